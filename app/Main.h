@@ -1,0 +1,50 @@
+// The program's one application object on the shell: reads the window size
+// from "main.INI", creates the input devices and the world with the device,
+// and runs one world step per idle turn, drawing only when the world asks.
+#pragma once
+
+#include "platform/AppShell.h"
+
+class CWorld;
+class CInputDeviceSet;
+
+constexpr DWORD DEFAULT_CLIENT_WIDTH = 400;
+constexpr DWORD DEFAULT_CLIENT_HEIGHT = 300;
+constexpr int MAX_CLIENT_SIDE = 16384; // larger configured sides are nonsense
+
+class CMainApp : public CAppShell {
+public:
+    CMainApp();
+    ~CMainApp() override;
+
+    HRESULT RunFrame() override;
+    HRESULT InitApp() override;
+    HRESULT CreateDeviceObjects() override;
+    HRESULT RestoreDeviceState() override;
+    HRESULT StepFrame() override;
+    HRESULT DrawFrame() override;
+    HRESULT ReleaseDeviceState() override;
+    HRESULT DestroyDeviceObjects() override;
+    HRESULT ShutdownApp() override;
+    LRESULT HandleMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) override;
+
+    DWORD ClientWidth() const { return clientWidth; }
+    DWORD ClientHeight() const { return clientHeight; }
+    CWorld* World() const { return world; }
+
+    CInputDeviceSet* inputDevices;
+    CWorld* world;
+};
+
+// The process-wide application instance, or null.
+CMainApp* GetMainApp();
+
+// The device of the application instance; without one (tests, tools,
+// benchmarks) the stand-alone device set below, else null.
+IDirect3DDevice8* GetD3DDevice();
+HWND GetMainWindow();
+void SetStandaloneDevice(IDirect3DDevice8* device);
+
+// Projection, view and world transforms for scene units −0.5 … +0.5 across
+// the back buffer.
+void SetupTransforms();

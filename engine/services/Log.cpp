@@ -1,0 +1,64 @@
+#include "engine/services/Log.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+
+namespace {
+
+std::FILE* logStream = nullptr;
+
+// The build's own stamp, fixed when this file is compiled.
+constexpr const char* BUILD_TIME = __TIME__;
+constexpr const char* BUILD_DATE = __DATE__;
+
+void CloseLogAtExit() { CloseLog(); }
+
+struct LogOpener {
+    LogOpener()
+    {
+        OpenLog();
+        std::atexit(CloseLogAtExit);
+    }
+} logOpener;
+
+} // namespace
+
+void OpenLog()
+{
+    CloseLog();
+    logStream = std::fopen("Log.txt", "w");
+    if (!logStream)
+        return;
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "%m/%d/%y %H:%M:%S", &local);
+    // "Mmm dd yyyy" from the compiler has a space-padded day, as it always had.
+    LogPrintf(">>>>>>>>>>>> %s <<<<<<<<<<<<< Compiled at %s %s\n", stamp, BUILD_TIME, BUILD_DATE);
+}
+
+void CloseLog()
+{
+    if (!logStream)
+        return;
+    std::fflush(logStream);
+    std::fclose(logStream);
+    logStream = nullptr;
+}
+
+void LogPrintf(const char* format, ...)
+{
+    if (!logStream)
+        return;
+    char buffer[LOG_MESSAGE_MAX + 1];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(buffer, sizeof buffer, format, args);
+    va_end(args);
+    buffer[LOG_MESSAGE_MAX] = '\0';
+    std::fputs(buffer, logStream);
+    std::fflush(logStream);
+}

@@ -1,0 +1,83 @@
+// The application shell: owns the window, the device and the message loop,
+// and calls the application's virtual operations at fixed moments. The
+// application derives from it and overrides the operations it needs.
+#pragma once
+
+#include "platform/Win32.h"
+#include "platform/d3d8.h"
+
+#include <functional>
+#include <string>
+
+// How this run was started (command-line options, beyond the original shell).
+struct ShellOptions {
+    bool headless = false;       // no window, no display needed
+    long frames = -1;            // close after this many turns that ran RunFrame; -1 never
+    std::string screenshot;      // PNG of the last presented frame, written at close
+};
+
+class CAppShell {
+public:
+    CAppShell();
+    virtual ~CAppShell();
+
+    // Slot order of the shell's virtual operations.
+    virtual HRESULT RunFrame();                                   // 0
+    virtual HRESULT ApplyWindowStyle();                           // 1
+    virtual HRESULT AcceptDevice(const D3DSURFACE_DESC* mode);    // 2
+    virtual HRESULT InitApp();                                    // 3
+    virtual HRESULT CreateDeviceObjects();                        // 4
+    virtual HRESULT RestoreDeviceState();                         // 5
+    virtual HRESULT StepFrame();                                  // 6
+    virtual HRESULT CheckDevice();                                // 7
+    virtual HRESULT PresentFrame();                               // 8
+    virtual HRESULT DrawFrame();                                  // 9
+    virtual HRESULT ReleaseDeviceState();                         // 10
+    virtual HRESULT DestroyDeviceObjects();                       // 11
+    virtual HRESULT ShutdownApp();                                // 12
+    virtual HRESULT Start(HINSTANCE instance);                    // 13
+    virtual INT RunMessageLoop();                                 // 14
+    virtual LRESULT HandleMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam); // 15
+    virtual void SetPaused(bool paused);                          // 16
+
+    void SetOptions(const ShellOptions& options) { this->options = options; }
+    // Called once when --frames N was reached, before the close path runs.
+    void SetFramesReachedHook(std::function<void()> hook) { framesReachedHook = std::move(hook); }
+    // Called at the start of every loop turn that will run RunFrame, with its
+    // 1-based number (replayed input is applied here).
+    void SetTurnHook(std::function<void(long turn)> hook) { turnHook = std::move(hook); }
+    // One line saying why Start failed, empty when it did not.
+    const std::string& StartError() const { return startError; }
+
+    IDirect3DDevice8* Device() const { return d3dDevice; }
+    HWND Window() const { return mainWindow; }
+
+protected:
+    // Settings the application gives in its constructor.
+    char windowTitle[256];
+    DWORD clientWidth = 400;
+    DWORD clientHeight = 300;
+    bool useDepthBuffer = false;
+    bool showCursorWhenFullscreen = false;
+
+    IDirect3DDevice8* d3dDevice = nullptr;
+    HWND mainWindow = nullptr;
+    bool active = false; // false while minimised
+    bool ready = false;  // false while paused or resetting
+
+private:
+    void PumpEvents(bool wait);
+    void Close();
+    HRESULT ResetDevice();
+    void WriteScreenshot();
+
+    ShellOptions options;
+    std::function<void()> framesReachedHook;
+    std::function<void(long)> turnHook;
+    std::string startError;
+    bool quit = false;
+    INT exitCode = 0;
+    long framesRun = 0;
+    bool closed = false;
+    int pausedDepth = 0;
+};

@@ -1,0 +1,115 @@
+#include "platform/d3dx8.h"
+
+#include <cmath>
+
+D3DXMATRIX* D3DXMatrixIdentity(D3DXMATRIX* out)
+{
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 4; ++c)
+            out->m[r][c] = (r == c) ? 1.0f : 0.0f;
+    return out;
+}
+
+D3DXMATRIX* D3DXMatrixMultiply(D3DXMATRIX* out, const D3DXMATRIX* a, const D3DXMATRIX* b)
+{
+    D3DXMATRIX r;
+    for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 4; ++j) {
+            float s = a->m[i][0] * b->m[0][j];
+            s = s + a->m[i][1] * b->m[1][j];
+            s = s + a->m[i][2] * b->m[2][j];
+            s = s + a->m[i][3] * b->m[3][j];
+            r.m[i][j] = s;
+        }
+    *out = r;
+    return out;
+}
+
+D3DXMATRIX* D3DXMatrixScaling(D3DXMATRIX* out, float sx, float sy, float sz)
+{
+    D3DXMatrixIdentity(out);
+    out->_11 = sx;
+    out->_22 = sy;
+    out->_33 = sz;
+    return out;
+}
+
+D3DXMATRIX* D3DXMatrixTranslation(D3DXMATRIX* out, float x, float y, float z)
+{
+    D3DXMatrixIdentity(out);
+    out->_41 = x;
+    out->_42 = y;
+    out->_43 = z;
+    return out;
+}
+
+D3DXMATRIX* D3DXMatrixRotationQuaternion(D3DXMATRIX* out, const D3DXQUATERNION* q)
+{
+    const float xx = q->x * q->x, yy = q->y * q->y, zz = q->z * q->z;
+    const float xy = q->x * q->y, xz = q->x * q->z, yz = q->y * q->z;
+    const float wx = q->w * q->x, wy = q->w * q->y, wz = q->w * q->z;
+    D3DXMatrixIdentity(out);
+    out->_11 = 1.0f - 2.0f * (yy + zz);
+    out->_12 = 2.0f * (xy + wz);
+    out->_13 = 2.0f * (xz - wy);
+    out->_21 = 2.0f * (xy - wz);
+    out->_22 = 1.0f - 2.0f * (xx + zz);
+    out->_23 = 2.0f * (yz + wx);
+    out->_31 = 2.0f * (xz + wy);
+    out->_32 = 2.0f * (yz - wx);
+    out->_33 = 1.0f - 2.0f * (xx + yy);
+    return out;
+}
+
+D3DXMATRIX* D3DXMatrixRotationYawPitchRoll(D3DXMATRIX* out, float yaw, float pitch, float roll)
+{
+    const float sy = std::sin(yaw), cy = std::cos(yaw);
+    const float sp = std::sin(pitch), cp = std::cos(pitch);
+    const float sr = std::sin(roll), cr = std::cos(roll);
+    // Row vectors: v × Rz(roll) × Rx(pitch) × Ry(yaw).
+    D3DXMatrixIdentity(out);
+    out->_11 = cr * cy + sr * sp * sy;
+    out->_12 = sr * cp;
+    out->_13 = sr * sp * cy - cr * sy;
+    out->_21 = cr * sp * sy - sr * cy;
+    out->_22 = cr * cp;
+    out->_23 = sr * sy + cr * sp * cy;
+    out->_31 = cp * sy;
+    out->_32 = -sp;
+    out->_33 = cp * cy;
+    return out;
+}
+
+D3DXMATRIX* D3DXMatrixOrthoLH(D3DXMATRIX* out, float w, float h, float zn, float zf)
+{
+    D3DXMatrixIdentity(out);
+    out->_11 = 2.0f / w;
+    out->_22 = 2.0f / h;
+    out->_33 = 1.0f / (zf - zn);
+    out->_43 = zn / (zn - zf);
+    return out;
+}
+
+D3DXVECTOR3* D3DXVec3Normalize(D3DXVECTOR3* out, const D3DXVECTOR3* v)
+{
+    const float length = std::sqrt(v->x * v->x + v->y * v->y + v->z * v->z);
+    if (length == 0.0f) {
+        out->x = out->y = out->z = 0.0f;
+        return out;
+    }
+    out->x = v->x / length;
+    out->y = v->y / length;
+    out->z = v->z / length;
+    return out;
+}
+
+D3DXVECTOR3* D3DXVec3TransformNormal(D3DXVECTOR3* out, const D3DXVECTOR3* v, const D3DXMATRIX* m)
+{
+    const float x = v->x * m->_11 + v->y * m->_21 + v->z * m->_31;
+    const float y = v->x * m->_12 + v->y * m->_22 + v->z * m->_32;
+    const float z = v->x * m->_13 + v->y * m->_23 + v->z * m->_33;
+    out->x = x;
+    out->y = y;
+    out->z = z;
+    return out;
+}

@@ -1,0 +1,7 @@
+#include "platform/InputFeed.h"
+
+InputFeed& GetInputFeed()
+{
+    static InputFeed feed;
+    return feed;
+}

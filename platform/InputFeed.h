@@ -1,0 +1,20 @@
+// What the shell has seen of the user's input since start-up: the window's
+// key, button, motion, wheel and focus events, gathered each turn for the
+// input devices (dinput8) to read. Keys are indexed by the input API's key
+// codes (PC set-1 scancodes, extended keys at 0x80 | code).
+#pragma once
+
+#include <cstdint>
+
+struct InputFeed {
+    std::uint8_t keys[256] = {};  // 1 while held
+    std::uint8_t buttons[8] = {}; // 0 left, 1 right, 2 middle, 3 … 7 extra
+    int cursorX = 0, cursorY = 0; // client pixels
+    long motionX = 0, motionY = 0; // relative motion since the last read
+    long wheel = 0;                // 120 per notch forward, since the last read
+    bool focused = false;
+};
+
+// The one feed of the process, written by the shell's event pump (and by a
+// replayed input script), read by the input devices.
+InputFeed& GetInputFeed();

@@ -1,0 +1,67 @@
+// The few Win32 types, messages and services the program uses, provided by
+// our own platform layer on top of SDL2 and POSIX.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+using BYTE = std::uint8_t;
+using WORD = std::uint16_t;
+using DWORD = std::uint32_t;
+using UINT = std::uint32_t;
+using INT = std::int32_t;
+using LONG = std::int32_t;
+using ULONG = std::uint32_t;
+using BOOL = std::int32_t;
+using HRESULT = std::int32_t;
+using WPARAM = std::uintptr_t;
+using LPARAM = std::intptr_t;
+using LRESULT = std::intptr_t;
+
+struct HWND__;
+using HWND = HWND__*;
+struct HINSTANCE__;
+using HINSTANCE = HINSTANCE__*;
+
+struct RECT {
+    LONG left, top, right, bottom;
+};
+struct POINT {
+    LONG x, y;
+};
+
+constexpr BOOL TRUE = 1;
+constexpr BOOL FALSE = 0;
+
+constexpr HRESULT S_OK = 0;
+constexpr HRESULT E_FAIL = static_cast<HRESULT>(0x80004005u);
+constexpr HRESULT E_OUTOFMEMORY = static_cast<HRESULT>(0x8007000Eu);
+constexpr bool SUCCEEDED(HRESULT hr) { return hr >= 0; }
+constexpr bool FAILED(HRESULT hr) { return hr < 0; }
+
+// Window messages the application handles.
+constexpr UINT WM_ACTIVATE = 0x0006;
+constexpr UINT WM_CLOSE = 0x0010;
+constexpr UINT WM_CONTEXTMENU = 0x007B;
+constexpr WPARAM WA_INACTIVE = 0;
+constexpr WPARAM WA_ACTIVE = 1;
+
+// Path limit of the design's fixed file-name buffers.
+constexpr std::size_t MAX_PATH = 260;
+
+// Reads one value of an INI file: section and key names match without regard
+// to case, the first match wins, blanks around lines and values are trimmed,
+// and the default is copied when the file, section or key is missing.
+// Returns the number of characters copied, not counting the terminator.
+DWORD GetPrivateProfileStringA(const char* section, const char* key, const char* defaultValue,
+                               char* out, DWORD outSize, const char* fileName);
+
+// Current working directory into buf (no trailing separator except for the
+// root). Returns buf, or null when it does not fit.
+char* GetCurrentDirectoryPath(char* buf, std::size_t size);
+// Changes the working directory; 0 on success, -1 on failure.
+int ChangeCurrentDirectory(const char* path);
+
+// The program writes names with the Windows separator ("Data\", "Font\Arial16");
+// this is the one place where they become host paths.
+void MapPathSeparators(const char* name, char* out, std::size_t outSize);
