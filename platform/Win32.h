@@ -65,3 +65,9 @@ int ChangeCurrentDirectory(const char* path);
 // The program writes names with the Windows separator ("Data\", "Font\Arial16");
 // this is the one place where they become host paths.
 void MapPathSeparators(const char* name, char* out, std::size_t outSize);
+
+// The standard four-headed move arrow of the window-class cursor.
+constexpr int IDC_SIZEALL = 32646;
+// Shows the given standard cursor whenever the pointer is over the window.
+// A platform without system cursors keeps its own.
+void SetWindowClassCursor(HWND window, int cursorId);

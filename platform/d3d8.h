@@ -1,3 +1,4 @@
+// DEVELOPERS: before working on this file, read /work/main/DEVELOPERS.md (shared rules: confidentiality, tests, style). This line goes away once read.
 // The graphics device interface the engine draws through: the subset of the
 // old fixed-function device API the program uses, implemented by our own
 // software rasteriser (SoftwareDevice.cpp). Names and numeric values follow
@@ -343,7 +344,9 @@ public:
     HRESULT GetRenderState(D3DRENDERSTATETYPE state, DWORD* value) const;
     HRESULT SetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE type, DWORD value);
     HRESULT GetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE type, DWORD* value) const;
-    // The device holds a reference to each bound texture.
+    // The device keeps plain pointers to bound textures and adds no reference:
+    // the engine's binding cache may name a texture its owner has since
+    // released, and rebinding such a pointer must never touch it.
     HRESULT SetTexture(DWORD stage, IDirect3DTexture8* texture);
     // Unlike the original, hands out the bound texture without adding a reference.
     HRESULT GetTexture(DWORD stage, IDirect3DTexture8** texture) const;

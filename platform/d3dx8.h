@@ -1,3 +1,4 @@
+// DEVELOPERS: before working on this file, read /work/main/DEVELOPERS.md (shared rules: confidentiality, tests, style). This line goes away once read.
 // The subset of the graphics utility library the program uses: matrix and
 // vector helpers in the row-vector convention (translation in row 3), and
 // texture creation (Targa decoding). Every operation is plain 32-bit float

@@ -1,0 +1,72 @@
+#include "app/Options.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+const char* const PROGRAM_USAGE =
+    "usage: swimlab [options]\n"
+    "  --headless           run with no window and no display\n"
+    "  --frames N           close after N turns of the frame loop (0: right after start-up)\n"
+    "  --screenshot FILE    at close, write the last presented frame as a PNG\n"
+    "  --input FILE         replay user input from a script\n"
+    "  --dump-state FILE    when --frames closes the program, write the world's state\n"
+    "  --help               show this text\n";
+
+namespace {
+
+bool ParseCount(const char* text, long& out)
+{
+    if (!text || !*text)
+        return false;
+    errno = 0;
+    char* end = nullptr;
+    const long value = std::strtol(text, &end, 10);
+    if (errno != 0 || *end != '\0' || value < 0)
+        return false;
+    out = value;
+    return true;
+}
+
+} // namespace
+
+bool ParseProgramOptions(int argc, const char* const* argv, ProgramOptions& out, std::string& error)
+{
+    for (int i = 1; i < argc; ++i) {
+        const std::string option = argv[i];
+        const char* value = i + 1 < argc ? argv[i + 1] : nullptr;
+        auto needValue = [&](const char* what) {
+            if (value)
+                return true;
+            error = option + " needs " + what;
+            return false;
+        };
+        if (option == "--headless") {
+            out.shell.headless = true;
+        } else if (option == "--help" || option == "-h") {
+            out.help = true;
+        } else if (option == "--frames") {
+            if (!needValue("a number"))
+                return false;
+            if (!ParseCount(value, out.shell.frames)) {
+                error = std::string("bad value for --frames: ") + value;
+                return false;
+            }
+            ++i;
+        } else if (option == "--screenshot" || option == "--input" || option == "--dump-state") {
+            if (!needValue("a file name"))
+                return false;
+            if (!*value) {
+                error = option + " needs a file name";
+                return false;
+            }
+            (option == "--screenshot" ? out.shell.screenshot
+                                      : option == "--input" ? out.inputScript : out.dumpState) = value;
+            ++i;
+        } else {
+            error = "unknown option: " + option;
+            return false;
+        }
+    }
+    return true;
+}

@@ -1,0 +1,18 @@
+// The program's command-line options.
+#pragma once
+
+#include "platform/AppShell.h"
+
+#include <string>
+
+struct ProgramOptions {
+    ShellOptions shell;
+    std::string inputScript; // --input FILE
+    std::string dumpState;   // --dump-state FILE
+    bool help = false;
+};
+
+extern const char* const PROGRAM_USAGE;
+
+// Parses argv; on a bad option or value returns false with a one-line reason.
+bool ParseProgramOptions(int argc, const char* const* argv, ProgramOptions& out, std::string& error);

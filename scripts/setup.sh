@@ -1,0 +1,22 @@
+#!/usr/bin/env bash
+# Installs the Debian packages Swimlab needs to build, run and test, when any
+# is missing. As root it installs them; otherwise it prints the one command to
+# run and stops.
+set -euo pipefail
+
+packages=(cmake g++ make pkg-config libsdl2-dev libstb-dev googletest libgtest-dev libbenchmark-dev)
+missing=()
+for p in "${packages[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+if [ "$(id -u)" -eq 0 ]; then
+    echo "setup: installing ${missing[*]}"
+    export DEBIAN_FRONTEND=noninteractive
+    apt-get update -qq
+    apt-get install -y -qq "${missing[@]}" >/dev/null
+else
+    echo "setup: missing packages; run: sudo apt-get install -y ${missing[*]}" >&2
+    exit 1
+fi

@@ -1,0 +1,44 @@
+// A fresh temporary folder for one test; the test may enter it, and the
+// previous working directory is restored when the folder goes.
+#pragma once
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <unistd.h>
+
+class TempFolder {
+public:
+    TempFolder()
+    {
+        char pattern[] = "/tmp/swimlab-test-XXXXXX";
+        path = mkdtemp(pattern);
+        previous = std::filesystem::current_path();
+    }
+    ~TempFolder()
+    {
+        std::filesystem::current_path(previous);
+        std::error_code ignored;
+        std::filesystem::remove_all(path, ignored);
+    }
+    TempFolder(const TempFolder&) = delete;
+    TempFolder& operator=(const TempFolder&) = delete;
+
+    void Enter() const { std::filesystem::current_path(path); }
+    std::filesystem::path operator/(const std::string& name) const { return path / name; }
+    void Write(const std::string& name, const std::string& contents) const
+    {
+        std::filesystem::create_directories((path / name).parent_path());
+        std::ofstream(path / name, std::ios::binary) << contents;
+    }
+    std::string Read(const std::string& name) const
+    {
+        std::ifstream in(path / name, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+
+    std::filesystem::path path;
+
+private:
+    std::filesystem::path previous;
+};
