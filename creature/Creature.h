@@ -1,0 +1,67 @@
+// One creature of the population: a round body with up to 16 members on its
+// rim, a store of energy, a motion state in the tank and its progress along
+// the goal list. A value type: copies are deep.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "creature/Member.h"
+#include "platform/d3dx8.h"
+
+constexpr std::size_t MAX_MEMBERS = 16;
+constexpr float MIN_SIZE = 0.2f;
+constexpr float MAX_SIZE = 10.0f;
+// Energy cap per unit of size, and the absolute cap.
+constexpr float ENERGY_PER_SIZE = 20000.0f;
+constexpr float MAX_ENERGY = 20000.0f;
+constexpr float START_ENERGY = 10000.0f;
+// Finish time of a creature that has not reached its last goal (largest finite float).
+constexpr float UNFINISHED_TIME = 3.4028235e38f;
+// Body radius per unit of size, tank units.
+constexpr float RADIUS_PER_SIZE = 0.05f;
+// Smallest angle between two members when one is added: 4 degrees, radians.
+constexpr float MIN_MEMBER_SPACING = 0.06981317f;
+constexpr float PI = 3.1415927f;
+
+class CCreature {
+public:
+    CCreature();
+    CCreature(const CCreature& other);
+    CCreature(CCreature&& other) noexcept = default;
+    CCreature& operator=(const CCreature& other) = default;
+    CCreature& operator=(CCreature&& other) noexcept = default;
+    ~CCreature() = default;
+
+    void SetDefaults();
+    void ResetState();
+    void SetSize(float x);
+    void SetEnergy(float x);
+    void UpdateWeight();
+    float Radius() const;
+    bool AdvanceGoal();
+    bool CanAddMember(float angle) const;
+    bool AddMember(const CFin& member);
+    void ClearMemberCounters();
+
+    void PhysicsStep();
+    void AddRandomMember();
+    void Mutate();
+    void Crossover(const CCreature& parentA, const CCreature& parentB);
+    void Draw(const D3DXMATRIX* matrix = nullptr);
+
+    D3DXMATRIX transform{}; // rotation by heading; the position is its translation row
+    D3DXVECTOR3 velocity{}; // tank units per step
+    float heading = 0.0f;
+    float turnRate = 0.0f;
+    std::uint32_t goalIndex = 0;
+    bool finished = false;
+    bool held = false;
+    float finishTime = UNFINISHED_TIME;
+    float colour[4] = {1.0f, 1.0f, 1.0f, 1.0f}; // red, green, blue, alpha, each 0 … 1
+    float size = 1.0f;
+    float weight = 1.0f;
+    std::uint32_t age = 0;
+    float energy = 0.0f;
+    std::vector<CFin> members;
+};

@@ -1,0 +1,94 @@
+#include "creature/Genome.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "creature/Creature.h"
+#include "engine/services/Random.h"
+
+void CCreature::AddRandomMember()
+{
+    if (members.size() >= MAX_MEMBERS)
+        return;
+    for (int attempt = 0; attempt < RANDOM_MEMBER_TRIES; ++attempt) {
+        const float a = NextRandom() * RANDOM_TO_FRACTION * TWO_PI;
+        if (CanAddMember(a)) {
+            CFin member;
+            member.SetAngle(a);
+            member.SetPower(NextRandom() * RANDOM_TO_FRACTION * MEMBER_POWER_RANGE + MEMBER_MIN_POWER);
+            AddMember(member);
+            return;
+        }
+    }
+}
+
+void CCreature::Mutate()
+{
+    for (CFin& member : members)
+        member.Mutate();
+
+    if (NextRandom() * RANDOM_TO_FRACTION <= CREATURE_MUTATION_CHANCE) {
+        switch (NextRandom() % 3) {
+        case 0: {
+            // The value is drawn before the channel.
+            const float value = NextRandom() * RANDOM_TO_FRACTION;
+            colour[NextRandom() % 3] = value;
+            break;
+        }
+        case 1: {
+            const float u = NextRandom() * RANDOM_TO_FRACTION;
+            SetSize(size + (2.0f * u - 1.0f) * SIZE_MUTATION_STEP);
+            break;
+        }
+        default:
+            if (!members.empty() && NextRandom() % 2 == 0)
+                members.pop_back();
+            else
+                AddRandomMember();
+            break;
+        }
+    }
+    UpdateWeight();
+}
+
+namespace {
+
+float Blend(float a, float b)
+{
+    const float u = NextRandom() * RANDOM_TO_FRACTION;
+    return (1.0f - u) * a + u * b;
+}
+
+} // namespace
+
+void CCreature::Crossover(const CCreature& parentA, const CCreature& parentB)
+{
+    SetDefaults();
+    for (int channel = 0; channel < 3; ++channel)
+        colour[channel] = Blend(parentA.colour[channel], parentB.colour[channel]);
+    colour[3] = 1.0f;
+    // Stored directly: the energy cap follows at the next SetEnergy.
+    size = Blend(parentA.size, parentB.size);
+
+    const std::size_t countA = parentA.members.size();
+    const std::size_t countB = parentB.members.size();
+    const float blendedCount = Blend(static_cast<float>(countA), static_cast<float>(countB));
+    const std::size_t count = static_cast<std::size_t>(std::floor(blendedCount + 0.5f));
+
+    const auto usageLimit = static_cast<std::uint32_t>(
+        std::floor(static_cast<float>(std::min(parentA.age, parentB.age)) * USAGE_THRESHOLD));
+    for (std::size_t i = 0; i < count; ++i) {
+        CFin candidate;
+        if (i >= countA) {
+            candidate = parentB.members[i];
+        } else if (i >= countB) {
+            candidate = parentA.members[i];
+        } else {
+            candidate = parentA.members[i];
+            candidate.Recombine(parentA.members[i], parentB.members[i], parentA.age, parentB.age);
+        }
+        if (candidate.power > MEMBER_MIN_POWER || candidate.fireCount > usageLimit)
+            AddMember(candidate);
+    }
+    UpdateWeight();
+}

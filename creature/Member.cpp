@@ -1,0 +1,123 @@
+#include "creature/Member.h"
+
+#include "creature/CreatureDraw.h"
+#include "engine/services/Random.h"
+
+#include <cmath>
+
+CMember::CMember()
+{
+    CMember::Reset();
+}
+
+void CMember::Reset()
+{
+    offset.x = offset.y = offset.z = 0.0f;
+    angle = 0.0f;
+    SetPower(1.0f);
+    strongWiggle = false;
+    waterEfficiency = 0.0f;
+    outsideEfficiency = 1.0f;
+    aliveSprite = nullptr;
+    deadSprite = nullptr;
+    CMember::ClearCounters();
+}
+
+void CMember::ClearCounters()
+{
+    fireCount = 0;
+    activity = 0.0f;
+}
+
+void CMember::SetPower(float p)
+{
+    // Written so that a value that is not a number also ends at the minimum.
+    if (p > MEMBER_MAX_POWER)
+        power = MEMBER_MAX_POWER;
+    else if (p >= MEMBER_MIN_POWER)
+        power = p;
+    else
+        power = MEMBER_MIN_POWER;
+}
+
+void CMember::SetAngle(float a)
+{
+    angle = a;
+    offset.x = std::cos(a) * MEMBER_OFFSET_RADIUS;
+    offset.y = std::sin(a) * MEMBER_OFFSET_RADIUS;
+    offset.z = 0.0f;
+}
+
+void CMember::Thrust(float outside, D3DXVECTOR3* force, float* cost)
+{
+    float e = waterEfficiency * (1.0f - outside) + outsideEfficiency * outside;
+    if (e > 1.0f)
+        e = 1.0f;
+    else if (e < 0.0f)
+        e = 0.0f;
+    const float t = e * power;
+    D3DXVECTOR3 axis;
+    D3DXVec3Normalize(&axis, &offset);
+    force->x = -axis.x * t;
+    force->y = -axis.y * t;
+    force->z = -axis.z * t;
+    activity += MEMBER_ACTIVITY_PER_FIRING;
+    fireCount += 1;
+    *cost = power;
+}
+
+namespace {
+
+// The share of its creature's steps in which a member fired. A creature held
+// through a whole generation has age 0; its members count as never fired
+// rather than feeding an infinity or NaN into the power.
+float FiredFraction(std::uint32_t fireCount, std::uint32_t age)
+{
+    if (age == 0)
+        return 0.0f;
+    return static_cast<float>(fireCount) / static_cast<float>(age);
+}
+
+} // namespace
+
+void CMember::Recombine(const CMember& parentA, const CMember& parentB, std::uint32_t ageA,
+                        std::uint32_t ageB)
+{
+    // Read the parents first: this member may be one of them.
+    const float angleA = parentA.angle, angleB = parentB.angle;
+    const float pA = parentA.power + FiredFraction(parentA.fireCount, ageA) - MEMBER_USAGE_BIAS;
+    const float pB = parentB.power + FiredFraction(parentB.fireCount, ageB) - MEMBER_USAGE_BIAS;
+
+    Reset();
+    if (NextRandom() % 2 == 0)
+        SetAngle(angleA);
+    else
+        SetAngle(angleB);
+    const float u = NextRandom() * RANDOM_TO_FRACTION;
+    SetPower((1.0f - u) * pA + u * pB);
+}
+
+void CMember::Mutate()
+{
+    if (NextRandom() * RANDOM_TO_FRACTION > MEMBER_MUTATION_CHANCE)
+        return;
+    if (NextRandom() % 2 == 0)
+        SetPower(NextRandom() * RANDOM_TO_FRACTION * MEMBER_POWER_RANGE + MEMBER_MIN_POWER);
+    else
+        SetAngle(NextRandom() * RANDOM_TO_FRACTION * TWO_PI);
+}
+
+CFin::CFin()
+{
+    CFin::Reset();
+}
+
+void CFin::Reset()
+{
+    CMember::Reset();
+    outsideEfficiency = FIN_OUTSIDE_EFFICIENCY;
+    strongWiggle = true;
+    waterEfficiency = FIN_WATER_EFFICIENCY;
+    aliveSprite = memberSprite;
+    deadSprite = deadMemberSprite;
+}

@@ -1,0 +1,64 @@
+// A member: a small thruster fixed on a creature's rim. Firing it pushes the
+// body from the attachment point through the centre, and its fire counter
+// feeds back into breeding (members that were used are passed on stronger).
+#pragma once
+
+#include <cstdint>
+
+#include "platform/d3dx8.h"
+
+class CSprite;
+
+constexpr float MEMBER_MIN_POWER = 0.1f;
+constexpr float MEMBER_MAX_POWER = 2.0f;
+// Distance of the attachment point from the centre of a body of size 1, tank units.
+constexpr float MEMBER_OFFSET_RADIUS = 0.014f;
+// Flapping phase gained per firing step.
+constexpr float MEMBER_ACTIVITY_PER_FIRING = 0.2f;
+// The fired fraction of a parent's life shifts the inherited power by this much less.
+constexpr float MEMBER_USAGE_BIAS = 0.5f;
+// A member mutates when its fraction draw is at most this (1 / 30).
+constexpr float MEMBER_MUTATION_CHANCE = 0.033333335f;
+constexpr float MEMBER_POWER_RANGE = 1.9f; // fresh powers are 0.1 + 1.9 u
+constexpr float TWO_PI = 6.2831855f;
+
+constexpr float FIN_WATER_EFFICIENCY = 0.8f;
+constexpr float FIN_OUTSIDE_EFFICIENCY = 0.2f;
+
+class CMember {
+public:
+    CMember();
+    virtual ~CMember() = default;
+    CMember(const CMember&) = default;
+    CMember& operator=(const CMember&) = default;
+
+    virtual void Reset();
+    virtual void ClearCounters();
+    // Becomes a blend of two parent members; the ages are their creatures' ages.
+    virtual void Recombine(const CMember& parentA, const CMember& parentB, std::uint32_t ageA,
+                           std::uint32_t ageB);
+    // Fires once: force in the creature's own frame, cost in energy.
+    virtual void Thrust(float outside, D3DXVECTOR3* force, float* cost);
+
+    void SetPower(float p);
+    void SetAngle(float a);
+    void Mutate();
+
+    D3DXVECTOR3 offset;
+    float angle;
+    float power;
+    std::uint32_t fireCount;
+    float activity;
+    bool strongWiggle;
+    float waterEfficiency;
+    float outsideEfficiency;
+    CSprite* aliveSprite;
+    CSprite* deadSprite;
+};
+
+// The only kind of member the program makes: efficient in the water.
+class CFin : public CMember {
+public:
+    CFin();
+    void Reset() override;
+};

@@ -1,0 +1,95 @@
+#include "creature/Physics.h"
+
+#include <cmath>
+
+#include "creature/Creature.h"
+#include "creature/Goals.h"
+#include "engine/graphics/MatrixOps.h"
+#include "world/Scenery.h"
+
+namespace {
+
+float Length(const D3DXVECTOR3& v)
+{
+    return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
+}
+
+} // namespace
+
+void CCreature::PhysicsStep()
+{
+    if (held)
+        return;
+    age += 1;
+
+    transform._41 += velocity.x;
+    transform._42 += velocity.y;
+    transform._43 += velocity.z;
+    heading += turnRate;
+    SetRotationKeepTranslation(&transform, 0.0f, 0.0f, heading);
+
+    D3DXVECTOR3 position;
+    position.x = transform._41;
+    position.y = transform._42;
+    position.z = transform._43;
+    const float outside = activeScenery->TouchWater(position, weight);
+    const float k = (1.0f - outside) * WATER_DAMPING + outside * OUTSIDE_DAMPING;
+    velocity.x *= k;
+    velocity.y *= k;
+    velocity.z *= k;
+    turnRate *= k;
+
+    if (energy <= 0.0f || GoalList.empty() || finished)
+        return;
+
+    GoalPoint& goal = GoalList[goalIndex];
+    D3DXVECTOR3 toGoal;
+    toGoal.x = goal.x - position.x;
+    toGoal.y = goal.y - position.y;
+    toGoal.z = goal.z - position.z;
+
+    if (Length(toGoal) > ARRIVAL_RADIUS) {
+        D3DXVECTOR3 dir;
+        D3DXVec3Normalize(&dir, &toGoal);
+        D3DXVECTOR3 force{};
+        float cost = 0.0f;
+        for (CFin& member : members) {
+            D3DXVECTOR3 push;
+            push.x = -member.offset.x;
+            push.y = -member.offset.y;
+            push.z = -member.offset.z;
+            D3DXVec3TransformNormal(&push, &push, &transform);
+            const float towardsGoal = dir.x * push.x + dir.y * push.y + dir.z * push.z;
+            if (towardsGoal <= 0.0f) {
+                member.activity = 0.0f;
+                continue;
+            }
+            D3DXVECTOR3 f;
+            float c;
+            member.Thrust(outside, &f, &c);
+            force.x += f.x;
+            force.y += f.y;
+            force.z += f.z;
+            cost += c;
+        }
+        SetEnergy(energy - cost);
+        D3DXVec3TransformNormal(&force, &force, &transform);
+        const float inverseWeight = 1.0f / weight;
+        velocity.x += force.x * THRUST_SCALE * inverseWeight;
+        velocity.y += force.y * THRUST_SCALE * inverseWeight;
+        velocity.z += force.z * THRUST_SCALE * inverseWeight;
+        return;
+    }
+
+    // On the goal: eat only once at rest; until then the damping slows it.
+    if (Length(velocity) > REST_SPEED)
+        return;
+    velocity.x = velocity.y = velocity.z = 0.0f;
+    const float amount = goal.store >= GOAL_PORTION ? GOAL_PORTION : goal.store;
+    goal.store -= amount;
+    SetEnergy(energy + amount);
+    if (!AdvanceGoal()) {
+        finished = true;
+        finishTime = StepClock;
+    }
+}

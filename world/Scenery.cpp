@@ -1,0 +1,159 @@
+#include "world/Scenery.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "engine/graphics/BitmapManager.h"
+#include "engine/graphics/Draw2D.h"
+#include "engine/graphics/Sprite.h"
+#include "engine/graphics/Texture.h"
+
+CScenery* activeScenery = nullptr;
+
+namespace {
+
+constexpr const char* ROCK_IMAGE_NAME = "Rock";
+constexpr const char* WATER_IMAGE_NAME = "WaterBuf";
+
+// Shading: slope magnitude m gives the level m × 3/512 (at most 1) between
+// dark teal (20, 30, 30) and white.
+constexpr float SLOPE_LEVEL_PER_STEP = 0.005859375f;
+constexpr float WATER_DARK_RED = 0.078431375f;   // 20 / 255
+constexpr float WATER_RED_RANGE = 0.9215687f;    // 235 / 255
+constexpr float WATER_DARK_GREEN = 0.11764707f;  // 30 / 255 (blue too)
+constexpr float WATER_GREEN_RANGE = 0.882353f;   // 225 / 255
+
+// Wave step: the new height is (neighbour sum / 4 − old height) × 63 / 64.
+constexpr int WAVE_NEIGHBOUR_DIVISOR = 4;
+constexpr int WAVE_DAMPING_NUMERATOR = 63;
+constexpr int WAVE_DAMPING_DENOMINATOR = 64;
+
+// Cells 0 and 255 of either axis are the fixed edge.
+constexpr int WATER_FIRST_INNER = 1;
+constexpr int WATER_LAST_INNER = WATER_SIDE - 2;
+constexpr float WATER_CELL_SCALE = 127.0f; // cells from the centre to the edge
+constexpr float WATER_CENTRE_CELL = 128.0f;
+
+std::uint32_t ChannelByte(float c)
+{
+    if (c >= 1.0f)
+        return 255;
+    if (c <= 0.0f)
+        return 0;
+    return static_cast<std::uint32_t>(std::floor(c * 255.0f + 0.5f));
+}
+
+std::uint32_t SlopeShade(int magnitude)
+{
+    float level = magnitude * SLOPE_LEVEL_PER_STEP;
+    if (level > 1.0f)
+        level = 1.0f;
+    const float red = WATER_DARK_RED + level * WATER_RED_RANGE;
+    const float greenBlue = WATER_DARK_GREEN + level * WATER_GREEN_RANGE;
+    const std::uint32_t alpha = ChannelByte(1.0f);
+    return (alpha << 24) | (ChannelByte(red) << 16) | (ChannelByte(greenBlue) << 8) | ChannelByte(greenBlue);
+}
+
+int ClampCell(int cell)
+{
+    return std::clamp(cell, WATER_FIRST_INNER, WATER_LAST_INNER);
+}
+
+} // namespace
+
+CScenery::CScenery()
+{
+    activeScenery = this;
+    waterSprite = std::make_unique<CSprite>();
+    rockTexture = currentBitmapManager->AddBitmap(ROCK_IMAGE_NAME, D3DFMT_UNKNOWN, -1, -1);
+    waterTexture = currentBitmapManager->AddBitmap(WATER_IMAGE_NAME, D3DFMT_X8R8G8B8, WATER_SIDE, WATER_SIDE);
+    waterSprite->AttachTexture(waterTexture, true);
+    D3DXMatrixTranslation(&waterTransform, WATER_CENTRE_X, WATER_CENTRE_Y, 0.0f);
+    std::memset(heightsA, 0, sizeof heightsA);
+    std::memset(heightsB, 0, sizeof heightsB);
+    currentHeights = heightsB;
+    previousHeights = heightsA;
+    for (int m = 0; m <= WATER_SIDE; ++m) {
+        const std::uint32_t colour = SlopeShade(m);
+        if (m >= 1)
+            slopePalette[WATER_SIDE - m] = colour;
+        if (m < WATER_SIDE)
+            slopePalette[WATER_SIDE + m] = colour;
+    }
+}
+
+CScenery::~CScenery()
+{
+    currentBitmapManager->Release(waterTexture);
+    currentBitmapManager->Release(rockTexture);
+    waterSprite.reset();
+    activeScenery = nullptr;
+}
+
+float CScenery::TouchWater(const D3DXVECTOR3& position, float weight)
+{
+    const float dx = position.x - waterTransform._41;
+    const float dy = position.y - waterTransform._42;
+    const float hw = 0.5f * waterSprite->baseWidth;
+    const float hh = 0.5f * waterSprite->baseHeight;
+    if (!(-hw < dx && dx < hw) || !(-hh < dy && dy < hh))
+        return 1.0f;
+
+    const int x = ClampCell(static_cast<int>(dx / hw * WATER_CELL_SCALE + WATER_CENTRE_CELL));
+    const int y = ClampCell(static_cast<int>(dy / hh * -WATER_CELL_SCALE + WATER_CENTRE_CELL));
+    // Clamped before the conversion so that no weight can overflow it.
+    const float stir = std::clamp(weight * WATER_STIR_PER_WEIGHT, 0.0f, static_cast<float>(WATER_MAX_STIR));
+    const int amount = static_cast<int>(stir);
+    std::int16_t& cell = Cell(currentHeights, x, y);
+    cell = static_cast<std::int16_t>(cell + amount);
+    return 0.0f;
+}
+
+void CScenery::StepWater()
+{
+    for (int x = WATER_FIRST_INNER; x <= WATER_LAST_INNER; ++x) {
+        const std::int16_t* left = previousHeights + (x - 1) * WATER_SIDE;
+        const std::int16_t* middle = previousHeights + x * WATER_SIDE;
+        const std::int16_t* right = previousHeights + (x + 1) * WATER_SIDE;
+        std::int16_t* out = currentHeights + x * WATER_SIDE;
+        for (int y = WATER_FIRST_INNER; y <= WATER_LAST_INNER; ++y) {
+            const int n = left[y - 1] + left[y] + left[y + 1] + middle[y - 1] + middle[y + 1] + right[y - 1] +
+                          right[y] + right[y + 1];
+            const int value = (n / WAVE_NEIGHBOUR_DIVISOR - out[y]) * WAVE_DAMPING_NUMERATOR / WAVE_DAMPING_DENOMINATOR;
+            out[y] = static_cast<std::int16_t>(value);
+        }
+    }
+    std::swap(currentHeights, previousHeights);
+}
+
+void CScenery::BeginStep()
+{
+    waterSprite->texture->Lock(false, true);
+}
+
+void CScenery::EndStep()
+{
+    waterSprite->texture->Unlock();
+}
+
+void CScenery::DrawWater()
+{
+    const bool rockLocked = rockTexture->Lock(false, true);
+    // A refused lock leaves no pixels to write; the water keeps its last image.
+    if (waterTexture->Lock(true, false)) {
+        for (int x = WATER_FIRST_INNER; x <= WATER_LAST_INNER; ++x) {
+            const std::int16_t* column = previousHeights + x * WATER_SIDE;
+            const std::int16_t* leftColumn = previousHeights + (x - 1) * WATER_SIDE;
+            for (int y = WATER_FIRST_INNER; y <= WATER_LAST_INNER; ++y) {
+                const int slope = std::clamp(column[y] - leftColumn[y - 1], -WATER_MAX_SLOPE, WATER_MAX_SLOPE);
+                waterTexture->SetPixel(x, y, SlopeColour(slope));
+            }
+        }
+        waterTexture->Unlock();
+    }
+    if (rockLocked)
+        rockTexture->Unlock();
+    SetWorldTransform(waterTransform);
+    waterSprite->Draw();
+}
