@@ -8,6 +8,7 @@
 #include "platform/Win32.h"
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 using D3DCOLOR = DWORD;
@@ -282,6 +283,11 @@ public:
     D3DFORMAT Format() const { return format; }
 
 private:
+    friend class IDirect3DDevice8;
+    // Default-pool contents do not survive a device reset; the device bumps
+    // the shared counter and the object zeroes itself when it next sees it.
+    void DropContentsIfReset();
+
     struct Level {
         UINT width, height;
         std::vector<std::uint32_t> pixels;
@@ -291,6 +297,8 @@ private:
     D3DFORMAT format;
     DWORD usage;
     D3DPOOL pool;
+    std::shared_ptr<const std::uint32_t> deviceResets;
+    std::uint32_t resetsSeen = 0;
 };
 
 class IDirect3DVertexBuffer8 : public CRefCounted {
@@ -305,11 +313,16 @@ public:
     UINT Length() const { return static_cast<UINT>(bytes.size()); }
 
 private:
+    friend class IDirect3DDevice8;
+    void DropContentsIfReset();
+
     std::vector<BYTE> bytes;
     DWORD usage;
     DWORD fvf;
     D3DPOOL pool;
     bool locked = false;
+    std::shared_ptr<const std::uint32_t> deviceResets;
+    std::uint32_t resetsSeen = 0;
 };
 
 // A surface: here only the back buffer, whose description the engine reads.

@@ -1,0 +1,42 @@
+// The fixed-function triangle pipeline of the software device: transform,
+// viewport, edge set-up, span loop, sample, combine, blend. The device hands
+// it a snapshot of the states it honours; everything else is ignored.
+#pragma once
+
+#include "platform/d3d8.h"
+
+#include <cstdint>
+
+// One vertex of the format position + diffuse + one texture pair (0x142).
+struct RasterVertex {
+    float x, y, z;
+    std::uint32_t diffuse;
+    float u, v;
+};
+static_assert(sizeof(RasterVertex) == 24, "FVF 0x142 vertices are 24 bytes");
+
+// Texture-stage 0 as the pipeline reads it.
+struct RasterStage {
+    DWORD colourOp, colourArg1, colourArg2;
+    DWORD alphaOp, alphaArg1, alphaArg2;
+    DWORD magFilter, minFilter;
+    DWORD addressU, addressV;
+};
+
+struct RasterState {
+    D3DMATRIX transform; // world × view × projection
+    const IDirect3DTexture8* texture; // null: the texture argument reads opaque white
+    RasterStage stage;
+    bool blendEnable;
+    DWORD srcBlend, destBlend;
+    DWORD cullMode;
+};
+
+struct RenderTarget {
+    std::uint32_t* pixels; // rows from the top, width pixels each
+    int width, height;
+};
+
+// Draws `primitives` triangles of a list or a strip starting at `vertices`.
+void DrawTriangles(const RenderTarget& target, const RasterState& state, const RasterVertex* vertices,
+                   D3DPRIMITIVETYPE type, UINT primitives);
