@@ -2,9 +2,24 @@
 // its message loop.
 #include "app/Main.h"
 #include "app/Options.h"
+#include "engine/services/WorkingFolder.h"
 
 #include <cstdio>
 #include <string>
+
+namespace {
+
+// The program moves into its data folder at start-up; file options name
+// files in the folder it was started from.
+void AnchorToStartFolder(std::string& path)
+{
+    if (path.empty() || path[0] == '/')
+        return;
+    char folder[4096];
+    path = std::string(GetWorkingDirectory(folder, sizeof folder)) + "/" + path;
+}
+
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -18,6 +33,10 @@ int main(int argc, char** argv)
         std::fputs(PROGRAM_USAGE, stdout);
         return 0;
     }
+
+    AnchorToStartFolder(options.shell.screenshot);
+    AnchorToStartFolder(options.inputScript);
+    AnchorToStartFolder(options.dumpState);
 
     CMainApp* app = new CMainApp();
     app->SetOptions(options.shell);

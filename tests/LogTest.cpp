@@ -35,11 +35,11 @@ TEST(Log, ASecondRunReplacesTheFileAndAClosedLogWritesNothing)
 {
     TempFolder dir;
     dir.Enter();
-    dir.Write("Log.txt", std::string(5000, 'o'));
+    dir.Write("Log.txt", std::string(5000, '#'));
     OpenLog();
     CloseLog();
     LogPrintf("\nafter close");
     const std::string text = dir.Read("Log.txt");
-    EXPECT_EQ(text.find('o'), std::string::npos);
+    EXPECT_EQ(text.find('#'), std::string::npos);
     EXPECT_EQ(text.find("after close"), std::string::npos);
 }

@@ -1,0 +1,99 @@
+// The genetic algorithm of the unattended phase: one population step per
+// call, ranking and breeding when a generation ends.
+#include "world/World.h"
+
+#include "creature/Ranking.h"
+#include "engine/services/Random.h"
+
+#include <cmath>
+
+namespace {
+
+constexpr std::uint32_t STEPS_PER_GENERATION = 12000;
+constexpr std::uint32_t UNATTENDED_GENERATIONS = 20;
+constexpr int GOALS_PER_GENERATION = 3;
+constexpr float GOAL_DISTANCE = 0.45f;
+constexpr float MIN_GOAL_ANGLE_STEP = 1.5707964f; // π/2 between consecutive goals
+constexpr int EXTRA_GOAL_ANGLE_DRAWS = 20;
+constexpr float TWO_PI = 6.2831855f;
+constexpr float GOAL_PI = 3.1415927f;
+constexpr float PARENT_SHARE = 0.5f; // parents come from the better half
+
+float RandomFraction() { return static_cast<float>(NextRandom()) * RANDOM_TO_FRACTION; }
+
+// An angle at least π/2 away from the previous one, or the last of 21 draws.
+float DrawGoalAngle(float previous)
+{
+    float angle = 0.0f;
+    for (int draw = 0; draw <= EXTRA_GOAL_ANGLE_DRAWS; ++draw) {
+        angle = RandomFraction() * TWO_PI;
+        float d = angle - previous;
+        if (d > GOAL_PI)
+            d = d - TWO_PI;
+        else if (d < -GOAL_PI)
+            d = d + TWO_PI;
+        if (std::fabs(d) >= MIN_GOAL_ANGLE_STEP)
+            break;
+    }
+    return angle;
+}
+
+} // namespace
+
+bool CWorld::StepGeneration()
+{
+    frameCounter += 1;
+    if (step == 0) {
+        GoalList.clear();
+        float previous = 0.0f;
+        for (int g = 0; g < GOALS_PER_GENERATION; ++g) {
+            const float angle = DrawGoalAngle(previous);
+            previous = angle;
+            GoalList.push_back(GoalPoint{GOAL_DISTANCE * std::cos(angle), GOAL_DISTANCE * std::sin(angle), 0.0f,
+                                         GOAL_ENERGY});
+        }
+        ResetPositions();
+    }
+    StepClock = static_cast<float>(step);
+    step += 1;
+    if (step == STEPS_PER_GENERATION)
+        step = 0;
+
+    std::size_t done = 0;
+    for (CCreature& creature : creatures) {
+        if (creature.finished || creature.energy <= 0.0f)
+            done += 1;
+        creature.PhysicsStep();
+    }
+    if (step != 0 && done != creatures.size())
+        return true;
+
+    grabbedIndex = -1;
+    generation += 1;
+    if (generation >= UNATTENDED_GENERATIONS)
+        return false;
+
+    std::vector<CCreature> ranked(creatures);
+    SortByRank(ranked);
+    const std::size_t n = ranked.size();
+    std::size_t h = static_cast<std::size_t>(std::floor(static_cast<float>(n) * PARENT_SHARE));
+    if (h > n)
+        h = n;
+    while (h > 0 && !ranked[h - 1].finished)
+        h -= 1;
+    if (h == 0)
+        h = n;
+
+    creatures.clear();
+    for (int c = 0; c < POPULATION_SIZE; ++c) {
+        CCreature child;
+        const std::size_t i = static_cast<std::size_t>(NextRandom()) % h;
+        std::size_t j = static_cast<std::size_t>(NextRandom()) % h;
+        if (j == i)
+            j = (i + 1) % h;
+        child.Crossover(ranked[i], ranked[j]);
+        child.Mutate();
+        creatures.push_back(child);
+    }
+    return true;
+}

@@ -1,0 +1,73 @@
+// The simulated tank: the population, the goals, the camera, the counters of
+// the generation cycle, and the managers, font and sprites the world draws
+// with. It breeds unattended first, then the user plays with it.
+#pragma once
+
+#include "creature/Creature.h"
+#include "creature/Goals.h"
+#include "world/OwningHolder.h"
+
+#include <cstdint>
+#include <vector>
+
+class CBitmapResourceAddManager;
+class CFontManager;
+class CBitmapFont;
+class CScenery;
+class CSprite;
+
+constexpr int POPULATION_SIZE = 64;
+constexpr int BITMAP_CAPACITY = 512;
+constexpr int FONT_CAPACITY = 32;
+constexpr std::uint32_t REFERENCE_WIDTH = 800; // pixels of the screen the images are made for
+constexpr std::uint32_t REFERENCE_HEIGHT = 600;
+constexpr std::uint32_t INITIAL_RENDER_FREQUENCY = 60;
+constexpr std::uint32_t MIN_RENDER_FREQUENCY = 1;
+constexpr std::uint32_t MAX_RENDER_FREQUENCY = 300;
+constexpr float MIN_ZOOM = 0.01f;
+constexpr float MAX_ZOOM = 10.0f;
+constexpr float ZOOM_PER_WHEEL_UNIT = 0.001f; // a notch of 120 units zooms by 0.12
+constexpr float GOAL_ENERGY = 10000.0f;
+constexpr int RANDOM_MEMBER_COUNT_RANGE = 8; // a new creature gets 0 … 7 random members
+constexpr const char* HUD_FONT_NAME = "Font\\Arial16";
+
+class CWorld {
+public:
+    CWorld();
+    ~CWorld();
+    CWorld(const CWorld&) = delete;
+    CWorld& operator=(const CWorld&) = delete;
+
+    void Reset();
+    void ScatterCreatures();
+    void ResetPositions();
+    void SetGoal(const GoalPoint& goal);
+
+    bool StepGeneration();
+
+    void Step();
+    D3DXVECTOR3 MouseToWorld() const;
+    int PickCreature() const;
+    void SetView(bool withPan, bool withZoom) const;
+
+    void Draw();
+    void DrawCreatureInfo();
+
+    COwningHolder<CBitmapResourceAddManager> bitmaps;
+    COwningHolder<CFontManager> fonts;
+    std::vector<CCreature> creatures;
+    CBitmapFont* hudFont = nullptr;
+    COwningHolder<CScenery> scenery;
+    std::int32_t playMode = 0;
+    std::uint32_t generation = 0;
+    std::uint32_t step = 0;
+    std::uint32_t frameCounter = 0;
+    std::uint32_t renderFrequency = INITIAL_RENDER_FREQUENCY;
+    bool drawFlag = false;
+    bool paused = false;
+    D3DXVECTOR3 pan{};
+    float zoom = 1.0f;
+    CSprite* cellBkgSprite = nullptr;
+    CSprite* goalSprite = nullptr;
+    std::int32_t grabbedIndex = -1;
+};
