@@ -1,0 +1,64 @@
+#include "engine/services/Keyboard.h"
+
+#include "app/Main.h"
+#include "platform/Win32Input.h"
+
+IDirectInput8* CKeyboard::directInput = nullptr;
+IDirectInputDevice8* CKeyboard::device = nullptr;
+
+namespace {
+
+bool IsKey(int index)
+{
+    return index >= 0 && index < static_cast<int>(KEYBOARD_STATE_SIZE);
+}
+
+} // namespace
+
+CKeyboard::CKeyboard()
+{
+    if (FAILED(DirectInput8Create(GetModuleHandleA(nullptr), DIRECTINPUT_VERSION, &directInput)))
+        return;
+    if (FAILED(directInput->CreateDevice(GUID_SysKeyboard, &device)))
+        return;
+    if (FAILED(device->SetDataFormat(&c_dfDIKeyboard)))
+        return;
+    if (FAILED(device->SetCooperativeLevel(GetMainWindow(), DISCL_NONEXCLUSIVE | DISCL_FOREGROUND | DISCL_NOWINKEY)))
+        return;
+    device->Acquire();
+}
+
+CKeyboard::~CKeyboard()
+{
+    if (device != nullptr) {
+        device->Unacquire();
+        device->Release();
+        device = nullptr;
+    }
+    if (directInput != nullptr) {
+        directInput->Release();
+        directInput = nullptr;
+    }
+}
+
+void CKeyboard::Update()
+{
+    currentBuffer = 1 - currentBuffer;
+    ReadImmediateState(device, buffers[currentBuffer], KEYBOARD_STATE_SIZE);
+}
+
+void CKeyboard::Acquire()
+{
+    if (device != nullptr)
+        device->Acquire();
+}
+
+bool CKeyboard::IsDown(int index)
+{
+    return IsKey(index) && (buffers[currentBuffer][index] & DI_PRESSED) != 0;
+}
+
+bool CKeyboard::HasChanged(int index)
+{
+    return IsKey(index) && buffers[currentBuffer][index] != buffers[1 - currentBuffer][index];
+}
