@@ -1,0 +1,253 @@
+#include "engine/services/TextPrinter.h"
+
+#include "app/Main.h"
+#include "engine/graphics/Draw2D.h"
+#include "engine/graphics/RenderStateCache.h"
+#include "engine/graphics/Sprite.h"
+#include "engine/graphics/Texture.h"
+#include "engine/services/BitmapFont.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+D3DMATRIX textMatrix = {};
+D3DCOLOR textColor = 0xFFFFFFFFu;
+
+namespace {
+
+// The one buffer every print refills; exists while the font manager does.
+std::unique_ptr<CTextVertexBuffer> textVertexBuffer;
+
+constexpr unsigned char TEXT_TAB = 9;
+constexpr unsigned char TEXT_LINE_FEED = 10;
+constexpr unsigned char TEXT_CARRIAGE_RETURN = 13;
+constexpr unsigned char TEXT_SPACE = 32;
+
+void SetIdentity(D3DMATRIX* matrix)
+{
+    *matrix = {};
+    matrix->_11 = matrix->_22 = matrix->_33 = matrix->_44 = 1.0f;
+}
+
+// Moves the pen for a control byte; false for a glyph byte.
+bool ApplyControlByte(const CBitmapFont& font, unsigned char c, float* penX, float* penY)
+{
+    switch (c) {
+    case TEXT_TAB:
+        *penX = *penX + static_cast<float>(TEXT_TAB_SPACES) * font.spaceWidth;
+        return true;
+    case TEXT_LINE_FEED:
+        *penY = *penY - font.lineHeight;
+        *penX = 0.0f;
+        return true;
+    case TEXT_CARRIAGE_RETURN:
+        *penX = 0.0f;
+        return true;
+    case TEXT_SPACE:
+        *penX = *penX + font.spaceWidth;
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Bytes 128 … 255 take the record of code 0, which no metrics file defines.
+const GlyphInfo& GlyphOf(const CBitmapFont& font, unsigned char c)
+{
+    return font.glyphs[c < FONT_GLYPH_COUNT ? c : 0];
+}
+
+} // namespace
+
+CDynamicVertexBuffer::CDynamicVertexBuffer(bool doubleBuffered) : doubleBuffered(doubleBuffered ? 1 : 0) {}
+
+CDynamicVertexBuffer::~CDynamicVertexBuffer()
+{
+    if (bufferB != nullptr)
+        bufferB->Release();
+    if (bufferA != nullptr)
+        bufferA->Release();
+}
+
+void CDynamicVertexBuffer::CreateBuffers(UINT triangles, UINT vertices)
+{
+    triangleCapacity = triangles;
+    vertexCapacity = vertices != 0 ? vertices : 3 * triangles;
+    byteLength = VertexSize() * vertexCapacity;
+    IDirect3DDevice8* device = GetD3DDevice();
+    if (device == nullptr)
+        return;
+    device->CreateVertexBuffer(byteLength, D3DUSAGE_DYNAMIC | D3DUSAGE_WRITEONLY, VertexFormat(), D3DPOOL_DEFAULT,
+                               &bufferA);
+    if (doubleBuffered)
+        device->CreateVertexBuffer(byteLength, D3DUSAGE_DYNAMIC | D3DUSAGE_WRITEONLY, VertexFormat(),
+                                   D3DPOOL_DEFAULT, &bufferB);
+}
+
+bool CDynamicVertexBuffer::LockVertices(UINT vertexCount, void** data)
+{
+    if (locked || vertexCount > vertexCapacity)
+        return false;
+    if (doubleBuffered)
+        currentIndex = static_cast<std::uint8_t>(1 - currentIndex);
+    IDirect3DVertexBuffer8* buffer = CurrentBuffer();
+    if (buffer == nullptr)
+        return false;
+    trianglesToDraw = 0;
+    BYTE* bytes = nullptr;
+    if (FAILED(buffer->Lock(0, VertexSize() * vertexCount, &bytes, D3DLOCK_DISCARD)))
+        return false;
+    *data = bytes;
+    locked = 1;
+    return true;
+}
+
+bool CDynamicVertexBuffer::LockTriangles(UINT triangleCount, void** data)
+{
+    // Counted in 64 bits: three times a huge count must not wrap into range.
+    const unsigned long long vertexCount = 3ull * triangleCount;
+    if (vertexCount > vertexCapacity)
+        return false;
+    if (!LockVertices(static_cast<UINT>(vertexCount), data))
+        return false;
+    trianglesToDraw = triangleCount;
+    return true;
+}
+
+void CDynamicVertexBuffer::UnlockVertices(void** data)
+{
+    locked = 0;
+    *data = nullptr;
+    if (IDirect3DVertexBuffer8* buffer = CurrentBuffer())
+        buffer->Unlock();
+}
+
+void CDynamicVertexBuffer::BindStream()
+{
+    IDirect3DDevice8* device = GetD3DDevice();
+    if (device == nullptr)
+        return;
+    device->SetStreamSource(0, CurrentBuffer(), VertexSize());
+    device->SetVertexShader(VertexFormat());
+}
+
+void CDynamicVertexBuffer::DrawTriangles(UINT triangleCount)
+{
+    BindStream();
+    if (triangleCount == 0)
+        triangleCount = triangleCapacity;
+    if (IDirect3DDevice8* device = GetD3DDevice())
+        device->DrawPrimitive(D3DPT_TRIANGLELIST, 0, triangleCount);
+}
+
+void CDynamicVertexBuffer::UnlockAndDraw(void** data, UINT triangleCount)
+{
+    UnlockVertices(data);
+    if (triangleCount != 0)
+        trianglesToDraw = triangleCount;
+    DrawTriangles(trianglesToDraw);
+}
+
+void InitTextPrinter()
+{
+    textVertexBuffer = std::make_unique<CTextVertexBuffer>();
+    textVertexBuffer->CreateBuffers(TEXT_BUFFER_TRIANGLES, 0);
+    SetIdentity(&textMatrix);
+}
+
+void ShutdownTextPrinter() { textVertexBuffer.reset(); }
+
+void PrintText(CBitmapFont* font, float x, float y, const char* format, ...)
+{
+    textMatrix._41 = x;
+    textMatrix._42 = y;
+    textMatrix._43 = 0.0f;
+
+    char buffer[TEXT_FORMAT_BUFFER];
+    buffer[0] = '\0';
+    if (format != nullptr) {
+        va_list arguments;
+        va_start(arguments, format);
+        std::vsnprintf(buffer, TEXT_MAX_CHARACTERS + 1, format, arguments);
+        va_end(arguments);
+    }
+    buffer[TEXT_MAX_CHARACTERS] = '\0';
+    DrawString(font, buffer);
+}
+
+void DrawString(CBitmapFont* font, const char* text)
+{
+    // A font made without a bitmap manager has no glyph page to draw from.
+    if (text == nullptr || font == nullptr || font->lineHeight == 0.0f || font->texture == nullptr)
+        return;
+    const std::size_t n = strnlen(text, TEXT_MAX_CHARACTERS);
+    if (n == 0)
+        return;
+
+    SetWorldTransform(textMatrix);
+
+    const DWORD savedBlendEnable = renderStateCache[D3DRS_ALPHABLENDENABLE];
+    const DWORD savedSourceBlend = renderStateCache[D3DRS_SRCBLEND];
+    const DWORD savedDestinationBlend = renderStateCache[D3DRS_DESTBLEND];
+    ApplyBlendMode(BLEND_ALPHA);
+
+    void* locked = nullptr;
+    if (textVertexBuffer != nullptr &&
+        textVertexBuffer->LockTriangles(static_cast<UINT>(TEXT_TRIANGLES_PER_GLYPH * n), &locked)) {
+        TextVertex* vertex = static_cast<TextVertex*>(locked);
+        const float texW = static_cast<float>(font->texture->width);
+        const float texH = static_cast<float>(font->texture->height);
+        float penX = 0.0f;
+        float penY = 0.0f;
+        UINT glyphCount = 0;
+        for (std::size_t i = 0; i < n; ++i) {
+            const unsigned char c = static_cast<unsigned char>(text[i]);
+            if (ApplyControlByte(*font, c, &penX, &penY))
+                continue;
+            const GlyphInfo& g = GlyphOf(*font, c);
+            const float r = penX + g.advance;
+            const float b = penY - font->lineHeight;
+            const float uL = static_cast<float>(g.x) / texW;
+            const float uR = static_cast<float>(static_cast<long long>(g.x) + g.extentX) / texW;
+            const float vT = static_cast<float>(g.y) / texH;
+            const float vB = static_cast<float>(static_cast<long long>(g.y) + g.extentY) / texH;
+            vertex[0] = {penX, penY, TEXT_DEPTH, textColor, uL, vT};
+            vertex[1] = {r, penY, TEXT_DEPTH, textColor, uR, vT};
+            vertex[2] = {r, b, TEXT_DEPTH, textColor, uR, vB};
+            vertex[3] = {penX, penY, TEXT_DEPTH, textColor, uL, vT};
+            vertex[4] = {r, b, TEXT_DEPTH, textColor, uR, vB};
+            vertex[5] = {penX, b, TEXT_DEPTH, textColor, uL, vB};
+            vertex += TEXT_VERTICES_PER_GLYPH;
+            penX = penX + g.advance;
+            ++glyphCount;
+        }
+        BindTextureCached(0, font->texture->d3dTexture);
+        if (glyphCount == 0)
+            textVertexBuffer->UnlockVertices(&locked);
+        else
+            textVertexBuffer->UnlockAndDraw(&locked, TEXT_TRIANGLES_PER_GLYPH * glyphCount);
+    }
+
+    SetRenderStateCached(D3DRS_DESTBLEND, savedDestinationBlend);
+    SetRenderStateCached(D3DRS_SRCBLEND, savedSourceBlend);
+    SetRenderStateCached(D3DRS_ALPHABLENDENABLE, savedBlendEnable);
+}
+
+float MeasureText(const CBitmapFont* font, const char* text)
+{
+    if (text == nullptr || font == nullptr || font->lineHeight == 0.0f)
+        return 0.0f;
+    float penX = 0.0f;
+    float penY = 0.0f;
+    float width = 0.0f;
+    for (int i = 0; i < TEXT_MAX_CHARACTERS && text[i] != '\0'; ++i) {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        if (!ApplyControlByte(*font, c, &penX, &penY))
+            penX = penX + GlyphOf(*font, c).advance;
+        if (penX > width)
+            width = penX;
+    }
+    return width;
+}
