@@ -1,8 +1,12 @@
 // The program entry: builds the one application object, starts it and runs
 // its message loop.
+#include "app/InputScript.h"
 #include "app/Main.h"
 #include "app/Options.h"
 #include "engine/services/WorkingFolder.h"
+#include "platform/InputFeed.h"
+#include "world/StateDump.h"
+#include "world/World.h"
 
 #include <cstdio>
 #include <string>
@@ -38,8 +42,22 @@ int main(int argc, char** argv)
     AnchorToStartFolder(options.inputScript);
     AnchorToStartFolder(options.dumpState);
 
+    InputScript script;
+    if (!options.inputScript.empty() && !LoadInputScript(options.inputScript.c_str(), script, error)) {
+        std::fprintf(stderr, "%s\n", error.c_str());
+        return 2;
+    }
+
     CMainApp* app = new CMainApp();
     app->SetOptions(options.shell);
+    app->reportProgress = options.shell.headless;
+    if (!options.inputScript.empty())
+        app->SetTurnHook([&script](long turn) { ApplyInputScriptTurn(script, turn, GetInputFeed()); });
+    if (!options.dumpState.empty())
+        app->SetFramesReachedHook([app, &options] {
+            if (app->World() && !WriteStateDump(*app->World(), options.dumpState.c_str()))
+                std::fprintf(stderr, "swimlab: cannot write the state dump %s\n", options.dumpState.c_str());
+        });
     if (FAILED(app->Start(nullptr))) {
         std::fprintf(stderr, "swimlab: %s\n", app->StartError().c_str());
         delete app;

@@ -1,10 +1,14 @@
 #include "app/Main.h"
 
+#include "engine/graphics/BitmapManager.h"
 #include "engine/graphics/Draw2D.h"
 #include "engine/graphics/RenderStateCache.h"
+#include "engine/services/FontManager.h"
+#include "engine/services/InputDeviceSet.h"
 #include "engine/services/Log.h"
 #include "engine/services/WorkingFolder.h"
 #include "platform/d3dx8.h"
+#include "world/World.h"
 
 #include <cstdio>
 #include <cstring>
@@ -104,6 +108,7 @@ HRESULT CMainApp::InitApp()
 {
     LogCheckpoint(__LINE__);
     SetWindowClassCursor(GetMainWindow(), IDC_SIZEALL);
+    inputDevices = new CInputDeviceSet();
     ClearRenderStateCaches();
     EnterDataFolder(DATA_FOLDER);
     return S_OK;
@@ -119,6 +124,7 @@ HRESULT CMainApp::CreateDeviceObjects()
     LogCheckpoint(__LINE__);
     SetupTransforms();
     LogCheckpoint(__LINE__);
+    world = new CWorld();
     return S_OK;
 }
 
@@ -137,18 +143,24 @@ HRESULT CMainApp::ReleaseDeviceState() { return S_OK; }
 
 HRESULT CMainApp::DestroyDeviceObjects()
 {
+    delete world;
     world = nullptr;
     return S_OK;
 }
 
-HRESULT CMainApp::ShutdownApp() { return S_OK; }
+HRESULT CMainApp::ShutdownApp()
+{
+    delete inputDevices;
+    inputDevices = nullptr;
+    return S_OK;
+}
 
 HRESULT CMainApp::RunFrame()
 {
     HRESULT r = StepFrame();
     if (r != S_OK)
         return r;
-    if (!world)
+    if (!world || (!world->drawFlag && !world->paused))
         return S_OK;
     r = CheckDevice();
     if (r != S_OK)
@@ -160,8 +172,33 @@ HRESULT CMainApp::RunFrame()
 
 HRESULT CMainApp::StepFrame()
 {
+    if (inputDevices)
+        inputDevices->UpdateAll();
     SetupTransforms();
+    if (world) {
+        world->Step();
+        if (reportProgress)
+            ReportProgress();
+    }
     return S_OK;
+}
+
+void CMainApp::ReportProgress()
+{
+    if (world->generation != reportedGeneration) {
+        reportedGeneration = world->generation;
+        if (world->lastEnded.finishedCount > 0)
+            std::printf("generation %u: %u of %zu finished, best finish time %.0f\n", world->generation,
+                        world->lastEnded.finishedCount, world->creatures.size(),
+                        static_cast<double>(world->lastEnded.bestFinishTime));
+        else
+            std::printf("generation %u: none of %zu finished\n", world->generation, world->creatures.size());
+    }
+    if (world->playMode && !reportedPlay) {
+        reportedPlay = true;
+        std::printf("play begins\n");
+    }
+    std::fflush(stdout);
 }
 
 HRESULT CMainApp::DrawFrame()
@@ -177,6 +214,8 @@ HRESULT CMainApp::DrawFrame()
     const DWORD zWrite = renderStateCache[D3DRS_ZWRITEENABLE];
     SetRenderStateCached(D3DRS_ZENABLE, D3DZB_FALSE);
     SetRenderStateCached(D3DRS_ZWRITEENABLE, FALSE);
+    if (world)
+        world->Draw();
     SetRenderStateCached(D3DRS_ZENABLE, zEnable);
     SetRenderStateCached(D3DRS_ZWRITEENABLE, zWrite);
     d3dDevice->EndScene();
@@ -187,5 +226,13 @@ LRESULT CMainApp::HandleMessage(HWND window, UINT message, WPARAM wParam, LPARAM
 {
     if (message == WM_CONTEXTMENU)
         return 0;
+    if (message == WM_ACTIVATE && wParam != WA_INACTIVE) {
+        if (inputDevices)
+            inputDevices->AcquireAll();
+        if (currentBitmapManager)
+            currentBitmapManager->RefreshAll();
+        if (currentFontManager)
+            currentFontManager->RefreshAll();
+    }
     return CAppShell::HandleMessage(window, message, wParam, lParam);
 }

@@ -34,6 +34,14 @@ public:
 
     CInputDeviceSet* inputDevices;
     CWorld* world;
+
+    // Headless runs print one line per ended generation and one when play begins.
+    bool reportProgress = false;
+
+private:
+    void ReportProgress();
+    DWORD reportedGeneration = 0;
+    bool reportedPlay = false;
 };
 
 // The process-wide application instance, or null.

@@ -2,6 +2,8 @@
 
 #include "platform/InputFeed.h"
 #include "platform/Screenshot.h"
+#include "platform/SdlInput.h"
+#include "platform/Win32Input.h"
 
 #include <SDL.h>
 
@@ -121,6 +123,7 @@ HRESULT CAppShell::Start(HINSTANCE)
         return E_FAIL;
     }
     mainWindow = reinterpret_cast<HWND>(window);
+    SetWindowClientSize(static_cast<int>(clientWidth), static_cast<int>(clientHeight));
 
     if (!options.headless) {
         // No vsync: the software renderer would otherwise sleep to simulate it,
@@ -175,7 +178,7 @@ void CAppShell::PumpEvents(bool wait)
     SDL_Event event;
     bool have = wait ? SDL_WaitEvent(&event) != 0 : SDL_PollEvent(&event) != 0;
     while (have && !quit) {
-        InputFeed& feed = GetInputFeed();
+        FeedSdlEvent(event);
         switch (event.type) {
         case SDL_QUIT:
             HandleMessage(mainWindow, WM_CLOSE, 0, 0);
@@ -183,11 +186,9 @@ void CAppShell::PumpEvents(bool wait)
         case SDL_WINDOWEVENT:
             switch (event.window.event) {
             case SDL_WINDOWEVENT_FOCUS_GAINED:
-                feed.focused = true;
                 HandleMessage(mainWindow, WM_ACTIVATE, WA_ACTIVE, 0);
                 break;
             case SDL_WINDOWEVENT_FOCUS_LOST:
-                feed.focused = false;
                 HandleMessage(mainWindow, WM_ACTIVATE, WA_INACTIVE, 0);
                 break;
             case SDL_WINDOWEVENT_MINIMIZED:

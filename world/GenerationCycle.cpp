@@ -70,6 +70,14 @@ bool CWorld::StepGeneration()
 
     grabbedIndex = -1;
     generation += 1;
+    lastEnded = GenerationSummary{};
+    for (const CCreature& creature : creatures) {
+        if (!creature.finished)
+            continue;
+        lastEnded.finishedCount += 1;
+        if (creature.finishTime < lastEnded.bestFinishTime)
+            lastEnded.bestFinishTime = creature.finishTime;
+    }
     if (generation >= UNATTENDED_GENERATIONS)
         return false;
 

@@ -15,6 +15,8 @@ class CFontManager;
 class CBitmapFont;
 class CScenery;
 class CSprite;
+class CMouse;
+class CKeyboard;
 
 constexpr int POPULATION_SIZE = 64;
 constexpr int BITMAP_CAPACITY = 512;
@@ -30,6 +32,12 @@ constexpr float ZOOM_PER_WHEEL_UNIT = 0.001f; // a notch of 120 units zooms by 0
 constexpr float GOAL_ENERGY = 10000.0f;
 constexpr int RANDOM_MEMBER_COUNT_RANGE = 8; // a new creature gets 0 … 7 random members
 constexpr const char* HUD_FONT_NAME = "Font\\Arial16";
+
+// How the last ended generation did, for progress reports.
+struct GenerationSummary {
+    std::uint32_t finishedCount = 0;
+    float bestFinishTime = UNFINISHED_TIME;
+};
 
 class CWorld {
 public:
@@ -70,4 +78,10 @@ public:
     CSprite* cellBkgSprite = nullptr;
     CSprite* goalSprite = nullptr;
     std::int32_t grabbedIndex = -1;
+    GenerationSummary lastEnded;
+
+private:
+    // The devices of the process-wide input device set, or null.
+    static CMouse* Mouse();
+    static CKeyboard* Keyboard();
 };

@@ -1,0 +1,108 @@
+#include "world/World.h"
+
+#include "creature/CreatureDraw.h"
+#include "engine/graphics/BitmapManager.h"
+#include "engine/graphics/Sprite.h"
+#include "engine/graphics/Texture.h"
+#include "engine/services/FontManager.h"
+#include "engine/services/Random.h"
+#include "world/Scenery.h"
+
+namespace {
+
+constexpr float COLOUR_SPREAD = 0.5f;   // channels lie in 0.5 … 1
+constexpr float SIZE_SPREAD = 0.2f;     // sizes lie in 0.8 … 1.2
+constexpr std::size_t GOAL_ROOM = 8;
+
+float RandomFraction() { return static_cast<float>(NextRandom()) * RANDOM_TO_FRACTION; }
+
+} // namespace
+
+CWorld::CWorld()
+{
+    SetTextureReferenceSize(REFERENCE_WIDTH, REFERENCE_HEIGHT);
+    bitmaps.Reset(new CBitmapResourceAddManager(BITMAP_CAPACITY), true);
+    fonts.Reset(new CFontManager(FONT_CAPACITY), true);
+    hudFont = fonts->Get(HUD_FONT_NAME);
+    cellBkgSprite = new CSprite("CellBkg");
+    goalSprite = new CSprite("Goal");
+    goalSprite->blendMode = BLEND_ADDITIVE;
+    scenery.Reset(new CScenery(), true);
+    LoadCreatureSprites();
+    if (creatures.capacity() < POPULATION_SIZE)
+        creatures.reserve(POPULATION_SIZE);
+    Reset();
+    playMode = 0;
+}
+
+CWorld::~CWorld()
+{
+    ReleaseCreatureSprites();
+    delete goalSprite;
+    goalSprite = nullptr;
+    delete cellBkgSprite;
+    cellBkgSprite = nullptr;
+    scenery.Reset(nullptr, false);
+    creatures.clear();
+    creatures.shrink_to_fit();
+    fonts.Reset(nullptr, false);
+    bitmaps.Reset(nullptr, false);
+}
+
+void CWorld::Reset()
+{
+    drawFlag = true;
+    paused = false;
+    creatures.clear();
+    generation = 0;
+    step = 0;
+    frameCounter = 0;
+    renderFrequency = INITIAL_RENDER_FREQUENCY;
+    grabbedIndex = -1;
+    pan = {};
+    zoom = 1.0f;
+    for (int i = 0; i < POPULATION_SIZE; ++i) {
+        CCreature creature;
+        creature.colour[0] = 1.0f - COLOUR_SPREAD * RandomFraction();
+        creature.colour[1] = 1.0f - COLOUR_SPREAD * RandomFraction();
+        creature.colour[2] = 1.0f - COLOUR_SPREAD * RandomFraction();
+        creature.colour[3] = 1.0f;
+        creature.SetSize(1.0f + SIZE_SPREAD * (2.0f * RandomFraction() - 1.0f));
+        const int memberCount = NextRandom() % RANDOM_MEMBER_COUNT_RANGE;
+        for (int m = 0; m < memberCount; ++m)
+            creature.AddRandomMember();
+        creatures.push_back(creature);
+    }
+    ScatterCreatures();
+    SetGoal(GoalPoint{0.0f, 0.0f, 0.0f, GOAL_ENERGY});
+}
+
+void CWorld::ScatterCreatures()
+{
+    for (CCreature& creature : creatures) {
+        const float x = RandomFraction() - 0.5f;
+        const float y = RandomFraction() - 0.5f;
+        creature.transform._41 = x;
+        creature.transform._42 = y;
+        creature.transform._43 = 0.0f;
+    }
+}
+
+void CWorld::ResetPositions()
+{
+    grabbedIndex = -1;
+    for (CCreature& creature : creatures)
+        creature.ResetState();
+}
+
+void CWorld::SetGoal(const GoalPoint& goal)
+{
+    StepClock = 0.0f;
+    GoalList.clear();
+    GoalList.push_back(goal);
+    for (CCreature& creature : creatures) {
+        creature.goalIndex = 0;
+        creature.finished = false;
+        creature.finishTime = UNFINISHED_TIME;
+    }
+}

@@ -1,0 +1,157 @@
+// One frame of the tank: through the camera the water, the goals and the
+// creatures underway; in fixed screen places the hall of finishers, the text
+// of the creature under the cursor and the head-up display.
+#include "world/World.h"
+
+#include "creature/Ranking.h"
+#include "engine/graphics/Draw2D.h"
+#include "engine/graphics/MatrixOps.h"
+#include "engine/graphics/Sprite.h"
+#include "engine/services/BitmapFont.h"
+#include "engine/services/FileFunctions.h"
+#include "engine/services/Mouse.h"
+#include "engine/services/TextPrinter.h"
+#include "world/Scenery.h"
+
+#include <cmath>
+
+namespace {
+
+constexpr D3DCOLOR GOAL_LABEL_COLOUR = 0xFF0000FFu;
+constexpr D3DCOLOR INFO_COLOUR = 0xFFFFFF00u;
+constexpr D3DCOLOR HUD_COLOUR = 0xFF404040u;
+constexpr D3DCOLOR PROGRESS_COLOUR = 0xFF804040u;
+constexpr std::uint8_t GOAL_BLINK_STEP = 4;
+constexpr float GOAL_SCALE_PER_ENERGY = 5.0000002e-05f; // a full goal shows at half its image size
+constexpr float HALL_LEFT = -0.45f;
+constexpr float HALL_TOP = 0.4f;
+constexpr float HALL_CELL = 0.1f;
+constexpr float HALL_RIGHT_END = 0.55f; // a row is full when x reaches this
+constexpr int HALL_TILE_ALPHA = 150;
+constexpr float SMALL_TEXT = 0.5f;
+constexpr const char* PROGRESS_DOTS = ".............";
+constexpr int PROGRESS_DOT_COUNT = 13;
+constexpr float STEP_FRACTION = 1.0f / 12000.0f;
+constexpr float PROGRESS_DOTS_DROP = 0.002f;
+constexpr std::uint32_t UNATTENDED_GENERATION_COUNT = 20;
+constexpr std::size_t LABEL_SIZE = 32;
+
+std::uint8_t goalBlink = 0;
+
+D3DXMATRIX Translation(float x, float y, float z)
+{
+    D3DXMATRIX m;
+    D3DXMatrixTranslation(&m, x, y, z);
+    return m;
+}
+
+void SetTextScale(float s) { SetUniformScale2D(&textMatrix, s); }
+
+} // namespace
+
+void CWorld::Draw()
+{
+    BeginDraw2D();
+    SetView(true, true);
+    if (scenery)
+        scenery->DrawWater();
+
+    const float lineHeight = hudFont ? hudFont->lineHeight : 0.0f;
+    for (std::size_t i = 0; i < GoalList.size(); ++i) {
+        const GoalPoint& goal = GoalList[i];
+        char label[LABEL_SIZE];
+        if (i + 1 == GoalList.size()) {
+            goalBlink = static_cast<std::uint8_t>(goalBlink + GOAL_BLINK_STEP);
+            textColor = (GOAL_LABEL_COLOUR & 0xFFFF00FFu) | (static_cast<D3DCOLOR>(goalBlink) << 8);
+            FormatBounded(label, sizeof label, "GOAL");
+        } else {
+            textColor = GOAL_LABEL_COLOUR;
+            FormatBounded(label, sizeof label, "G%d", static_cast<int>(i));
+        }
+        D3DXMATRIX m = Translation(goal.x, goal.y, goal.z);
+        SetUniformScale2D(&m, goal.store * GOAL_SCALE_PER_ENERGY);
+        SetWorldTransform(m);
+        goalSprite->Draw();
+        const float w = MeasureText(hudFont, label);
+        PrintText(hudFont, goal.x - w / 2.0f, goal.y + lineHeight / 2.0f, "%s", label);
+    }
+
+    for (CCreature& creature : creatures)
+        if (!creature.finished)
+            creature.Draw();
+
+    SetView(false, false);
+
+    std::vector<CCreature> ranked(creatures);
+    SortByRank(ranked);
+    D3DXMATRIX cell = Translation(HALL_LEFT, HALL_TOP, 0.0f);
+    cellBkgSprite->SetSize(HALL_CELL, HALL_CELL);
+    cellBkgSprite->blendMode = BLEND_ALPHA;
+    for (int corner = 0; corner < SPRITE_CORNERS; ++corner)
+        cellBkgSprite->SetCornerAlpha(corner, HALL_TILE_ALPHA);
+    for (CCreature& finisher : ranked) {
+        if (!finisher.finished)
+            break;
+        finisher.ClearMemberCounters();
+        SetWorldTransform(cell);
+        cellBkgSprite->Draw();
+        finisher.Draw(&cell);
+        cell._41 = cell._41 + HALL_CELL;
+        if (cell._41 >= HALL_RIGHT_END) {
+            cell._42 = cell._42 - HALL_CELL;
+            cell._41 = HALL_LEFT;
+        }
+    }
+    ranked.clear();
+
+    DrawCreatureInfo();
+
+    const float y0 = lineHeight - 0.5f;
+    const float halfLine = 0.5f * lineHeight;
+    textColor = HUD_COLOUR;
+    if (!playMode) {
+        PrintText(hudFont, -0.5f, y0, "Preprocess..please wait: %d%%",
+                  static_cast<int>(generation * 100 / UNATTENDED_GENERATION_COUNT));
+        PrintText(hudFont, -0.25f, y0 - PROGRESS_DOTS_DROP, "%s", PROGRESS_DOTS);
+        textColor = PROGRESS_COLOUR;
+        const float f = static_cast<float>(step) * STEP_FRACTION;
+        const int k = static_cast<int>(std::floor(static_cast<float>(PROGRESS_DOT_COUNT) * f));
+        char dots[PROGRESS_DOT_COUNT + 1];
+        FormatBounded(dots, sizeof dots, "%.*s", k, PROGRESS_DOTS);
+        PrintText(hudFont, -0.25f, y0 - PROGRESS_DOTS_DROP, "%s", dots);
+        textColor = HUD_COLOUR;
+        SetTextScale(SMALL_TEXT);
+        PrintText(hudFont, 0.0f, y0, "Esc to break preprocess");
+        PrintText(hudFont, 0.25f, y0, "Page Up/Down Render Freq:%d", static_cast<int>(renderFrequency));
+    } else {
+        PrintText(hudFont, -0.25f, y0, "Play !!");
+        SetTextScale(SMALL_TEXT);
+        PrintText(hudFont, 0.0f, y0 + halfLine, "Rick click to grab");
+        PrintText(hudFont, 0.0f, y0, "Ctrl + Click to set a goal");
+        PrintText(hudFont, 0.25f, y0, "Esc to reset all positions");
+    }
+    PrintText(hudFont, 0.0f, y0 - halfLine, "Left Mouse button + Move/wheel to move/zoom");
+    SetTextScale(1.0f);
+
+    EndDraw2D();
+}
+
+void CWorld::DrawCreatureInfo()
+{
+    const CMouse* mouse = Mouse();
+    const float cx = mouse ? mouse->cursorX : 0.0f;
+    const float cy = mouse ? mouse->cursorY : 0.0f;
+    const int k = PickCreature();
+    if (k < 0)
+        return;
+    SetTextScale(SMALL_TEXT);
+    const CCreature& creature = creatures[static_cast<std::size_t>(k)];
+    if (creature.energy > 0.0f) {
+        textColor = INFO_COLOUR;
+        PrintText(hudFont, cx, cy, "Energy: %.2f\nWeight:%.2f", static_cast<double>(creature.energy),
+                  static_cast<double>(creature.weight));
+    } else {
+        PrintText(hudFont, cx, cy, "Dead");
+    }
+    SetTextScale(1.0f);
+}
