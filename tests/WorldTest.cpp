@@ -1,0 +1,411 @@
+#include "app/Main.h"
+#include "creature/Goals.h"
+#include "engine/graphics/RenderStateCache.h"
+#include "engine/services/InputDeviceSet.h"
+#include "engine/services/Random.h"
+#include "platform/InputFeed.h"
+#include "platform/Win32Input.h"
+#include "world/World.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <functional>
+
+namespace {
+
+constexpr int ESC = 1;
+constexpr int SPACE = 57;
+constexpr int LEFT_CTRL = 29;
+constexpr int PAGE_UP = 201;
+constexpr int PAGE_DOWN = 209;
+// The cursor is normalised over width + 1 and height + 1 client pixels.
+constexpr float CURSOR_TOLERANCE = 1.5e-3f;
+
+// A world on an 800 × 600 stand-alone device, built from the shipped data
+// folder, with a focused 800 × 600 client area for the input devices.
+class WorldTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        previous = std::filesystem::current_path();
+        std::filesystem::current_path(std::filesystem::path(SWIMLAB_SOURCE_DIR) / "Data");
+        device = new IDirect3DDevice8(800, 600);
+        SetStandaloneDevice(device);
+        ClearRenderStateCaches();
+        InitRenderStateCache();
+        InitTextureStageCache();
+        randomSeed = RANDOM_START_SEED;
+        GetInputFeed() = InputFeed{};
+        GetInputFeed().focused = true;
+        SetWindowClientSize(800, 600);
+        input = new CInputDeviceSet();
+        world = new CWorld();
+    }
+    void TearDown() override
+    {
+        delete world;
+        delete input;
+        SetStandaloneDevice(nullptr);
+        device->Release();
+        std::filesystem::current_path(previous);
+    }
+
+    // One frame as the application runs it: the input of this turn, the
+    // devices' update, then the world's step.
+    void Turn(const std::function<void(InputFeed&)>& change = {})
+    {
+        if (change)
+            change(GetInputFeed());
+        input->UpdateAll();
+        world->Step();
+    }
+    static void Cursor(InputFeed& feed, int x, int y)
+    {
+        feed.motionX += x - feed.cursorX;
+        feed.motionY += y - feed.cursorY;
+        feed.cursorX = x;
+        feed.cursorY = y;
+    }
+
+    // Every creature without members: nothing ever finishes or starves.
+    void StripMembers()
+    {
+        for (CCreature& c : world->creatures)
+            c.members.clear();
+    }
+
+    std::filesystem::path previous;
+    IDirect3DDevice8* device = nullptr;
+    CInputDeviceSet* input = nullptr;
+    CWorld* world = nullptr;
+};
+
+TEST_F(WorldTest, ANewWorldIsReadyForTheUnattendedPhase)
+{
+    ASSERT_EQ(world->creatures.size(), 64u);
+    for (const CCreature& c : world->creatures) {
+        for (int channel = 0; channel < 3; ++channel) {
+            EXPECT_GE(c.colour[channel], 0.5f);
+            EXPECT_LE(c.colour[channel], 1.0f);
+        }
+        EXPECT_EQ(c.colour[3], 1.0f);
+        EXPECT_GE(c.size, 0.8f);
+        EXPECT_LE(c.size, 1.2f);
+        EXPECT_LE(c.members.size(), 7u);
+        EXPECT_GE(c.transform._41, -0.5f);
+        EXPECT_LE(c.transform._41, 0.5f);
+        EXPECT_GE(c.transform._42, -0.5f);
+        EXPECT_LE(c.transform._42, 0.5f);
+    }
+    EXPECT_EQ(world->generation, 0u);
+    EXPECT_EQ(world->step, 0u);
+    EXPECT_EQ(world->frameCounter, 0u);
+    EXPECT_EQ(world->renderFrequency, 60u);
+    EXPECT_EQ(world->zoom, 1.0f);
+    EXPECT_EQ(world->pan.x, 0.0f);
+    EXPECT_FALSE(world->paused);
+    EXPECT_TRUE(world->drawFlag);
+    EXPECT_FALSE(world->playMode);
+    ASSERT_EQ(GoalList.size(), 1u);
+    EXPECT_EQ(GoalList[0].x, 0.0f);
+    EXPECT_EQ(GoalList[0].y, 0.0f);
+    EXPECT_EQ(GoalList[0].store, 10000.0f);
+    EXPECT_GE(GoalList.capacity(), 8u);
+}
+
+TEST_F(WorldTest, TheSameSeedBuildsTheSamePopulation)
+{
+    std::vector<CCreature> first = world->creatures;
+    delete world;
+    randomSeed = RANDOM_START_SEED;
+    world = new CWorld();
+    ASSERT_EQ(world->creatures.size(), first.size());
+    for (std::size_t i = 0; i < first.size(); ++i) {
+        const CCreature& a = first[i];
+        const CCreature& b = world->creatures[i];
+        EXPECT_EQ(a.size, b.size);
+        EXPECT_EQ(a.colour[0], b.colour[0]);
+        EXPECT_EQ(a.transform._41, b.transform._41);
+        EXPECT_EQ(a.transform._42, b.transform._42);
+        ASSERT_EQ(a.members.size(), b.members.size());
+        for (std::size_t m = 0; m < a.members.size(); ++m)
+            EXPECT_EQ(a.members[m].angle, b.members[m].angle);
+    }
+}
+
+TEST_F(WorldTest, SetGoalRestartsProgressButKeepsPlaceAndEnergy)
+{
+    CCreature& c = world->creatures[3];
+    c.finished = true;
+    c.finishTime = 77.0f;
+    c.goalIndex = 2;
+    c.SetEnergy(1234.0f);
+    const float x = c.transform._41;
+    StepClock = 500.0f;
+    world->SetGoal(GoalPoint{0.1f, 0.2f, 0.0f, 10000.0f});
+    EXPECT_EQ(StepClock, 0.0f);
+    ASSERT_EQ(GoalList.size(), 1u);
+    EXPECT_EQ(GoalList[0].x, 0.1f);
+    EXPECT_FALSE(c.finished);
+    EXPECT_EQ(c.finishTime, 3.4028235e38f);
+    EXPECT_EQ(c.goalIndex, 0u);
+    EXPECT_EQ(c.energy, 1234.0f);
+    EXPECT_EQ(c.transform._41, x);
+}
+
+TEST_F(WorldTest, ResetPositionsStacksEveryCreatureAtTheOriginAndEndsADrag)
+{
+    world->grabbedIndex = 5;
+    world->creatures[5].held = true;
+    world->ResetPositions();
+    EXPECT_EQ(world->grabbedIndex, -1);
+    for (const CCreature& c : world->creatures) {
+        EXPECT_EQ(c.transform._41, 0.0f);
+        EXPECT_EQ(c.transform._42, 0.0f);
+        EXPECT_FALSE(c.held);
+        EXPECT_EQ(c.age, 0u);
+    }
+}
+
+TEST_F(WorldTest, EachGenerationPlacesThreeGoalsOnTheCircleApartFromTheirPredecessors)
+{
+    world->StepGeneration();
+    ASSERT_EQ(GoalList.size(), 3u);
+    float previous = 0.0f;
+    for (const GoalPoint& g : GoalList) {
+        EXPECT_NEAR(std::sqrt(g.x * g.x + g.y * g.y), 0.45f, 1e-6f);
+        EXPECT_EQ(g.store, 10000.0f);
+        float angle = std::atan2(g.y, g.x);
+        float d = std::fabs(angle - previous);
+        if (d > 3.1415927f)
+            d = 6.2831855f - d;
+        EXPECT_GE(d, 1.5707964f - 1e-5f);
+        previous = angle;
+    }
+    EXPECT_EQ(world->step, 1u);
+    EXPECT_EQ(StepClock, 0.0f);
+}
+
+TEST_F(WorldTest, AGenerationWithNoFinisherLastsTwelveThousandStepsAndBreedsAll)
+{
+    StripMembers();
+    for (int call = 1; call < 12000; ++call) {
+        ASSERT_TRUE(world->StepGeneration());
+        ASSERT_EQ(world->generation, 0u) << call;
+    }
+    EXPECT_EQ(world->step, 11999u);
+    EXPECT_TRUE(world->StepGeneration());
+    EXPECT_EQ(world->generation, 1u);
+    EXPECT_EQ(world->step, 0u);
+    EXPECT_EQ(world->creatures.size(), 64u);
+    EXPECT_EQ(world->lastEnded.finishedCount, 0u);
+}
+
+TEST_F(WorldTest, AnAllDeadPopulationEndsTheGenerationAtOnceAndTheStepCountGoesOn)
+{
+    world->StepGeneration(); // goals placed, everyone reset
+    for (int i = 0; i < 100; ++i)
+        world->StepGeneration();
+    for (CCreature& c : world->creatures)
+        c.energy = 0.0f;
+    const std::vector<GoalPoint> goals = GoalList;
+    EXPECT_TRUE(world->StepGeneration());
+    EXPECT_EQ(world->generation, 1u);
+    EXPECT_EQ(world->step, 102u);
+    ASSERT_EQ(GoalList.size(), 3u);
+    EXPECT_EQ(GoalList[0].x, goals[0].x); // fresh goals only after the wrap
+    for (const CCreature& c : world->creatures)
+        EXPECT_GT(c.energy, 0.0f);
+}
+
+TEST_F(WorldTest, OnlyFinishersOfTheBetterHalfBecomeParents)
+{
+    world->StepGeneration();
+    // Three finishers, each with a recognisable size; the rest starve now.
+    for (std::size_t i = 0; i < world->creatures.size(); ++i) {
+        CCreature& c = world->creatures[i];
+        c.energy = 0.0f;
+        if (i < 3) {
+            c.finished = true;
+            c.finishTime = static_cast<float>(100 + i);
+            c.SetSize(2.0f + static_cast<float>(i));
+        }
+    }
+    world->StepGeneration();
+    ASSERT_EQ(world->generation, 1u);
+    EXPECT_EQ(world->lastEnded.finishedCount, 3u);
+    EXPECT_EQ(world->lastEnded.bestFinishTime, 100.0f);
+    // Children blend two finisher sizes (2 … 4), give or take mutation.
+    int blended = 0;
+    for (const CCreature& c : world->creatures)
+        blended += (c.size >= 2.0f && c.size <= 4.0f) ? 1 : 0;
+    EXPECT_GE(blended, 60);
+}
+
+TEST_F(WorldTest, TheTwentiethGenerationEndsTheCycleWithoutBreeding)
+{
+    world->StepGeneration();
+    world->generation = 19;
+    for (CCreature& c : world->creatures)
+        c.energy = 0.0f;
+    const float firstSize = world->creatures[0].size;
+    EXPECT_FALSE(world->StepGeneration());
+    EXPECT_EQ(world->generation, 20u);
+    EXPECT_EQ(world->creatures[0].size, firstSize);
+}
+
+TEST_F(WorldTest, EscDuringTheUnattendedPhaseStartsPlayAtTheCornerGoal)
+{
+    Turn();
+    Turn([](InputFeed& f) { f.keys[ESC] = 1; });
+    EXPECT_TRUE(world->playMode);
+    EXPECT_EQ(world->frameCounter, 2u);
+    ASSERT_EQ(GoalList.size(), 1u);
+    EXPECT_EQ(GoalList[0].x, 0.45f);
+    EXPECT_EQ(GoalList[0].y, 0.45f);
+    EXPECT_TRUE(world->drawFlag);
+    for (const CCreature& c : world->creatures)
+        EXPECT_EQ(c.transform._41, 0.0f);
+    const std::uint32_t frames = world->frameCounter;
+    Turn([](InputFeed& f) { f.keys[ESC] = 0; });
+    EXPECT_EQ(world->frameCounter, frames); // the cycle never runs again
+    EXPECT_EQ(StepClock, 1.0f);
+}
+
+TEST_F(WorldTest, TheFirstDrawnStepIsTheSixtiethAndPageUpActsOnlyOnDrawnSteps)
+{
+    for (int i = 1; i <= 60; ++i) {
+        Turn([](InputFeed& f) { f.keys[PAGE_UP] = 1; });
+        EXPECT_EQ(world->drawFlag, i == 60) << i;
+    }
+    EXPECT_EQ(world->renderFrequency, 61u);
+    for (int i = 61; i <= 130; ++i) {
+        Turn([](InputFeed& f) { f.keys[PAGE_UP] = 0; });
+        EXPECT_EQ(world->drawFlag, i == 61 || i == 122) << i;
+    }
+    EXPECT_EQ(world->renderFrequency, 61u);
+
+    world->renderFrequency = 1;
+    Turn([](InputFeed& f) { f.keys[PAGE_DOWN] = 1; });
+    EXPECT_EQ(world->renderFrequency, 1u);
+    world->renderFrequency = 300;
+    world->frameCounter = 299;
+    Turn([](InputFeed& f) {
+        f.keys[PAGE_UP] = 1;
+        f.keys[PAGE_DOWN] = 0;
+    });
+    EXPECT_EQ(world->renderFrequency, 300u);
+}
+
+TEST_F(WorldTest, SpacePausesTheCycleAndTheFrameCounterStands)
+{
+    Turn();
+    Turn([](InputFeed& f) { f.keys[SPACE] = 1; });
+    EXPECT_TRUE(world->paused);
+    const std::uint32_t frames = world->frameCounter;
+    Turn();
+    Turn([](InputFeed& f) { f.keys[SPACE] = 0; });
+    EXPECT_EQ(world->frameCounter, frames);
+    Turn([](InputFeed& f) { f.keys[SPACE] = 1; });
+    EXPECT_FALSE(world->paused);
+}
+
+TEST_F(WorldTest, DraggingWithTheLeftButtonPansAndTheWheelZoomsAboutThePan)
+{
+    Turn([](InputFeed& f) { Cursor(f, 400, 300); });
+    Turn(); // the cursor rectangle takes the client area from the second step on
+    Turn([](InputFeed& f) { f.buttons[0] = 1; });
+    Turn([](InputFeed& f) { Cursor(f, 600, 300); }); // a quarter of the width to the right
+    EXPECT_NEAR(world->pan.x, -0.25f, CURSOR_TOLERANCE);
+    Turn([](InputFeed& f) { f.buttons[0] = 0; });
+    world->pan = D3DXVECTOR3{{0.1f, 0.0f, 0.0f}};
+    Turn([](InputFeed& f) { f.wheel += 120; });
+    EXPECT_NEAR(world->zoom, 1.12f, 1e-6f);
+    EXPECT_NEAR(world->pan.x, 0.112f, 1e-6f);
+    Turn([](InputFeed& f) { f.wheel += 120 * 200; });
+    EXPECT_EQ(world->zoom, 10.0f);
+    const float pan = world->pan.x;
+    Turn([](InputFeed& f) { f.wheel += 120; });
+    EXPECT_EQ(world->pan.x, pan);
+    Turn([](InputFeed& f) { f.wheel -= 120 * 200; });
+    EXPECT_EQ(world->zoom, 0.01f);
+}
+
+TEST_F(WorldTest, WithLeftControlHeldTheCameraStays)
+{
+    Turn([](InputFeed& f) {
+        Cursor(f, 400, 300);
+        f.keys[LEFT_CTRL] = 1;
+    });
+    Turn([](InputFeed& f) { f.buttons[0] = 1; });
+    Turn([](InputFeed& f) {
+        Cursor(f, 700, 100);
+        f.wheel += 360;
+    });
+    EXPECT_EQ(world->pan.x, 0.0f);
+    EXPECT_EQ(world->pan.y, 0.0f);
+    EXPECT_EQ(world->zoom, 1.0f);
+}
+
+TEST_F(WorldTest, PickingFindsTheFirstCreatureWithinAQuarterOfItsSize)
+{
+    Turn([](InputFeed& f) { Cursor(f, 400, 300); });
+    Turn();
+    for (CCreature& c : world->creatures) {
+        c.transform._41 = 0.3f;
+        c.SetSize(1.0f);
+    }
+    world->creatures[7].transform._41 = 0.02f;
+    world->creatures[9].transform._41 = -0.01f;
+    EXPECT_EQ(world->PickCreature(), 7);
+    world->creatures[7].transform._41 = 0.026f;
+    EXPECT_EQ(world->PickCreature(), 9);
+    world->creatures[9].transform._41 = 0.3f;
+    EXPECT_EQ(world->PickCreature(), -1);
+}
+
+TEST_F(WorldTest, ARightDragCarriesTheCreatureAndLetsGo)
+{
+    Turn([](InputFeed& f) { f.keys[ESC] = 1; }); // play, everyone at the origin
+    Turn([](InputFeed& f) {
+        f.keys[ESC] = 0;
+        Cursor(f, 400, 300);
+    });
+    Turn();
+    Turn([](InputFeed& f) { f.buttons[1] = 1; });
+    ASSERT_EQ(world->grabbedIndex, 0);
+    EXPECT_TRUE(world->creatures[0].held);
+    Turn([](InputFeed& f) { Cursor(f, 480, 240); });
+    EXPECT_NEAR(world->creatures[0].transform._41, 0.1f, CURSOR_TOLERANCE);
+    EXPECT_NEAR(world->creatures[0].transform._42, 0.1f, CURSOR_TOLERANCE);
+    Turn([](InputFeed& f) { f.buttons[1] = 0; });
+    EXPECT_EQ(world->grabbedIndex, -1);
+    EXPECT_FALSE(world->creatures[0].held);
+}
+
+TEST_F(WorldTest, ControlClickSetsAGoalOnlyDuringPlay)
+{
+    Turn([](InputFeed& f) {
+        Cursor(f, 600, 150);
+        f.keys[LEFT_CTRL] = 1;
+    });
+    Turn([](InputFeed& f) { f.buttons[0] = 1; });
+    EXPECT_NE(GoalList[0].x, 0.25f);
+    Turn([](InputFeed& f) {
+        f.buttons[0] = 0;
+        f.keys[ESC] = 1;
+    });
+    ASSERT_TRUE(world->playMode);
+    Turn([](InputFeed& f) {
+        f.keys[ESC] = 0;
+        f.buttons[0] = 1;
+    });
+    ASSERT_EQ(GoalList.size(), 1u);
+    EXPECT_NEAR(GoalList[0].x, 0.25f, CURSOR_TOLERANCE);
+    EXPECT_NEAR(GoalList[0].y, 0.25f, CURSOR_TOLERANCE);
+    EXPECT_EQ(GoalList[0].store, 10000.0f);
+}
+
+} // namespace
