@@ -41,7 +41,6 @@ CSprite::~CSprite()
 void CSprite::Init(CTexture* initialTexture)
 {
     ownedTexture = nullptr;
-    vertexBuffer = nullptr;
     if (initialTexture == nullptr && currentBitmapManager != nullptr)
         initialTexture = currentBitmapManager->placeholder;
     AttachTexture(initialTexture, true);
