@@ -1,0 +1,248 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+#include "creature/CreatureDraw.h"
+#include "creature/Member.h"
+#include "tests/RandomDraws.h"
+
+namespace {
+
+CFin MakeFin(float angle, float power, std::uint32_t fireCount = 0)
+{
+    CFin fin;
+    fin.SetAngle(angle);
+    fin.SetPower(power);
+    fin.fireCount = fireCount;
+    return fin;
+}
+
+TEST(MemberTest, NewFinHasFinDefaultsAndSharedSprites)
+{
+    // Stand-ins for the shared sprites: only their addresses matter here.
+    char alive = 0, dead = 0;
+    memberSprite = reinterpret_cast<CSprite*>(&alive);
+    deadMemberSprite = reinterpret_cast<CSprite*>(&dead);
+    const CFin fin;
+    memberSprite = deadMemberSprite = nullptr;
+
+    EXPECT_EQ(fin.power, 1.0f);
+    EXPECT_EQ(fin.angle, 0.0f);
+    EXPECT_EQ(fin.offset.x, 0.0f);
+    EXPECT_EQ(fin.offset.y, 0.0f);
+    EXPECT_EQ(fin.offset.z, 0.0f);
+    EXPECT_EQ(fin.waterEfficiency, 0.8f);
+    EXPECT_EQ(fin.outsideEfficiency, 0.2f);
+    EXPECT_TRUE(fin.strongWiggle);
+    EXPECT_EQ(fin.fireCount, 0u);
+    EXPECT_EQ(fin.activity, 0.0f);
+    EXPECT_EQ(fin.aliveSprite, reinterpret_cast<CSprite*>(&alive));
+    EXPECT_EQ(fin.deadSprite, reinterpret_cast<CSprite*>(&dead));
+
+    const CMember base;
+    EXPECT_EQ(base.waterEfficiency, 0.0f);
+    EXPECT_EQ(base.outsideEfficiency, 1.0f);
+    EXPECT_FALSE(base.strongWiggle);
+    EXPECT_EQ(base.aliveSprite, nullptr);
+}
+
+TEST(MemberTest, SetPowerClampsToItsRange)
+{
+    const struct {
+        float in, out;
+    } cases[] = {
+        {5.0f, 2.0f}, {2.0f, 2.0f}, {1.5f, 1.5f}, {0.1f, 0.1f}, {0.0999f, 0.1f},
+        {0.0f, 0.1f}, {-1.0f, 0.1f}, {std::numeric_limits<float>::quiet_NaN(), 0.1f},
+    };
+    for (const auto& c : cases) {
+        CFin fin;
+        fin.SetPower(c.in);
+        EXPECT_EQ(fin.power, c.out) << "SetPower(" << c.in << ")";
+    }
+}
+
+TEST(MemberTest, SetAngleSetsOffsetOnTheRim)
+{
+    CFin fin;
+    fin.SetAngle(1.5707964f);
+    EXPECT_NEAR(fin.offset.x, 0.0f, 1e-8f);
+    EXPECT_FLOAT_EQ(fin.offset.y, 0.014f);
+    EXPECT_EQ(fin.offset.z, 0.0f);
+    EXPECT_EQ(fin.angle, 1.5707964f);
+    fin.SetAngle(3.1415927f);
+    EXPECT_FLOAT_EQ(fin.offset.x, -0.014f);
+    EXPECT_NEAR(fin.offset.y, 0.0f, 1e-8f);
+}
+
+TEST(MemberTest, ThrustPushesTowardsTheCentreAndCostsFullPower)
+{
+    const struct {
+        float angle, power, outside;
+        float fx, fy, cost;
+    } cases[] = {
+        {0.0f, 1.0f, 0.0f, -0.8f, 0.0f, 1.0f},
+        {0.0f, 1.0f, 1.0f, -0.2f, 0.0f, 1.0f},
+        {0.0f, 2.0f, 0.0f, -1.6f, 0.0f, 2.0f},
+        {1.5707964f, 0.5f, 1.0f, 0.0f, -0.1f, 0.5f},
+        {3.1415927f, 1.0f, 0.0f, 0.8f, 0.0f, 1.0f},
+    };
+    for (const auto& c : cases) {
+        CFin fin = MakeFin(c.angle, c.power);
+        fin.fireCount = 3;
+        fin.activity = 0.4f;
+        D3DXVECTOR3 force;
+        float cost = -1.0f;
+        fin.Thrust(c.outside, &force, &cost);
+        EXPECT_NEAR(force.x, c.fx, 1e-6f) << "angle " << c.angle;
+        EXPECT_NEAR(force.y, c.fy, 1e-6f) << "angle " << c.angle;
+        EXPECT_EQ(force.z, 0.0f);
+        EXPECT_EQ(cost, c.cost);
+        EXPECT_EQ(fin.fireCount, 4u);
+        EXPECT_FLOAT_EQ(fin.activity, 0.6f);
+    }
+}
+
+TEST(MemberTest, ThrustClampsEfficiencyAndCostsEvenWithoutPush)
+{
+    CMember member;
+    member.SetAngle(0.0f);
+    member.SetPower(1.5f);
+    D3DXVECTOR3 force;
+    float cost = 0.0f;
+    member.Thrust(0.0f, &force, &cost); // base member: no efficiency in the water
+    EXPECT_EQ(force.x, 0.0f);
+    EXPECT_EQ(cost, 1.5f);
+
+    member.outsideEfficiency = 3.0f;
+    member.Thrust(1.0f, &force, &cost);
+    EXPECT_FLOAT_EQ(force.x, -1.5f);
+    member.outsideEfficiency = -2.0f;
+    member.Thrust(1.0f, &force, &cost);
+    EXPECT_EQ(force.x, 0.0f);
+}
+
+// Predicted outcome of Recombine from the generator state it starts in.
+struct RecombineExpectation {
+    float angle, power;
+};
+
+RecombineExpectation Predict(std::uint32_t seed, const CMember& a, const CMember& b, float pA, float pB)
+{
+    ShadowRandom shadow(seed);
+    const float angle = shadow.Next() % 2 == 0 ? a.angle : b.angle;
+    const float u = shadow.Fraction();
+    float power = (1.0f - u) * pA + u * pB;
+    power = power > 2.0f ? 2.0f : (power >= 0.1f ? power : 0.1f);
+    return {angle, power};
+}
+
+TEST(MemberTest, RecombineBlendsUseAdjustedPowersWithTwoDraws)
+{
+    const CFin a = MakeFin(0.5f, 1.0f, 50);  // fired in half of 100 steps: 1.0
+    const CFin b = MakeFin(2.5f, 1.5f, 25);  // a quarter of 100 steps: 1.25
+    for (std::uint32_t seed : {1u, 2u, 3u, 12345u}) {
+        const RecombineExpectation expected = Predict(seed, a, b, 1.0f, 1.25f);
+        randomSeed = seed;
+        CFin child = MakeFin(4.0f, 0.3f, 9);
+        child.activity = 1.0f;
+        child.Recombine(a, b, 100, 100);
+        EXPECT_EQ(DrawsSince(seed), 2);
+        EXPECT_EQ(child.angle, expected.angle);
+        EXPECT_FLOAT_EQ(child.power, expected.power);
+        EXPECT_EQ(child.fireCount, 0u);
+        EXPECT_EQ(child.activity, 0.0f);
+        EXPECT_EQ(child.waterEfficiency, 0.8f);
+    }
+}
+
+TEST(MemberTest, RecombineClampsTheBlend)
+{
+    const struct {
+        float power;
+        std::uint32_t fireCount, age;
+        float result;
+    } cases[] = {
+        {2.0f, 200, 200, 2.0f}, // 2.5 before the clamp
+        {0.1f, 0, 200, 0.1f},   // -0.4 before the clamp
+    };
+    for (const auto& c : cases) {
+        randomSeed = 77;
+        const CFin parent = MakeFin(1.0f, c.power, c.fireCount);
+        CFin child;
+        child.Recombine(parent, parent, c.age, c.age);
+        EXPECT_EQ(child.power, c.result);
+        EXPECT_EQ(child.angle, 1.0f);
+    }
+}
+
+TEST(MemberTest, RecombineOfParentsAgedZeroCountsThemAsNeverFired)
+{
+    // A creature held through a whole generation never ages.
+    const CFin a = MakeFin(0.5f, 1.5f, 0);
+    const CFin b = MakeFin(1.5f, 1.5f, 0);
+    randomSeed = 5;
+    CFin child;
+    child.Recombine(a, b, 0, 0);
+    EXPECT_FLOAT_EQ(child.power, 1.0f);
+    EXPECT_FALSE(std::isnan(child.power));
+
+    const CFin c = MakeFin(1.5f, 1.0f, 30);
+    randomSeed = 6;
+    const RecombineExpectation expected = Predict(6, a, c, 1.0f, 0.8f);
+    child.Recombine(a, c, 0, 100);
+    EXPECT_FLOAT_EQ(child.power, expected.power);
+}
+
+TEST(MemberTest, MutateDrawsOneNumberOrThree)
+{
+    const CFin original = MakeFin(1.0f, 1.0f);
+    // Whether a member mutates and how is decided by its first two draws.
+    const std::uint32_t quiet = FindSeed([](ShadowRandom& r) { return r.Next() > 2184; });
+    const std::uint32_t newPower =
+        FindSeed([](ShadowRandom& r) { return r.Next() <= 2184 && r.Next() % 2 == 0; });
+    const std::uint32_t newAngle =
+        FindSeed([](ShadowRandom& r) { return r.Next() <= 2184 && r.Next() % 2 == 1; });
+
+    CFin fin = original;
+    randomSeed = quiet;
+    fin.Mutate();
+    EXPECT_EQ(DrawsSince(quiet), 1);
+    EXPECT_EQ(fin.power, original.power);
+    EXPECT_EQ(fin.angle, original.angle);
+
+    ShadowRandom shadow(newPower);
+    shadow.Next();
+    shadow.Next();
+    const float power = shadow.Fraction() * 1.9f + 0.1f;
+    randomSeed = newPower;
+    fin.Mutate();
+    EXPECT_EQ(DrawsSince(newPower), 3);
+    EXPECT_EQ(fin.power, power);
+    EXPECT_EQ(fin.angle, original.angle);
+
+    shadow = ShadowRandom(newAngle);
+    shadow.Next();
+    shadow.Next();
+    const float angle = shadow.Fraction() * 6.2831855f;
+    fin = original;
+    randomSeed = newAngle;
+    fin.Mutate();
+    EXPECT_EQ(DrawsSince(newAngle), 3);
+    EXPECT_EQ(fin.angle, angle);
+    EXPECT_FLOAT_EQ(fin.offset.x, std::cos(angle) * 0.014f);
+    EXPECT_EQ(fin.power, original.power);
+}
+
+TEST(MemberTest, MutationChanceEndsAtDraw2184)
+{
+    for (const int draw : {2184, 2185}) {
+        const std::uint32_t seed = FindSeed([draw](ShadowRandom& r) { return r.Next() == draw; });
+        randomSeed = seed;
+        CFin fin = MakeFin(1.0f, 1.0f);
+        fin.Mutate();
+        EXPECT_EQ(DrawsSince(seed), draw == 2184 ? 3 : 1) << "first draw " << draw;
+    }
+}
+
+} // namespace
