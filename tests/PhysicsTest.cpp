@@ -1,0 +1,282 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "creature/Creature.h"
+#include "creature/Goals.h"
+#include "tests/PondFixture.h"
+
+namespace {
+
+constexpr float RIGHT = 0.0f;  // a fin here pushes towards −x
+constexpr float LEFT = 3.1415927f; // a fin here pushes towards +x
+
+class PhysicsTest : public PondFixture {
+protected:
+    void TearDown() override
+    {
+        GoalList.clear();
+        StepClock = 0.0f;
+        PondFixture::TearDown();
+    }
+
+    static CCreature At(float x, float y, const std::vector<float>& finAngles = {})
+    {
+        CCreature c;
+        c.transform._41 = x;
+        c.transform._42 = y;
+        for (const float angle : finAngles) {
+            CFin fin;
+            fin.SetAngle(angle);
+            c.AddMember(fin);
+        }
+        return c;
+    }
+
+    static float Speed(const CCreature& c)
+    {
+        return std::sqrt(c.velocity.x * c.velocity.x + c.velocity.y * c.velocity.y + c.velocity.z * c.velocity.z);
+    }
+
+    int StirredCells() const
+    {
+        int count = 0;
+        for (int i = 0; i < WATER_CELLS; ++i)
+            count += scenery->currentHeights[i] != 0;
+        return count;
+    }
+};
+
+TEST_F(PhysicsTest, HeldCreatureIsFrozen)
+{
+    GoalList = {{0.3f, 0.0f, 0.0f, 10000.0f}};
+    CCreature c = At(-0.4f, -0.2f, {LEFT});
+    c.velocity.x = 0.01f;
+    c.held = true;
+    c.PhysicsStep();
+    EXPECT_EQ(c.age, 0u);
+    EXPECT_EQ(c.transform._41, -0.4f);
+    EXPECT_EQ(c.velocity.x, 0.01f);
+    EXPECT_EQ(c.energy, 10000.0f);
+    EXPECT_EQ(c.members[0].fireCount, 0u);
+    EXPECT_EQ(StirredCells(), 0);
+}
+
+TEST_F(PhysicsTest, CreaturesThatCannotSteerDriftToAHalt)
+{
+    const struct {
+        const char* what;
+        float x, y;
+        float energy;
+        bool goals, finished;
+        float damping;
+    } cases[] = {
+        {"dead outside", 0.1f, 0.1f, 0.0f, true, false, 0.4f},
+        {"dead in the water", -0.4f, -0.2f, -3.0f, true, false, 0.2f},
+        {"without goals", 0.1f, 0.1f, 10000.0f, false, false, 0.4f},
+        {"finished", -0.4f, -0.2f, 10000.0f, true, true, 0.2f},
+    };
+    for (const auto& c : cases) {
+        GoalList.clear();
+        if (c.goals)
+            GoalList = {{0.4f, 0.4f, 0.0f, 10000.0f}};
+        CCreature creature = At(c.x, c.y, {LEFT, RIGHT});
+        creature.SetEnergy(c.energy);
+        creature.finished = c.finished;
+        creature.members[0].activity = 0.6f;
+        creature.members[1].activity = 0.4f;
+        creature.velocity.x = 0.005f;
+        creature.velocity.y = -0.0025f;
+        creature.PhysicsStep();
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(creature.age, 1u);
+        // It moves by the velocity it had, then loses part of it.
+        EXPECT_EQ(creature.transform._41, c.x + 0.005f);
+        EXPECT_EQ(creature.transform._42, c.y + -0.0025f);
+        EXPECT_EQ(creature.velocity.x, 0.005f * c.damping);
+        EXPECT_EQ(creature.velocity.y, -0.0025f * c.damping);
+        EXPECT_EQ(creature.energy, c.energy);
+        EXPECT_EQ(creature.members[0].activity, 0.6f);
+        EXPECT_EQ(creature.members[1].activity, 0.4f);
+        EXPECT_EQ(creature.members[0].fireCount, 0u);
+    }
+}
+
+TEST_F(PhysicsTest, CreatureWithoutMembersStaysPutButAges)
+{
+    GoalList = {{0.3f, 0.0f, 0.0f, 10000.0f}};
+    CCreature c = At(0.1f, 0.0f);
+    for (int i = 0; i < 10; ++i)
+        c.PhysicsStep();
+    EXPECT_EQ(c.age, 10u);
+    EXPECT_EQ(c.transform._41, 0.1f);
+    EXPECT_EQ(c.transform._42, 0.0f);
+    EXPECT_EQ(c.energy, 10000.0f);
+}
+
+TEST_F(PhysicsTest, FiresOnlyMembersThatPushTowardsTheGoal)
+{
+    // Outside the water: 0.2 of the power, 0.001 per unit of force and weight.
+    GoalList = {{0.3f, 0.0f, 0.0f, 10000.0f}};
+    CCreature c = At(0.1f, 0.0f, {LEFT, RIGHT, 1.5f});
+    c.members[1].activity = 0.8f;
+    c.SetSize(2.0f);
+    c.PhysicsStep();
+    EXPECT_EQ(c.members[0].fireCount, 1u);
+    EXPECT_FLOAT_EQ(c.members[0].activity, 0.2f);
+    EXPECT_EQ(c.members[1].fireCount, 0u);
+    EXPECT_EQ(c.members[1].activity, 0.0f); // resting members stop flapping
+    EXPECT_EQ(c.members[2].fireCount, 0u);  // nor do pushes slightly away from it
+    EXPECT_EQ(c.energy, 9999.0f);
+    EXPECT_FLOAT_EQ(c.velocity.x, 0.2f * 0.001f / 2.0f);
+    EXPECT_NEAR(c.velocity.y, 0.0f, 1e-12f);
+    EXPECT_EQ(c.transform._41, 0.1f); // it moved before it pushed
+    EXPECT_EQ(c.heading, 0.0f);
+    EXPECT_EQ(c.turnRate, 0.0f);
+}
+
+TEST_F(PhysicsTest, SettlesAtAThousandthPerStepInTheWater)
+{
+    GoalList = {{-0.25f, -0.2f, 0.0f, 10000.0f}};
+    CCreature c = At(-0.52f, -0.2f, {LEFT});
+    for (int i = 0; i < 40; ++i)
+        c.PhysicsStep();
+    EXPECT_NEAR(c.velocity.x, 0.001f, 1e-6f);
+    EXPECT_NEAR(c.velocity.y, 0.0f, 1e-9f);
+    EXPECT_EQ(c.energy, 10000.0f - 40.0f);
+    EXPECT_GT(StirredCells(), 0);
+    EXPECT_EQ(c.transform._11, 1.0f); // heading stays 0
+    EXPECT_EQ(c.transform._12, 0.0f);
+    EXPECT_EQ(c.transform._21, 0.0f);
+}
+
+TEST_F(PhysicsTest, OutsideTheWaterNothingIsStirred)
+{
+    GoalList = {{0.3f, 0.3f, 0.0f, 10000.0f}};
+    CCreature c = At(0.0f, 0.0f, {LEFT, 2.0f, 4.0f});
+    for (int i = 0; i < 20; ++i)
+        c.PhysicsStep();
+    EXPECT_EQ(StirredCells(), 0);
+    EXPECT_GT(c.transform._41, 0.0f);
+}
+
+TEST_F(PhysicsTest, EatsOnlyWhenCloseAndAtRest)
+{
+    // The distance is measured after the move, the speed after the damping (0.4 here).
+    const struct {
+        float approach; // velocity before the step, along y
+        bool eats;
+    } cases[] = {
+        {0.0075f, false}, // 0.003 per step once damped: drifts on
+        {0.0025f, true},  // 0.001 per step: stops and eats
+        {0.0050f, true},  // 0.002 exactly is slow enough
+    };
+    for (const auto& c : cases) {
+        GoalList = {{0.1f, 0.0f, 0.0f, 10000.0f}, {0.2f, 0.0f, 0.0f, 10000.0f}};
+        CCreature creature = At(0.1015f, -c.approach, {LEFT, RIGHT});
+        creature.velocity.y = c.approach;
+        creature.SetEnergy(5000.0f);
+        creature.members[1].activity = 0.4f;
+        creature.PhysicsStep();
+        SCOPED_TRACE(c.approach);
+        EXPECT_EQ(creature.members[0].fireCount, 0u); // no member fires on the goal
+        EXPECT_EQ(creature.members[1].activity, 0.4f);
+        if (c.eats) {
+            EXPECT_EQ(creature.velocity.y, 0.0f);
+            EXPECT_EQ(creature.energy, 5500.0f);
+            EXPECT_EQ(GoalList[0].store, 9500.0f);
+            EXPECT_EQ(creature.goalIndex, 1u);
+        } else {
+            EXPECT_GT(Speed(creature), 0.002f);
+            EXPECT_EQ(creature.energy, 5000.0f);
+            EXPECT_EQ(GoalList[0].store, 10000.0f);
+            EXPECT_EQ(creature.goalIndex, 0u);
+        }
+        EXPECT_FALSE(creature.finished);
+    }
+}
+
+TEST_F(PhysicsTest, GoalsServeCreaturesInPopulationOrder)
+{
+    GoalList = {{0.1f, 0.0f, 0.0f, 300.0f}, {0.2f, 0.0f, 0.0f, 10000.0f}};
+    std::vector<CCreature> population(2, At(0.1f, 0.0f));
+    for (CCreature& c : population)
+        c.SetEnergy(5000.0f);
+    for (CCreature& c : population)
+        c.PhysicsStep();
+    EXPECT_EQ(population[0].energy, 5300.0f);
+    EXPECT_EQ(population[1].energy, 5000.0f); // the store is spent but the goal still counts
+    EXPECT_EQ(GoalList[0].store, 0.0f);
+    EXPECT_EQ(population[0].goalIndex, 1u);
+    EXPECT_EQ(population[1].goalIndex, 1u);
+}
+
+TEST_F(PhysicsTest, EnergyBeyondTheCapIsLostNotLeftInTheGoal)
+{
+    GoalList = {{0.1f, 0.0f, 0.0f, 10000.0f}, {0.2f, 0.0f, 0.0f, 10000.0f}};
+    CCreature c = At(0.1f, 0.0f);
+    c.SetSize(0.5f);
+    c.SetEnergy(9800.0f);
+    c.PhysicsStep();
+    EXPECT_EQ(c.energy, 10000.0f);
+    EXPECT_EQ(GoalList[0].store, 9500.0f);
+}
+
+TEST_F(PhysicsTest, LastGoalFinishesWithTheStepClock)
+{
+    GoalList = {{0.1f, 0.0f, 0.0f, 10000.0f}};
+    StepClock = 1234.0f;
+    CCreature c = At(0.1005f, 0.0f, {LEFT});
+    c.PhysicsStep();
+    EXPECT_TRUE(c.finished);
+    EXPECT_EQ(c.finishTime, 1234.0f);
+    EXPECT_EQ(c.velocity.x, 0.0f);
+    EXPECT_EQ(c.velocity.y, 0.0f);
+    EXPECT_EQ(c.goalIndex, 0u);
+
+    StepClock = 1235.0f;
+    c.PhysicsStep();
+    EXPECT_EQ(c.finishTime, 1234.0f);
+    EXPECT_EQ(GoalList[0].store, 9500.0f); // a finished creature eats no more
+    EXPECT_EQ(c.transform._41, 0.1005f);
+}
+
+TEST_F(PhysicsTest, StarvingCreatureDiesAndStopsFiring)
+{
+    GoalList = {{0.4f, 0.0f, 0.0f, 10000.0f}};
+    CCreature c = At(0.0f, 0.0f, {LEFT});
+    c.members[0].SetPower(2.0f);
+    c.SetEnergy(1.5f);
+    c.PhysicsStep();
+    EXPECT_EQ(c.energy, -0.5f);
+    EXPECT_EQ(c.members[0].fireCount, 1u);
+    const float velocity = c.velocity.x;
+    c.PhysicsStep();
+    EXPECT_EQ(c.members[0].fireCount, 1u);
+    EXPECT_EQ(c.velocity.x, velocity * 0.4f);
+    EXPECT_EQ(c.energy, -0.5f);
+}
+
+TEST_F(PhysicsTest, SwimsToEveryGoalAndFinishes)
+{
+    GoalList = {{0.05f, 0.0f, 0.0f, 10000.0f}, {0.05f, 0.05f, 0.0f, 10000.0f}, {0.0f, 0.05f, 0.0f, 10000.0f}};
+    CCreature c = At(0.0f, 0.0f);
+    for (int i = 0; i < 8; ++i) {
+        CFin fin;
+        fin.SetAngle(i * 0.7853982f);
+        c.AddMember(fin);
+    }
+    for (int step = 1; step <= 12000 && !c.finished; ++step) {
+        StepClock = static_cast<float>(step);
+        c.PhysicsStep();
+    }
+    ASSERT_TRUE(c.finished);
+    EXPECT_LT(c.finishTime, 12000.0f);
+    EXPECT_GT(c.energy, 0.0f);
+    EXPECT_EQ(c.heading, 0.0f);
+    for (const GoalPoint& goal : GoalList)
+        EXPECT_LT(goal.store, 10000.0f);
+}
+
+} // namespace
