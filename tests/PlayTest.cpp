@@ -1,0 +1,150 @@
+// The whole program, headless, driven by input scripts: what the state dump
+// and the screenshot show after the user's actions.
+#include "tests/Picture.h"
+#include "tests/ProgramRun.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+
+namespace {
+
+std::string Line(const ProgramRun& run, const std::string& prefix, const std::string& file = "state.txt")
+{
+    std::istringstream lines(run.dir.Read(file));
+    std::string line;
+    while (std::getline(lines, line))
+        if (line.rfind(prefix, 0) == 0)
+            return line;
+    return {};
+}
+
+float Number(const std::string& text) { return std::stof(text); }
+
+TEST(Play, EscDuringBreedingStartsPlayAtOnceWithEveryoneAtTheOrigin)
+{
+    ProgramRun run;
+    ASSERT_EQ(run.Run("--frames 1 --dump-state state.txt", "1 key 1 down\n"), 0);
+    const auto world = run.Record("world");
+    EXPECT_EQ(world.at("playMode"), "1");
+    EXPECT_EQ(world.at("frameCounter"), "1");
+    EXPECT_EQ(world.at("drawFlag"), "1");
+    EXPECT_EQ(Line(run, "goals "), "goals 1");
+    EXPECT_EQ(Line(run, "goal 0 "), "goal 0 0.449999988 0.449999988 0 10000");
+    for (int i = 0; i < 64; ++i)
+        EXPECT_EQ(run.Record("creature " + std::to_string(i)).at("position"), "0 0 0") << i;
+}
+
+TEST(Play, ControlClickDuringPlaySetsTheGoalUnderTheCursor)
+{
+    ProgramRun run;
+    const std::string script = "1 key 1 down\n"
+                               "2 key 1 up\n"
+                               "2 cursor 600 150\n"
+                               "3 key 29 down\n"
+                               "4 button 0 down\n";
+    ASSERT_EQ(run.Run("--frames 4 --dump-state state.txt", script), 0);
+    std::istringstream goal(Line(run, "goal 0 ").substr(7));
+    float x, y;
+    goal >> x >> y;
+    EXPECT_NEAR(x, 0.25f, 2e-3f);
+    EXPECT_NEAR(y, 0.25f, 2e-3f);
+    EXPECT_EQ(run.Record("camera").at("pan"), "0 0 0"); // Ctrl keeps the camera still
+}
+
+TEST(Play, ARightButtonDragMovesTheCreatureUnderTheCursorAndReleasesIt)
+{
+    const std::string script = "1 key 1 down\n"
+                               "2 key 1 up\n"
+                               "2 cursor 400 300\n"
+                               "4 button 1 down\n"
+                               "5 cursor 480 240\n"
+                               "6 button 1 up\n";
+    ProgramRun held;
+    ASSERT_EQ(held.Run("--frames 5 --dump-state state.txt", script), 0);
+    EXPECT_EQ(held.Record("world").at("grabbedIndex"), "0");
+    const auto creature = held.Record("creature 0");
+    EXPECT_EQ(creature.at("held"), "1");
+    std::istringstream position(creature.at("position"));
+    float x, y;
+    position >> x >> y;
+    EXPECT_NEAR(x, 0.1f, 2e-3f);
+    EXPECT_NEAR(y, 0.1f, 2e-3f);
+
+    ProgramRun released;
+    ASSERT_EQ(released.Run("--frames 6 --dump-state state.txt", script), 0);
+    EXPECT_EQ(released.Record("world").at("grabbedIndex"), "-1");
+    EXPECT_EQ(released.Record("creature 0").at("held"), "0");
+}
+
+TEST(Play, SpacePausesTheBreedingAndEveryPausedFrameIsDrawn)
+{
+    ProgramRun run;
+    ASSERT_EQ(run.Run("--frames 5 --dump-state state.txt --screenshot shot.png", "3 key 57 down\n"), 0);
+    const auto world = run.Record("world");
+    EXPECT_EQ(world.at("paused"), "1");
+    EXPECT_EQ(world.at("frameCounter"), "2");
+    EXPECT_EQ(world.at("playMode"), "0");
+    Picture shot((run.dir / "shot.png").string());
+    ASSERT_TRUE(shot.Loaded());
+    EXPECT_GT(shot.Count(0x404040, 0, 560, 800, 600), 50) << "the head-up text is drawn while paused";
+}
+
+TEST(Play, PageUpRaisesTheRenderFrequencyOncePerDrawnStep)
+{
+    const std::string script = "1 key 201 down\n";
+    ProgramRun before;
+    ASSERT_EQ(before.Run("--frames 59 --dump-state state.txt", script), 0);
+    EXPECT_EQ(before.Record("world").at("renderFrequency"), "60");
+    ProgramRun after;
+    ASSERT_EQ(after.Run("--frames 60 --dump-state state.txt", script), 0);
+    EXPECT_EQ(after.Record("world").at("renderFrequency"), "61");
+}
+
+TEST(Play, TheScreenshotShowsTheWaterTheHeadUpTextAndTheHall)
+{
+    ProgramRun run;
+    ASSERT_EQ(run.Run("--frames 6000 --dump-state state.txt --screenshot shot.png"), 0);
+    Picture shot((run.dir / "shot.png").string());
+    ASSERT_TRUE(shot.Loaded());
+    ASSERT_EQ(shot.width, 800);
+    ASSERT_EQ(shot.height, 600);
+    EXPECT_GT(shot.Count(0x141E1E, 0, 0, 800, 600), 1000) << "flat water";
+    EXPECT_GT(shot.Count(0x404040, 0, 560, 800, 600), 100) << "head-up text along the bottom";
+    int finished = 0;
+    for (int i = 0; i < 64; ++i)
+        finished += run.Record("creature " + std::to_string(i)).at("finished") == "1" ? 1 : 0;
+    ASSERT_GT(finished, 0) << "some creature of the first generation finishes by step 6000";
+    // The first hall cell is centred at (-0.45, 0.4): pixel (40, 60).
+    const std::uint32_t tile = shot.At(40 - 30, 60 - 22);
+    EXPECT_NE(tile, 0u) << "the hall's first cell shows its tile";
+}
+
+TEST(Play, TheSameScriptGivesTheSameDumpAndScreenshot)
+{
+    const std::string script = "1 cursor 100 100\n"
+                               "30 button 0 down\n"
+                               "31 cursor 300 200\n"
+                               "40 wheel 240\n"
+                               "50 button 0 up\n"
+                               "70 key 1 down\n";
+    ProgramRun first, second;
+    ASSERT_EQ(first.Run("--frames 200 --dump-state state.txt --screenshot shot.png", script), 0);
+    ASSERT_EQ(second.Run("--frames 200 --dump-state state.txt --screenshot shot.png", script), 0);
+    EXPECT_EQ(first.dir.Read("state.txt"), second.dir.Read("state.txt"));
+    EXPECT_EQ(first.dir.Read("shot.png"), second.dir.Read("shot.png"));
+    EXPECT_FALSE(first.dir.Read("state.txt").empty());
+}
+
+TEST(Play, AMalformedInputScriptStopsBeforeStartUp)
+{
+    const char* bad[] = {"1 key 1 sideways\n", "x key 1 down\n", "2 key 1 down\n1 key 1 up\n", "1 button 9 down\n",
+                         "1 dance\n"};
+    for (const char* script : bad) {
+        ProgramRun run;
+        EXPECT_EQ(run.Run("--frames 1", script), 2) << script;
+        EXPECT_EQ(run.dir.Read("stderr.txt").rfind("input script line ", 0), 0u) << run.dir.Read("stderr.txt");
+    }
+}
+
+} // namespace
