@@ -1,5 +1,676 @@
+// The software device's triangle pipeline, in the order a triangle passes
+// through it:
+//   1. transform   vertices × (world · view · projection), divide by w
+//   2. viewport    clip x −1…1 → 0…W, clip y 1…−1 → 0…H; snap to 1/256 pixel
+//   3. set-up      cull, edge functions with the top-left rule, attribute planes
+//   4. span loop   each covered row as one span, attributes stepped in fixed point
+//   5. sample      point or bilinear, wrap or clamp, into a span buffer
+//   6. combine     texture-stage 0 colour and alpha operations
+//   7. blend       ONE / ZERO / SRCALPHA / INVSRCALPHA factors into the target
+//
+// Raster rules: pixel centres at integer coordinates, texel centres at
+// half-integers, the top-left fill rule evaluated exactly on the snapped
+// vertices (so triangles sharing an edge neither overlap nor leave a gap),
+// attributes interpolated affinely.
+//
+// Colour math on 8-bit channels: a product of two channels is
+// (a·b + 127) / 255, the rounded exact value; a blend is
+// min(255, (s·fs + d·fd + 127) / 255) with the factors as 0…255.
 #include "platform/Rasteriser.h"
 
-void DrawTriangles(const RenderTarget&, const RasterState&, const RasterVertex*, D3DPRIMITIVETYPE, UINT)
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace {
+
+// ---------------------------------------------------------------------------
+// Fixed-point formats.
+
+constexpr int kSubPixelBits = 8;                 // vertex positions snap to 1/256 pixel
+constexpr std::int64_t kSubPixel = std::int64_t{1} << kSubPixelBits;
+constexpr int kTexelBits = 24;                   // texture coordinates in 1/2^24 texel
+constexpr std::int64_t kTexelOne = std::int64_t{1} << kTexelBits;
+constexpr int kColourBits = 16;                  // interpolated channels in 1/65536
+constexpr float kGuardBand = 1 << 20;            // larger screen coordinates are clipped first
+constexpr double kMaxTexelCoordinate = 1 << 30;  // keeps texel coordinates inside 64 bits
+constexpr int kSpanChunk = 256;                  // pixels per pass of stages 5 to 7
+constexpr int kAttributes = 6;                   // u, v, a, r, g, b
+
+inline std::uint32_t Mul255(std::uint32_t a, std::uint32_t b)
 {
+    const std::uint32_t t = a * b + 128;
+    return (t + (t >> 8)) >> 8; // = (a·b + 127) / 255 for channels 0…255
+}
+
+// The four channels of an ARGB word spread into 16-bit lanes.
+inline std::uint64_t Spread(std::uint32_t c)
+{
+    std::uint64_t x = c;
+    x = (x | (x << 16)) & 0x0000FFFF0000FFFFull;
+    x = (x | (x << 8)) & 0x00FF00FF00FF00FFull;
+    return x;
+}
+
+inline std::uint32_t Gather(std::uint64_t x)
+{
+    x &= 0x00FF00FF00FF00FFull;
+    x = (x | (x >> 8)) & 0x0000FFFF0000FFFFull;
+    x = x | (x >> 16);
+    return static_cast<std::uint32_t>(x);
+}
+
+// Per 16-bit lane: (x + 127) / 255 for lane values up to 255·255.
+inline std::uint64_t Div255Lanes(std::uint64_t x)
+{
+    x += 0x0080008000800080ull;
+    return ((x + ((x >> 8) & 0x00FF00FF00FF00FFull)) >> 8) & 0x00FF00FF00FF00FFull;
+}
+
+// ---------------------------------------------------------------------------
+// Resolved state: what the stages need, decided once per draw.
+
+enum class Filter { kPoint, kLinear };
+enum class Address { kWrapMask, kWrapModulo, kClamp };
+enum class Source { kTexture, kDiffuse };
+enum class BlendMode { kReplace, kAlpha, kAdd, kGeneral };
+
+struct ChannelOp {
+    Source a, b;
+    bool modulate; // a × b, else a alone
+};
+
+struct Sampler {
+    const std::uint32_t* texels = nullptr; // null: reads opaque white
+    int width = 0, height = 0;
+    std::uint32_t alphaOr = 0; // 0xFF000000 for formats without alpha
+    Filter magFilter = Filter::kPoint, minFilter = Filter::kPoint;
+    Address addressU = Address::kWrapMask, addressV = Address::kWrapMask;
+};
+
+struct Pipeline {
+    Sampler sampler;
+    ChannelOp colour, alpha;
+    bool usesTexture, usesDiffuse;
+    BlendMode blend;
+    DWORD srcBlend, destBlend;
+    DWORD cullMode;
+};
+
+// A vertex after the viewport: screen pixels, channels as floats 0…255.
+struct ScreenVertex {
+    float x, y;
+    float colour[4]; // a, r, g, b
+    float u, v;
+};
+
+// Attribute planes of one triangle and its filter choice.
+struct Gradients {
+    double x0, y0;
+    double value[kAttributes]; // at (x0, y0): u, v in texels; a, r, g, b
+    double ddx[kAttributes], ddy[kAttributes];
+    bool diffuseConstant;
+    std::uint32_t diffuse; // when constant
+    Filter filter;
+};
+
+// One span handed from the span loop to stages 5 to 7.
+struct Span {
+    std::uint32_t* target;
+    int count;
+    std::int64_t u, v, du, dv;      // texel coordinates, kTexelBits fraction
+    std::int64_t c[4], dc[4];       // a, r, g, b, kColourBits fraction
+};
+
+void RasteriseTriangle(const RenderTarget& target, const Pipeline& pipe, const ScreenVertex (&tri)[3]);
+void DrawSpan(const Pipeline& pipe, const Gradients& g, Span span);
+void SampleSpan(const Sampler& sampler, Filter filter, const Span& span, int count, std::uint32_t* out);
+void DiffuseSpan(const Gradients& g, const Span& span, int count, std::uint32_t* out);
+void CombineSpan(const Pipeline& pipe, const std::uint32_t* texture, const std::uint32_t* diffuse, int count,
+                 std::uint32_t* out);
+void BlendSpan(const Pipeline& pipe, const std::uint32_t* source, int count, std::uint32_t* target);
+
+Filter ToFilter(DWORD f) { return f == D3DTEXF_LINEAR ? Filter::kLinear : Filter::kPoint; }
+
+Address ToAddress(DWORD a, int side)
+{
+    if (a == D3DTADDRESS_CLAMP)
+        return Address::kClamp;
+    return (side & (side - 1)) == 0 ? Address::kWrapMask : Address::kWrapModulo;
+}
+
+// CURRENT at stage 0 is the diffuse colour; so is any argument not honoured.
+Source ToSource(DWORD arg) { return (arg & 0xF) == D3DTA_TEXTURE ? Source::kTexture : Source::kDiffuse; }
+
+// A disabled colour stage passes the diffuse colour and alpha on unchanged;
+// a disabled alpha stage under an enabled colour stage passes diffuse alpha.
+ChannelOp ToChannelOp(DWORD op, DWORD arg1, DWORD arg2)
+{
+    switch (op) {
+    case D3DTOP_SELECTARG1: return {ToSource(arg1), ToSource(arg1), false};
+    case D3DTOP_SELECTARG2: return {ToSource(arg2), ToSource(arg2), false};
+    case D3DTOP_MODULATE: return {ToSource(arg1), ToSource(arg2), true};
+    default: return {Source::kDiffuse, Source::kDiffuse, false};
+    }
+}
+
+bool Uses(const ChannelOp& op, Source s) { return op.a == s || (op.modulate && op.b == s); }
+
+BlendMode ToBlendMode(const RasterState& state)
+{
+    if (!state.blendEnable || (state.srcBlend == D3DBLEND_ONE && state.destBlend == D3DBLEND_ZERO))
+        return BlendMode::kReplace;
+    if (state.srcBlend == D3DBLEND_SRCALPHA && state.destBlend == D3DBLEND_INVSRCALPHA)
+        return BlendMode::kAlpha;
+    if (state.srcBlend == D3DBLEND_ONE && state.destBlend == D3DBLEND_ONE)
+        return BlendMode::kAdd;
+    return BlendMode::kGeneral;
+}
+
+Pipeline Resolve(const RasterState& state)
+{
+    Pipeline pipe{};
+    const RasterStage& st = state.stage;
+    if (const IDirect3DTexture8* t = state.texture) {
+        Sampler& s = pipe.sampler;
+        s.texels = t->Texels();
+        s.width = static_cast<int>(t->Width());
+        s.height = static_cast<int>(t->Height());
+        s.alphaOr = t->Format() == D3DFMT_A8R8G8B8 ? 0u : 0xFF000000u;
+        s.magFilter = ToFilter(st.magFilter);
+        s.minFilter = ToFilter(st.minFilter);
+        s.addressU = ToAddress(st.addressU, s.width);
+        s.addressV = ToAddress(st.addressV, s.height);
+    }
+    if (st.colourOp == D3DTOP_DISABLE) {
+        pipe.colour = pipe.alpha = {Source::kDiffuse, Source::kDiffuse, false};
+    } else {
+        pipe.colour = ToChannelOp(st.colourOp, st.colourArg1, st.colourArg2);
+        pipe.alpha = ToChannelOp(st.alphaOp, st.alphaArg1, st.alphaArg2);
+    }
+    pipe.usesTexture = Uses(pipe.colour, Source::kTexture) || Uses(pipe.alpha, Source::kTexture);
+    pipe.usesDiffuse = Uses(pipe.colour, Source::kDiffuse) || Uses(pipe.alpha, Source::kDiffuse);
+    pipe.blend = ToBlendMode(state);
+    pipe.srcBlend = state.srcBlend;
+    pipe.destBlend = state.destBlend;
+    pipe.cullMode = state.cullMode;
+    return pipe;
+}
+
+// ---------------------------------------------------------------------------
+// 1. Transform and 2. viewport.
+
+bool TransformVertex(const D3DMATRIX& m, const RasterVertex& in, int width, int height, ScreenVertex& out)
+{
+    const float x = in.x * m._11 + in.y * m._21 + in.z * m._31 + m._41;
+    const float y = in.x * m._12 + in.y * m._22 + in.z * m._32 + m._42;
+    const float w = in.x * m._14 + in.y * m._24 + in.z * m._34 + m._44;
+    if (!(w > 0.0f))
+        return false; // behind the eye; projections here are orthographic
+    out.x = (x / w + 1.0f) * (0.5f * static_cast<float>(width));
+    out.y = (1.0f - y / w) * (0.5f * static_cast<float>(height));
+    if (!std::isfinite(out.x) || !std::isfinite(out.y))
+        return false;
+    out.colour[0] = static_cast<float>(in.diffuse >> 24);
+    out.colour[1] = static_cast<float>((in.diffuse >> 16) & 0xFF);
+    out.colour[2] = static_cast<float>((in.diffuse >> 8) & 0xFF);
+    out.colour[3] = static_cast<float>(in.diffuse & 0xFF);
+    out.u = std::isfinite(in.u) ? in.u : 0.0f;
+    out.v = std::isfinite(in.v) ? in.v : 0.0f;
+    return true;
+}
+
+ScreenVertex Lerp(const ScreenVertex& a, const ScreenVertex& b, float t)
+{
+    ScreenVertex r;
+    r.x = a.x + (b.x - a.x) * t;
+    r.y = a.y + (b.y - a.y) * t;
+    for (int i = 0; i < 4; ++i)
+        r.colour[i] = a.colour[i] + (b.colour[i] - a.colour[i]) * t;
+    r.u = a.u + (b.u - a.u) * t;
+    r.v = a.v + (b.v - a.v) * t;
+    return r;
+}
+
+// Cuts a triangle reaching beyond the guard band down to it, so that the
+// fixed-point edge functions cannot overflow. Far off screen, so the new
+// vertices' rounding is never seen.
+void ClipToGuardBand(const RenderTarget& target, const Pipeline& pipe, const ScreenVertex (&tri)[3])
+{
+    ScreenVertex polygon[9], next[9];
+    int count = 3;
+    std::copy(tri, tri + 3, polygon);
+    for (int plane = 0; plane < 4 && count >= 3; ++plane) {
+        auto distance = [plane](const ScreenVertex& p) {
+            switch (plane) {
+            case 0: return kGuardBand - p.x;
+            case 1: return p.x + kGuardBand;
+            case 2: return kGuardBand - p.y;
+            default: return p.y + kGuardBand;
+            }
+        };
+        int out = 0;
+        for (int i = 0; i < count; ++i) {
+            const ScreenVertex& a = polygon[i];
+            const ScreenVertex& b = polygon[(i + 1) % count];
+            const float da = distance(a), db = distance(b);
+            if (da >= 0.0f)
+                next[out++] = a;
+            if ((da >= 0.0f) != (db >= 0.0f)) {
+                ScreenVertex cut = Lerp(a, b, da / (da - db));
+                float& onPlane = plane < 2 ? cut.x : cut.y;
+                onPlane = (plane % 2 == 0) ? kGuardBand : -kGuardBand;
+                next[out++] = cut;
+            }
+        }
+        count = out;
+        std::copy(next, next + count, polygon);
+    }
+    for (int i = 1; i + 1 < count; ++i) {
+        const ScreenVertex fan[3] = {polygon[0], polygon[i], polygon[i + 1]};
+        RasteriseTriangle(target, pipe, fan);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// 3. Set-up.
+
+std::int64_t Snap(float coordinate)
+{
+    return static_cast<std::int64_t>(std::floor(static_cast<double>(coordinate) * kSubPixel + 0.5));
+}
+
+// An edge function E(p) = A·(px − xa) + B·(py − ya) in sub-pixel units,
+// positive inside. A pixel is covered when E ≥ bias: bias 0 on top and left
+// edges (the pixel centre on the edge is covered), 1 on the others.
+struct Edge {
+    std::int64_t a, b, xa, ya, bias;
+};
+
+Edge MakeEdge(std::int64_t xa, std::int64_t ya, std::int64_t xb, std::int64_t yb)
+{
+    Edge e{ya - yb, xb - xa, xa, ya, 0};
+    const bool left = e.a > 0;               // inside lies to its right
+    const bool top = e.a == 0 && e.b > 0;    // horizontal, inside below it
+    e.bias = (left || top) ? 0 : 1;
+    return e;
+}
+
+// Narrows [xl, xr] to the pixels of row py that the edge covers.
+void ClipSpanToEdge(const Edge& e, std::int64_t py, std::int64_t& xl, std::int64_t& xr)
+{
+    // E(px) = step·px + base, exactly.
+    const std::int64_t step = e.a * kSubPixel;
+    const std::int64_t base = e.b * (py * kSubPixel - e.ya) - e.a * e.xa - e.bias;
+    auto covered = [&](std::int64_t px) { return step * px + base >= 0; };
+    if (step == 0) {
+        if (base < 0)
+            xr = xl - 1;
+        return;
+    }
+    if (xl > xr)
+        return;
+    // A first guess in floating point, kept next to the span, then made
+    // exact with integer tests.
+    const double guess = std::ceil(static_cast<double>(-base) / static_cast<double>(step));
+    std::int64_t px = static_cast<std::int64_t>(std::clamp(guess, static_cast<double>(xl - 1), static_cast<double>(xr + 1)));
+    if (step > 0) { // covered from the boundary on
+        while (px >= xl && covered(px - 1))
+            --px;
+        while (px <= xr && !covered(px))
+            ++px;
+        xl = std::max(xl, px);
+    } else { // covered up to the boundary
+        while (px <= xr && covered(px + 1))
+            ++px;
+        while (px >= xl && !covered(px))
+            --px;
+        xr = std::min(xr, px);
+    }
+}
+
+Gradients MakeGradients(const Pipeline& pipe, const double (&x)[3], const double (&y)[3], const ScreenVertex (&tri)[3])
+{
+    Gradients g{};
+    const double w = pipe.sampler.width, h = pipe.sampler.height;
+    double values[3][kAttributes];
+    for (int i = 0; i < 3; ++i) {
+        values[i][0] = std::clamp(static_cast<double>(tri[i].u) * w, -kMaxTexelCoordinate, kMaxTexelCoordinate);
+        values[i][1] = std::clamp(static_cast<double>(tri[i].v) * h, -kMaxTexelCoordinate, kMaxTexelCoordinate);
+        for (int c = 0; c < 4; ++c)
+            values[i][2 + c] = tri[i].colour[c];
+    }
+    const double x10 = x[1] - x[0], y10 = y[1] - y[0], x20 = x[2] - x[0], y20 = y[2] - y[0];
+    const double area = x10 * y20 - x20 * y10;
+    g.x0 = x[0];
+    g.y0 = y[0];
+    for (int k = 0; k < kAttributes; ++k) {
+        const double d10 = values[1][k] - values[0][k], d20 = values[2][k] - values[0][k];
+        g.value[k] = values[0][k];
+        g.ddx[k] = (d10 * y20 - d20 * y10) / area;
+        g.ddy[k] = (d20 * x10 - d10 * x20) / area;
+    }
+    g.diffuseConstant = true;
+    for (int c = 0; c < 4; ++c)
+        g.diffuseConstant = g.diffuseConstant && tri[0].colour[c] == tri[1].colour[c] &&
+                            tri[0].colour[c] == tri[2].colour[c];
+    g.diffuse = (static_cast<std::uint32_t>(tri[0].colour[0]) << 24) |
+                (static_cast<std::uint32_t>(tri[0].colour[1]) << 16) |
+                (static_cast<std::uint32_t>(tri[0].colour[2]) << 8) | static_cast<std::uint32_t>(tri[0].colour[3]);
+    // Texels per pixel decide between the magnification and minification filter.
+    const double texelArea = std::fabs(g.ddx[0] * g.ddy[1] - g.ddy[0] * g.ddx[1]);
+    g.filter = texelArea > 1.0 ? pipe.sampler.minFilter : pipe.sampler.magFilter;
+    return g;
+}
+
+void RasteriseTriangle(const RenderTarget& target, const Pipeline& pipe, const ScreenVertex (&tri)[3])
+{
+    for (const ScreenVertex& v : tri)
+        if (std::fabs(v.x) > kGuardBand || std::fabs(v.y) > kGuardBand)
+            return ClipToGuardBand(target, pipe, tri);
+
+    std::int64_t sx[3], sy[3];
+    for (int i = 0; i < 3; ++i) {
+        sx[i] = Snap(tri[i].x);
+        sy[i] = Snap(tri[i].y);
+    }
+    // Positive area: clockwise as seen on the screen (y down).
+    const std::int64_t area = (sx[1] - sx[0]) * (sy[2] - sy[0]) - (sx[2] - sx[0]) * (sy[1] - sy[0]);
+    if (area == 0)
+        return;
+    if ((pipe.cullMode == D3DCULL_CW && area > 0) || (pipe.cullMode == D3DCULL_CCW && area < 0))
+        return;
+    int order[3] = {0, 1, 2};
+    if (area < 0)
+        std::swap(order[1], order[2]);
+
+    Edge edges[3];
+    for (int i = 0; i < 3; ++i) {
+        const int a = order[i], b = order[(i + 1) % 3];
+        edges[i] = MakeEdge(sx[a], sy[a], sx[b], sy[b]);
+    }
+    const auto [minY, maxY] = std::minmax({sy[0], sy[1], sy[2]});
+    const auto [minX, maxX] = std::minmax({sx[0], sx[1], sx[2]});
+    // Pixel rows and columns whose centres lie within the bounding box.
+    const std::int64_t rowFirst = std::max<std::int64_t>((minY + kSubPixel - 1) >> kSubPixelBits, 0);
+    const std::int64_t rowLast = std::min<std::int64_t>(maxY >> kSubPixelBits, target.height - 1);
+    const std::int64_t colFirst = std::max<std::int64_t>((minX + kSubPixel - 1) >> kSubPixelBits, 0);
+    const std::int64_t colLast = std::min<std::int64_t>(maxX >> kSubPixelBits, target.width - 1);
+    if (rowFirst > rowLast || colFirst > colLast)
+        return;
+
+    double x[3], y[3];
+    for (int i = 0; i < 3; ++i) {
+        x[i] = static_cast<double>(sx[i]) / kSubPixel;
+        y[i] = static_cast<double>(sy[i]) / kSubPixel;
+    }
+    const Gradients g = MakeGradients(pipe, x, y, tri);
+
+    // 4. Span loop.
+    const double texelScale = static_cast<double>(kTexelOne);
+    const double colourScale = static_cast<double>(1 << kColourBits);
+    const std::int64_t du = std::llround(g.ddx[0] * texelScale), dv = std::llround(g.ddx[1] * texelScale);
+    std::int64_t dc[4];
+    for (int c = 0; c < 4; ++c)
+        dc[c] = std::llround(g.ddx[2 + c] * colourScale);
+    for (std::int64_t py = rowFirst; py <= rowLast; ++py) {
+        std::int64_t xl = colFirst, xr = colLast;
+        for (const Edge& e : edges)
+            ClipSpanToEdge(e, py, xl, xr);
+        if (xl > xr)
+            continue;
+        const double ox = static_cast<double>(xl) - g.x0, oy = static_cast<double>(py) - g.y0;
+        auto at = [&](int k) { return g.value[k] + g.ddx[k] * ox + g.ddy[k] * oy; };
+        Span span;
+        span.target = target.pixels + py * target.width + xl;
+        span.count = static_cast<int>(xr - xl + 1);
+        span.u = std::llround(at(0) * texelScale);
+        span.v = std::llround(at(1) * texelScale);
+        span.du = du;
+        span.dv = dv;
+        for (int c = 0; c < 4; ++c) {
+            span.c[c] = std::llround(at(2 + c) * colourScale);
+            span.dc[c] = dc[c];
+        }
+        DrawSpan(pipe, g, span);
+    }
+}
+
+// Stages 5 to 7 over one span, a chunk at a time.
+void DrawSpan(const Pipeline& pipe, const Gradients& g, Span span)
+{
+    std::uint32_t texture[kSpanChunk], diffuse[kSpanChunk], combined[kSpanChunk];
+    while (span.count > 0) {
+        const int n = std::min(span.count, kSpanChunk);
+        if (pipe.usesTexture)
+            SampleSpan(pipe.sampler, g.filter, span, n, texture);
+        if (pipe.usesDiffuse)
+            DiffuseSpan(g, span, n, diffuse);
+        CombineSpan(pipe, texture, diffuse, n, combined);
+        BlendSpan(pipe, combined, n, span.target);
+        span.target += n;
+        span.count -= n;
+        span.u += span.du * n;
+        span.v += span.dv * n;
+        for (int c = 0; c < 4; ++c)
+            span.c[c] += span.dc[c] * n;
+    }
+}
+
+// ---------------------------------------------------------------------------
+// 5. Sample.
+
+template <Address A>
+inline int AddressTexel(int i, int side)
+{
+    if constexpr (A == Address::kWrapMask)
+        return i & (side - 1);
+    else if constexpr (A == Address::kWrapModulo) {
+        const int r = i % side;
+        return r < 0 ? r + side : r;
+    } else
+        return std::clamp(i, 0, side - 1);
+}
+
+// Texel coordinates beyond 32 bits only matter modulo the side or clamped.
+template <Address A>
+inline int TexelIndex(std::int64_t fixed, int side)
+{
+    const std::int64_t i = fixed >> kTexelBits;
+    if constexpr (A == Address::kClamp)
+        return static_cast<int>(std::clamp<std::int64_t>(i, -1, side));
+    else if constexpr (A == Address::kWrapMask)
+        return static_cast<int>(i & 0x7FFFFFFF); // the low bits are all the mask keeps
+    else
+        return static_cast<int>(i % side);
+}
+
+template <Address AU, Address AV>
+void SamplePoint(const Sampler& s, std::int64_t u, std::int64_t v, std::int64_t du, std::int64_t dv, int count,
+                 std::uint32_t* out)
+{
+    for (int i = 0; i < count; ++i, u += du, v += dv) {
+        const int x = AddressTexel<AU>(TexelIndex<AU>(u, s.width), s.width);
+        const int y = AddressTexel<AV>(TexelIndex<AV>(v, s.height), s.height);
+        out[i] = s.texels[y * s.width + x] | s.alphaOr;
+    }
+}
+
+// Taps at floor(u·W − 0.5) and the next texel, weights in 1/256.
+template <Address AU, Address AV>
+void SampleLinear(const Sampler& s, std::int64_t u, std::int64_t v, std::int64_t du, std::int64_t dv, int count,
+                  std::uint32_t* out)
+{
+    // Half a texel back to the tap, plus half a weight step to round the weight.
+    constexpr std::int64_t kOffset = -(kTexelOne / 2) + (kTexelOne >> 9);
+    u += kOffset;
+    v += kOffset;
+    for (int i = 0; i < count; ++i, u += du, v += dv) {
+        const int tx = TexelIndex<AU>(u, s.width), ty = TexelIndex<AV>(v, s.height);
+        const std::uint32_t fx = static_cast<std::uint32_t>(u >> (kTexelBits - 8)) & 0xFF;
+        const std::uint32_t fy = static_cast<std::uint32_t>(v >> (kTexelBits - 8)) & 0xFF;
+        const int x0 = AddressTexel<AU>(tx, s.width), x1 = AddressTexel<AU>(tx + 1, s.width);
+        const std::uint32_t* row0 = s.texels + AddressTexel<AV>(ty, s.height) * s.width;
+        const std::uint32_t* row1 = s.texels + AddressTexel<AV>(ty + 1, s.height) * s.width;
+        const std::uint64_t w11 = (fx * fy) >> 8, w10 = fx - w11, w01 = fy - w11, w00 = 256 - fx - fy + w11;
+        const std::uint64_t sum = Spread(row0[x0]) * w00 + Spread(row0[x1]) * w10 + Spread(row1[x0]) * w01 +
+                                  Spread(row1[x1]) * w11;
+        out[i] = Gather(sum >> 8) | s.alphaOr;
+    }
+}
+
+using SampleFunction = void (*)(const Sampler&, std::int64_t, std::int64_t, std::int64_t, std::int64_t, int,
+                                std::uint32_t*);
+
+template <Address AU>
+SampleFunction PickSampler(Filter filter, Address av)
+{
+    const bool linear = filter == Filter::kLinear;
+    switch (av) {
+    case Address::kWrapMask: return linear ? SampleLinear<AU, Address::kWrapMask> : SamplePoint<AU, Address::kWrapMask>;
+    case Address::kWrapModulo:
+        return linear ? SampleLinear<AU, Address::kWrapModulo> : SamplePoint<AU, Address::kWrapModulo>;
+    default: return linear ? SampleLinear<AU, Address::kClamp> : SamplePoint<AU, Address::kClamp>;
+    }
+}
+
+void SampleSpan(const Sampler& s, Filter filter, const Span& span, int count, std::uint32_t* out)
+{
+    if (!s.texels) {
+        std::fill_n(out, count, 0xFFFFFFFFu); // no texture reads opaque white
+        return;
+    }
+    SampleFunction f;
+    switch (s.addressU) {
+    case Address::kWrapMask: f = PickSampler<Address::kWrapMask>(filter, s.addressV); break;
+    case Address::kWrapModulo: f = PickSampler<Address::kWrapModulo>(filter, s.addressV); break;
+    default: f = PickSampler<Address::kClamp>(filter, s.addressV); break;
+    }
+    f(s, span.u, span.v, span.du, span.dv, count, out);
+}
+
+void DiffuseSpan(const Gradients& g, const Span& span, int count, std::uint32_t* out)
+{
+    if (g.diffuseConstant) {
+        std::fill_n(out, count, g.diffuse);
+        return;
+    }
+    std::int64_t c[4] = {span.c[0], span.c[1], span.c[2], span.c[3]};
+    constexpr std::int64_t kRound = std::int64_t{1} << (kColourBits - 1);
+    for (int i = 0; i < count; ++i) {
+        std::uint32_t word = 0;
+        for (int k = 0; k < 4; ++k) {
+            const std::int64_t channel = std::clamp<std::int64_t>((c[k] + kRound) >> kColourBits, 0, 255);
+            word = (word << 8) | static_cast<std::uint32_t>(channel);
+            c[k] += span.dc[k];
+        }
+        out[i] = word;
+    }
+}
+
+// ---------------------------------------------------------------------------
+// 6. Combine.
+
+inline std::uint32_t Modulate(std::uint32_t a, std::uint32_t b)
+{
+    return (Mul255(a >> 24, b >> 24) << 24) | (Mul255((a >> 16) & 0xFF, (b >> 16) & 0xFF) << 16) |
+           (Mul255((a >> 8) & 0xFF, (b >> 8) & 0xFF) << 8) | Mul255(a & 0xFF, b & 0xFF);
+}
+
+inline std::uint32_t Apply(const ChannelOp& op, std::uint32_t texture, std::uint32_t diffuse)
+{
+    const std::uint32_t a = op.a == Source::kTexture ? texture : diffuse;
+    if (!op.modulate)
+        return a;
+    return Modulate(a, op.b == Source::kTexture ? texture : diffuse);
+}
+
+void CombineSpan(const Pipeline& pipe, const std::uint32_t* texture, const std::uint32_t* diffuse, int count,
+                 std::uint32_t* out)
+{
+    const ChannelOp& c = pipe.colour;
+    const ChannelOp& a = pipe.alpha;
+    const bool modulateBoth = c.modulate && a.modulate && c.a != c.b && a.a != a.b;
+    if (modulateBoth) { // texture × diffuse in all four channels: the sprite case
+        for (int i = 0; i < count; ++i)
+            out[i] = Modulate(texture[i], diffuse[i]);
+        return;
+    }
+    for (int i = 0; i < count; ++i)
+        out[i] = (Apply(c, texture[i], diffuse[i]) & 0x00FFFFFFu) | (Apply(a, texture[i], diffuse[i]) & 0xFF000000u);
+}
+
+// ---------------------------------------------------------------------------
+// 7. Blend.
+
+inline std::uint32_t Factor(DWORD blend, std::uint32_t sourceAlpha)
+{
+    switch (blend) {
+    case D3DBLEND_ZERO: return 0;
+    case D3DBLEND_SRCALPHA: return sourceAlpha;
+    case D3DBLEND_INVSRCALPHA: return 255 - sourceAlpha;
+    default: return 255; // ONE, and the factors not honoured
+    }
+}
+
+void BlendSpan(const Pipeline& pipe, const std::uint32_t* source, int count, std::uint32_t* target)
+{
+    switch (pipe.blend) {
+    case BlendMode::kReplace:
+        std::memcpy(target, source, sizeof(std::uint32_t) * static_cast<std::size_t>(count));
+        return;
+    case BlendMode::kAlpha:
+        for (int i = 0; i < count; ++i) {
+            const std::uint64_t a = source[i] >> 24;
+            target[i] = Gather(Div255Lanes(Spread(source[i]) * a + Spread(target[i]) * (255 - a)));
+        }
+        return;
+    case BlendMode::kAdd:
+        for (int i = 0; i < count; ++i) {
+            const std::uint64_t sum = Spread(source[i]) + Spread(target[i]);
+            // Lanes above 255 saturate.
+            const std::uint64_t over = (sum & 0x0100010001000100ull) >> 8;
+            target[i] = Gather(sum | (over * 0xFF));
+        }
+        return;
+    case BlendMode::kGeneral:
+        for (int i = 0; i < count; ++i) {
+            const std::uint32_t s = source[i], d = target[i];
+            const std::uint32_t fs = Factor(pipe.srcBlend, s >> 24), fd = Factor(pipe.destBlend, s >> 24);
+            std::uint32_t word = 0;
+            for (int shift = 24; shift >= 0; shift -= 8) {
+                const std::uint32_t x = ((s >> shift) & 0xFF) * fs + ((d >> shift) & 0xFF) * fd;
+                word |= std::min<std::uint32_t>((x + 127) / 255, 255) << shift;
+            }
+            target[i] = word;
+        }
+        return;
+    }
+}
+
+} // namespace
+
+void DrawTriangles(const RenderTarget& target, const RasterState& state, const RasterVertex* vertices,
+                   D3DPRIMITIVETYPE type, UINT primitives)
+{
+    const Pipeline pipe = Resolve(state);
+    for (UINT k = 0; k < primitives; ++k) {
+        // Strip triangles alternate their vertex order so all keep one winding.
+        const RasterVertex* v[3];
+        if (type == D3DPT_TRIANGLELIST) {
+            v[0] = &vertices[3 * k];
+            v[1] = &vertices[3 * k + 1];
+            v[2] = &vertices[3 * k + 2];
+        } else {
+            v[0] = &vertices[k + (k & 1)];
+            v[1] = &vertices[k + 1 - (k & 1)];
+            v[2] = &vertices[k + 2];
+        }
+        ScreenVertex tri[3];
+        bool visible = true;
+        for (int i = 0; i < 3 && visible; ++i)
+            visible = TransformVertex(state.transform, *v[i], target.width, target.height, tri[i]);
+        if (visible)
+            RasteriseTriangle(target, pipe, tri);
+    }
 }

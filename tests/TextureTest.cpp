@@ -116,7 +116,7 @@ TEST_F(TextureTest, TargaImagesLoadAs32BitPixelsTheRightWayUp)
            targa::Pixel(0x80FFFFFF, 32);
     std::string grey = targa::Header(targa::TYPE_GREY, 2, 1, 8, targa::ORIGIN_TOP) + "\x10\xF0";
     std::string mapped = targa::Header(targa::TYPE_COLOUR_MAPPED, 2, 1, 8, targa::ORIGIN_TOP, 2, 24) +
-                         targa::Pixel(0x00112233, 24) + targa::Pixel(0x00445566, 24) + "\x01\x00";
+                         targa::Pixel(0x00112233, 24) + targa::Pixel(0x00445566, 24) + std::string("\x01\x00", 2);
 
     const struct {
         const char* name;
