@@ -159,6 +159,8 @@ void InitTextPrinter()
 
 void ShutdownTextPrinter() { textVertexBuffer.reset(); }
 
+CTextVertexBuffer* SharedTextVertexBuffer() { return textVertexBuffer.get(); }
+
 void PrintText(CBitmapFont* font, float x, float y, const char* format, ...)
 {
     textMatrix._41 = x;

@@ -86,6 +86,8 @@ extern D3DCOLOR textColor;
 // an identity textMatrix.
 void InitTextPrinter();
 void ShutdownTextPrinter();
+// The shared vertex buffer while the printer is set up, else null.
+CTextVertexBuffer* SharedTextVertexBuffer();
 
 // Prints the formatted text (a null format prints nothing) with its first
 // line's top-left corner at (x, y). Needs the 2D drawing mode.
