@@ -124,10 +124,22 @@ void FeedWheel(InputFeed& feed, const SDL_MouseWheelEvent& wheel)
     feed.wheel += std::lround(notches * static_cast<float>(WHEEL_DELTA));
 }
 
+// A button released while another window had the focus never reached us;
+// on return the system's own button state is the truth.
+void ResyncButtons(InputFeed& feed)
+{
+    const Uint32 held = SDL_GetGlobalMouseState(nullptr, nullptr);
+    for (Uint8 sdlButton = 1; sdlButton <= 8; ++sdlButton)
+        feed.buttons[ButtonIndex(sdlButton)] = (held & SDL_BUTTON(sdlButton)) != 0 ? 1 : 0;
+}
+
 void FeedWindow(InputFeed& feed, const SDL_WindowEvent& window)
 {
     switch (window.event) {
-    case SDL_WINDOWEVENT_FOCUS_GAINED: feed.focused = true; break;
+    case SDL_WINDOWEVENT_FOCUS_GAINED:
+        feed.focused = true;
+        ResyncButtons(feed);
+        break;
     case SDL_WINDOWEVENT_FOCUS_LOST: feed.focused = false; break;
     case SDL_WINDOWEVENT_SIZE_CHANGED: SetWindowClientSize(window.data1, window.data2); break;
     default: break;

@@ -27,9 +27,9 @@ public:
 private:
     DIMOUSESTATE2 current{};
     DIMOUSESTATE2 previous{};
+    LONG totalX = 0, totalY = 0, totalZ = 0;
 
 public:
-    LONG totalX = 0, totalY = 0, totalZ = 0;
     // −0.5 at the left edge to just under +0.5 at the right; +0.5 at the top
     // edge to just over −0.5 at the bottom.
     float cursorX = 0.0f, cursorY = 0.0f;
