@@ -37,7 +37,10 @@ constexpr int kChannels = 4; // the decoder hands out R, G, B, A bytes
 
 bool ReadFileStart(const char* fileName, std::vector<std::uint8_t>& bytes)
 {
-    std::FILE* file = std::fopen(fileName, "rb");
+    // Names may use backslash separators, as every other file access allows.
+    char hostPath[MAX_PATH];
+    MapPathSeparators(fileName, hostPath, sizeof hostPath);
+    std::FILE* file = std::fopen(hostPath, "rb");
     if (!file)
         return false;
     bytes.clear();
