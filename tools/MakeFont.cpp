@@ -4,8 +4,8 @@
 // height of the glyph's cell on the page, in texels):
 //   make_font <TrueType font> <pixel size> <output path without extension>
 // writes <path>.TGA and <path>.FNT. Each cell is as wide as the glyph's
-// advance and as tall as the line, because the printer stretches a cell to
-// exactly that quad.
+// advance (or its image, when that is wider) and as tall as the line, because
+// the printer stretches a cell to exactly that quad and moves on by its width.
 #include "TargaWriter.h"
 
 #include <ft2build.h>
@@ -74,10 +74,12 @@ int main(int argc, char** argv)
         const FT_GlyphSlot slot = face->glyph;
         Glyph g;
         g.code = code;
-        g.advance = std::max(1, RoundedPixels(slot->advance.x));
         g.left = slot->bitmap_left;
         g.top = slot->bitmap_top;
         g.width = static_cast<int>(slot->bitmap.width);
+        // A glyph wider than its advance (an overhanging "f") gets a wider
+        // cell rather than losing its ends: the quad shows only the cell.
+        g.advance = std::max({1, RoundedPixels(slot->advance.x), g.width});
         g.rows = static_cast<int>(slot->bitmap.rows);
         for (int y = 0; y < g.rows; ++y) {
             const unsigned char* row = slot->bitmap.buffer + y * slot->bitmap.pitch;
@@ -106,7 +108,7 @@ int main(int argc, char** argv)
 
     std::string metrics;
     for (const Glyph& g : glyphs) {
-        // Keep the glyph inside its cell: the quad shows only the advance.
+        // Keep the glyph inside its cell.
         int offsetX = g.left;
         if (offsetX + g.width > g.advance)
             offsetX = g.advance - g.width;

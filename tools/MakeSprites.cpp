@@ -173,11 +173,11 @@ Colour Spring(float u, float v, float brightness)
 Colour GoalGlow(float u, float v)
 {
     float r = Length(u, v);
-    float fade = 1.0f - SmoothStep(0.82f, 1.0f, r);
+    float fade = 1.0f - SmoothStep(0.86f, 1.0f, r);
     float halo = std::max(0.0f, 1.0f - r * r);
-    halo = halo * halo * halo;
-    float core = 1.0f - SmoothStep(0.05f, 0.24f, r);
-    float ring = Bump(r, 0.62f, 0.1f);
+    halo = halo * halo;
+    float core = 1.0f - SmoothStep(0.06f, 0.3f, r);
+    float ring = Bump(r, 0.78f, 0.12f) + 0.35f * Bump(r, 0.45f, 0.08f);
     float glow = fade * (0.45f * halo + 0.55f * ring) + core;
     float white = core * 0.8f;
     return {Clamp01(glow), Clamp01(glow * (0.8f + 0.2f * white)), Clamp01(glow * (0.3f + 0.7f * white)), Clamp01(glow)};
