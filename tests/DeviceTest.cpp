@@ -1,0 +1,683 @@
+#include "platform/d3d8.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+struct Vertex {
+    float x, y, z;
+    DWORD diffuse;
+    float u, v;
+};
+static_assert(sizeof(Vertex) == 24);
+
+constexpr DWORD kFvf = D3DFVF_XYZ | D3DFVF_DIFFUSE | D3DFVF_TEX1;
+
+// Puts the projection so that vertex x and y are back-buffer pixels (y down).
+void UsePixelCoordinates(IDirect3DDevice8& dev)
+{
+    D3DMATRIX m{};
+    m._11 = 2.0f / static_cast<float>(dev.BackBufferWidth());
+    m._22 = -2.0f / static_cast<float>(dev.BackBufferHeight());
+    m._33 = 1.0f;
+    m._41 = -1.0f;
+    m._42 = 1.0f;
+    m._44 = 1.0f;
+    dev.SetTransform(D3DTS_PROJECTION, &m);
+}
+
+HRESULT Draw(IDirect3DDevice8& dev, const std::vector<Vertex>& vertices, D3DPRIMITIVETYPE type)
+{
+    IDirect3DVertexBuffer8* vb = nullptr;
+    EXPECT_EQ(dev.CreateVertexBuffer(static_cast<UINT>(vertices.size() * sizeof(Vertex)), D3DUSAGE_WRITEONLY, kFvf,
+                                     D3DPOOL_DEFAULT, &vb),
+              S_OK);
+    BYTE* bytes = nullptr;
+    EXPECT_EQ(vb->Lock(0, 0, &bytes, D3DLOCK_DISCARD), S_OK);
+    std::memcpy(bytes, vertices.data(), vertices.size() * sizeof(Vertex));
+    vb->Unlock();
+    dev.SetStreamSource(0, vb, sizeof(Vertex));
+    dev.SetVertexShader(kFvf);
+    dev.BeginScene();
+    const UINT count = static_cast<UINT>(type == D3DPT_TRIANGLELIST ? vertices.size() / 3 : vertices.size() - 2);
+    const HRESULT hr = dev.DrawPrimitive(type, 0, count);
+    dev.EndScene();
+    dev.SetStreamSource(0, nullptr, 0);
+    vb->Release();
+    return hr;
+}
+
+// A strip quad from (x0, y0) to (x1, y1) in pixels, texture 0…1 across it.
+std::vector<Vertex> Quad(float x0, float y0, float x1, float y1, DWORD colour = 0xFFFFFFFF, float u0 = 0.0f,
+                         float v0 = 0.0f, float u1 = 1.0f, float v1 = 1.0f)
+{
+    return {{x0, y0, 0, colour, u0, v0}, {x1, y0, 0, colour, u1, v0}, {x0, y1, 0, colour, u0, v1},
+            {x1, y1, 0, colour, u1, v1}};
+}
+
+IDirect3DTexture8* MakeTexture(IDirect3DDevice8& dev, UINT w, UINT h, const std::vector<DWORD>& texels,
+                               D3DFORMAT format = D3DFMT_A8R8G8B8)
+{
+    IDirect3DTexture8* texture = nullptr;
+    EXPECT_EQ(dev.CreateTexture(w, h, 1, 0, format, D3DPOOL_MANAGED, &texture), S_OK);
+    D3DLOCKED_RECT locked{};
+    EXPECT_EQ(texture->LockRect(0, &locked, nullptr, 0), S_OK);
+    for (UINT y = 0; y < h; ++y)
+        std::memcpy(static_cast<BYTE*>(locked.pBits) + y * locked.Pitch, texels.data() + y * w, w * 4);
+    texture->UnlockRect(0);
+    return texture;
+}
+
+DWORD At(const IDirect3DDevice8& dev, int x, int y) { return dev.BackBufferPixels()[y * dev.BackBufferWidth() + x]; }
+
+int CountNonZero(const IDirect3DDevice8& dev)
+{
+    int n = 0;
+    for (UINT i = 0; i < dev.BackBufferWidth() * dev.BackBufferHeight(); ++i)
+        n += dev.BackBufferPixels()[i] != 0;
+    return n;
+}
+
+// Diffuse-only drawing, no blending, no culling: coverage shows as colour.
+void FlatState(IDirect3DDevice8& dev)
+{
+    UsePixelCoordinates(dev);
+    dev.SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+    dev.SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+    dev.SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_DIFFUSE);
+    dev.SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_SELECTARG1);
+    dev.SetTextureStageState(0, D3DTSS_ALPHAARG1, D3DTA_DIFFUSE);
+}
+
+// Additive drawing of a dim colour: a pixel drawn twice shows double.
+void CountingState(IDirect3DDevice8& dev)
+{
+    FlatState(dev);
+    dev.SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
+    dev.SetRenderState(D3DRS_SRCBLEND, D3DBLEND_ONE);
+    dev.SetRenderState(D3DRS_DESTBLEND, D3DBLEND_ONE);
+}
+
+constexpr DWORD kOnce = 0x10101010;
+
+} // namespace
+
+TEST(Device, StartsInTheDocumentedDefaultStates)
+{
+    IDirect3DDevice8 dev(8, 8);
+    const struct {
+        D3DRENDERSTATETYPE state;
+        DWORD value;
+    } renderStates[] = {
+        {D3DRS_ALPHABLENDENABLE, FALSE}, {D3DRS_SRCBLEND, D3DBLEND_ONE},    {D3DRS_DESTBLEND, D3DBLEND_ZERO},
+        {D3DRS_CULLMODE, D3DCULL_CCW},   {D3DRS_FILLMODE, D3DFILL_SOLID},   {D3DRS_ZFUNC, D3DCMP_LESSEQUAL},
+        {D3DRS_LIGHTING, TRUE},          {D3DRS_TEXTUREFACTOR, 0xFFFFFFFF},
+    };
+    for (const auto& rs : renderStates) {
+        DWORD value = 12345;
+        EXPECT_EQ(dev.GetRenderState(rs.state, &value), S_OK);
+        EXPECT_EQ(value, rs.value) << "render state " << rs.state;
+    }
+    const struct {
+        DWORD stage;
+        D3DTEXTURESTAGESTATETYPE type;
+        DWORD value;
+    } stageStates[] = {
+        {0, D3DTSS_COLOROP, D3DTOP_MODULATE},      {0, D3DTSS_COLORARG1, D3DTA_TEXTURE},
+        {0, D3DTSS_COLORARG2, D3DTA_CURRENT},      {0, D3DTSS_ALPHAOP, D3DTOP_SELECTARG1},
+        {0, D3DTSS_ALPHAARG1, D3DTA_TEXTURE},      {0, D3DTSS_MAGFILTER, D3DTEXF_POINT},
+        {0, D3DTSS_MINFILTER, D3DTEXF_POINT},      {0, D3DTSS_ADDRESSU, D3DTADDRESS_WRAP},
+        {3, D3DTSS_ADDRESSV, D3DTADDRESS_WRAP},    {1, D3DTSS_COLOROP, D3DTOP_DISABLE},
+        {3, D3DTSS_ALPHAOP, D3DTOP_DISABLE},       {2, D3DTSS_TEXCOORDINDEX, 2},
+    };
+    for (const auto& ts : stageStates) {
+        DWORD value = 12345;
+        EXPECT_EQ(dev.GetTextureStageState(ts.stage, ts.type, &value), S_OK);
+        EXPECT_EQ(value, ts.value) << "stage " << ts.stage << " state " << ts.type;
+    }
+    IDirect3DTexture8* bound = reinterpret_cast<IDirect3DTexture8*>(1);
+    EXPECT_EQ(dev.GetTexture(0, &bound), S_OK);
+    EXPECT_EQ(bound, nullptr);
+
+    EXPECT_EQ(dev.SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA), S_OK);
+    EXPECT_EQ(dev.SetTextureStageState(3, D3DTSS_MAGFILTER, D3DTEXF_LINEAR), S_OK);
+    DWORD value = 0;
+    dev.GetRenderState(D3DRS_SRCBLEND, &value);
+    EXPECT_EQ(value, DWORD{D3DBLEND_SRCALPHA});
+    dev.GetTextureStageState(3, D3DTSS_MAGFILTER, &value);
+    EXPECT_EQ(value, DWORD{D3DTEXF_LINEAR});
+    EXPECT_EQ(dev.SetTextureStageState(4, D3DTSS_COLOROP, 0), D3DERR_INVALIDCALL);
+}
+
+TEST(Device, BackBufferDescriptionTransformsAndClear)
+{
+    IDirect3DDevice8 dev(8, 4);
+    IDirect3DSurface8* surface = nullptr;
+    ASSERT_EQ(dev.GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, &surface), S_OK);
+    D3DSURFACE_DESC desc{};
+    surface->GetDesc(&desc);
+    surface->Release();
+    EXPECT_EQ(desc.Width, 8u);
+    EXPECT_EQ(desc.Height, 4u);
+    EXPECT_EQ(desc.Format, D3DFMT_X8R8G8B8);
+    EXPECT_EQ(dev.GetBackBuffer(1, D3DBACKBUFFER_TYPE_MONO, &surface), D3DERR_INVALIDCALL);
+
+    D3DMATRIX m{};
+    m._11 = 2.0f;
+    m._43 = 3.0f;
+    dev.SetTransform(D3DTS_VIEW, &m);
+    D3DMATRIX back{};
+    dev.GetTransform(D3DTS_VIEW, &back);
+    EXPECT_EQ(std::memcmp(&m, &back, sizeof m), 0);
+
+    dev.Clear(0, nullptr, D3DCLEAR_TARGET, 0x00123456, 1.0f, 0);
+    for (int i = 0; i < 32; ++i)
+        ASSERT_EQ(dev.BackBufferPixels()[i], 0x00123456u);
+    const D3DRECT rect = {6, 2, 20, 20}; // clipped to the buffer
+    dev.Clear(1, &rect, D3DCLEAR_TARGET, 0xFF000000, 1.0f, 0);
+    EXPECT_EQ(At(dev, 5, 2), 0x00123456u);
+    EXPECT_EQ(At(dev, 6, 2), 0xFF000000u);
+    EXPECT_EQ(At(dev, 7, 3), 0xFF000000u);
+    EXPECT_EQ(At(dev, 7, 1), 0x00123456u);
+    dev.Clear(0, nullptr, D3DCLEAR_ZBUFFER, 0xFFFFFFFF, 1.0f, 0); // no target: nothing changes
+    EXPECT_EQ(At(dev, 0, 0), 0x00123456u);
+}
+
+// The top-left rule: pixel centres on a top or left edge are covered, on a
+// right or bottom edge they are not.
+TEST(Device, FillRuleCoversTopAndLeftEdgesOnly)
+{
+    IDirect3DDevice8 dev(8, 8);
+    FlatState(dev);
+    ASSERT_EQ(Draw(dev, {{0, 0, 0, 0xFFFFFFFF, 0, 0}, {5, 0, 0, 0xFFFFFFFF, 0, 0}, {5, 5, 0, 0xFFFFFFFF, 0, 0}},
+                   D3DPT_TRIANGLELIST),
+              S_OK);
+    EXPECT_EQ(CountNonZero(dev), 15);
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x)
+            EXPECT_EQ(At(dev, x, y) != 0, y <= x && x < 5) << x << ", " << y;
+
+    dev.Clear(0, nullptr, D3DCLEAR_TARGET, 0, 1.0f, 0);
+    Draw(dev, {{0, 5, 0, 0xFFFFFFFF, 0, 0}, {0, 0, 0, 0xFFFFFFFF, 0, 0}, {5, 5, 0, 0xFFFFFFFF, 0, 0}},
+         D3DPT_TRIANGLELIST);
+    EXPECT_EQ(CountNonZero(dev), 10);
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x)
+            EXPECT_EQ(At(dev, x, y) != 0, x < y && y < 5) << x << ", " << y;
+}
+
+TEST(Device, AxisAlignedQuadCoversItsPixelCentresOnce)
+{
+    IDirect3DDevice8 dev(8, 8);
+    CountingState(dev);
+    Draw(dev, Quad(1.5f, 2.0f, 5.5f, 5.0f, kOnce), D3DPT_TRIANGLESTRIP);
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x)
+            EXPECT_EQ(At(dev, x, y), (x >= 2 && x <= 5 && y >= 2 && y <= 4) ? kOnce : 0u) << x << ", " << y;
+}
+
+// The sprite case: a quad one pixel smaller than its image, centred on the
+// reference screen, covers exactly (w − 1) × (h − 1) pixels.
+TEST(Device, CentredQuadOnTheReferenceScreenCoversWMinusOneByHMinusOne)
+{
+    IDirect3DDevice8 dev(800, 600);
+    CountingState(dev);
+    // Centred units as the engine's 2D mode gives them: projection 2/W, 2/H.
+    D3DMATRIX projection{};
+    projection._11 = 2.0f / 800.0f;
+    projection._22 = 2.0f / 600.0f;
+    projection._33 = 1.0f;
+    projection._44 = 1.0f;
+    dev.SetTransform(D3DTS_PROJECTION, &projection);
+    for (const auto& [w, h] : {std::pair{64, 64}, {33, 17}, {800, 600}}) {
+        dev.Clear(0, nullptr, D3DCLEAR_TARGET, 0, 1.0f, 0);
+        const float hw = 0.5f * static_cast<float>(w - 1), hh = 0.5f * static_cast<float>(h - 1);
+        Draw(dev, Quad(-hw, hh, hw, -hh, kOnce), D3DPT_TRIANGLESTRIP);
+        int covered = 0, twice = 0;
+        for (UINT i = 0; i < 800 * 600; ++i) {
+            covered += dev.BackBufferPixels()[i] != 0;
+            twice += dev.BackBufferPixels()[i] != 0 && dev.BackBufferPixels()[i] != kOnce;
+        }
+        EXPECT_EQ(covered, (w - 1) * (h - 1)) << w << " x " << h;
+        EXPECT_EQ(twice, 0) << w << " x " << h;
+    }
+}
+
+// A rotated quad, split along its diagonal, covers each pixel whose centre
+// is clearly inside exactly once and none clearly outside.
+TEST(Device, RotatedQuadCoversTheCentresInsideItOnce)
+{
+    IDirect3DDevice8 dev(32, 32);
+    CountingState(dev);
+    const float cx = 15.3f, cy = 16.1f, half = 9.0f, angle = 0.5f;
+    float px[4], py[4];
+    for (int i = 0; i < 4; ++i) {
+        const float a = angle + static_cast<float>(i) * 1.5707964f;
+        px[i] = cx + half * std::cos(a) - half * std::sin(a);
+        py[i] = cy + half * std::sin(a) + half * std::cos(a);
+    }
+    Draw(dev,
+         {{px[0], py[0], 0, kOnce, 0, 0}, {px[1], py[1], 0, kOnce, 0, 0}, {px[3], py[3], 0, kOnce, 0, 0},
+          {px[2], py[2], 0, kOnce, 0, 0}},
+         D3DPT_TRIANGLESTRIP);
+    int inside = 0;
+    for (int y = 0; y < 32; ++y)
+        for (int x = 0; x < 32; ++x) {
+            // Signed distance to each side of the square, positive inside.
+            float nearest = 1e9f;
+            for (int i = 0; i < 4; ++i) {
+                const float ex = px[(i + 1) % 4] - px[i], ey = py[(i + 1) % 4] - py[i];
+                const float len = std::sqrt(ex * ex + ey * ey);
+                nearest = std::min(nearest, (ex * (static_cast<float>(y) - py[i]) - ey * (static_cast<float>(x) - px[i])) / len);
+            }
+            const DWORD pixel = At(dev, x, y);
+            EXPECT_TRUE(pixel == 0 || pixel == kOnce) << "overlap at " << x << ", " << y;
+            if (nearest > 0.01f) {
+                EXPECT_EQ(pixel, kOnce) << x << ", " << y;
+            }
+            if (nearest < -0.01f) {
+                EXPECT_EQ(pixel, 0u) << x << ", " << y;
+            }
+            inside += nearest > 0.0f;
+        }
+    EXPECT_NEAR(inside, 18 * 18, 20);
+}
+
+// Triangles fanned around an off-centre point tile the whole screen: every
+// pixel is drawn exactly once, whatever the angles of the shared edges.
+TEST(Device, TrianglesSharingEdgesNeitherOverlapNorLeaveGaps)
+{
+    IDirect3DDevice8 dev(16, 16);
+    CountingState(dev);
+    const float c[2] = {6.37f, 9.81f};
+    const float ring[][2] = {{0, 0}, {5.5f, 0}, {16, 0}, {16, 7.25f}, {16, 16}, {9.1f, 16}, {0, 16}, {0, 3.3f}};
+    std::vector<Vertex> list;
+    for (int i = 0; i < 8; ++i) {
+        list.push_back({c[0], c[1], 0, kOnce, 0, 0});
+        list.push_back({ring[i][0], ring[i][1], 0, kOnce, 0, 0});
+        list.push_back({ring[(i + 1) % 8][0], ring[(i + 1) % 8][1], 0, kOnce, 0, 0});
+    }
+    Draw(dev, list, D3DPT_TRIANGLELIST);
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 16; ++x)
+            EXPECT_EQ(At(dev, x, y), kOnce) << x << ", " << y;
+}
+
+// Counter-clockwise culling drops triangles that turn counter-clockwise on
+// the screen (y down); clockwise culling the others; strips keep one winding.
+TEST(Device, CullModesFollowScreenWinding)
+{
+    const std::vector<Vertex> clockwise = {{0, 0, 0, kOnce, 0, 0}, {4, 0, 0, kOnce, 0, 0}, {0, 4, 0, kOnce, 0, 0}};
+    const std::vector<Vertex> counter = {{0, 0, 0, kOnce, 0, 0}, {0, 4, 0, kOnce, 0, 0}, {4, 0, 0, kOnce, 0, 0}};
+    const struct {
+        DWORD cull;
+        bool drawsClockwise, drawsCounter;
+    } cases[] = {{D3DCULL_NONE, true, true}, {D3DCULL_CW, false, true}, {D3DCULL_CCW, true, false}};
+    for (const auto& c : cases) {
+        IDirect3DDevice8 dev(8, 8);
+        FlatState(dev);
+        dev.SetRenderState(D3DRS_CULLMODE, c.cull);
+        Draw(dev, clockwise, D3DPT_TRIANGLELIST);
+        EXPECT_EQ(CountNonZero(dev) > 0, c.drawsClockwise) << "cull " << c.cull;
+        dev.Clear(0, nullptr, D3DCLEAR_TARGET, 0, 1.0f, 0);
+        Draw(dev, counter, D3DPT_TRIANGLELIST);
+        EXPECT_EQ(CountNonZero(dev) > 0, c.drawsCounter) << "cull " << c.cull;
+    }
+    // A sprite's strip order (top-left, top-right, bottom-left, bottom-right)
+    // is clockwise in both of its triangles.
+    IDirect3DDevice8 dev(8, 8);
+    FlatState(dev);
+    dev.SetRenderState(D3DRS_CULLMODE, D3DCULL_CCW);
+    Draw(dev, Quad(0, 0, 4, 4, kOnce), D3DPT_TRIANGLESTRIP);
+    EXPECT_EQ(CountNonZero(dev), 16);
+}
+
+// Texture × diffuse with the three blend modes the engine uses, over a known
+// target. Products are (a·b + 127) / 255; blends saturate.
+TEST(Device, BlendModesWithModulatedTexture)
+{
+    const DWORD texel = 0x80FF8040;   // a 128, r 255, g 128, b 64
+    const DWORD diffuse = 0xC0808080; // a 192, r g b 128
+    const DWORD target = 0xFF204060;
+    // Modulated source: a (128·192 + 127) / 255 = 96, r 128, g 64, b 32.
+    const DWORD source = 0x60804020;
+    const struct {
+        const char* name;
+        BOOL enable;
+        DWORD src, dest;
+        DWORD expected;
+    } cases[] = {
+        {"opaque", FALSE, D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA, source},
+        // (s·96 + d·159 + 127) / 255 per channel.
+        {"alpha", TRUE, D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA, 0xC3444048},
+        {"additive", TRUE, D3DBLEND_ONE, D3DBLEND_ONE, 0xFFA08080},
+        {"one zero", TRUE, D3DBLEND_ONE, D3DBLEND_ZERO, source},
+        {"zero one", TRUE, D3DBLEND_ZERO, D3DBLEND_ONE, target},
+    };
+    for (const auto& c : cases) {
+        IDirect3DDevice8 dev(4, 4);
+        UsePixelCoordinates(dev);
+        IDirect3DTexture8* texture = MakeTexture(dev, 1, 1, {texel});
+        dev.SetTexture(0, texture);
+        texture->Release();
+        dev.SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_MODULATE);
+        dev.SetTextureStageState(0, D3DTSS_ALPHAARG2, D3DTA_DIFFUSE);
+        dev.SetRenderState(D3DRS_ALPHABLENDENABLE, c.enable);
+        dev.SetRenderState(D3DRS_SRCBLEND, c.src);
+        dev.SetRenderState(D3DRS_DESTBLEND, c.dest);
+        dev.Clear(0, nullptr, D3DCLEAR_TARGET, target, 1.0f, 0);
+        Draw(dev, Quad(0, 0, 2, 2, diffuse), D3DPT_TRIANGLESTRIP);
+        EXPECT_EQ(At(dev, 1, 1), c.expected) << c.name;
+        EXPECT_EQ(At(dev, 2, 2), target) << c.name;
+    }
+}
+
+// Pixel centres map onto texel centres when a W-texel texture spans W pixels,
+// so bilinear filtering returns the texels themselves; half a texel further
+// on it averages neighbours, wrapping or clamping at the border.
+TEST(Device, BilinearSamplingAtTexelCentresWithWrapAndClamp)
+{
+    const std::vector<DWORD> texels = {0xFF000000, 0xFF400000, 0xFF800000, 0xFFC00000,
+                                       0xFF000010, 0xFF400010, 0xFF800010, 0xFFC00010};
+    for (const DWORD filter : {D3DTEXF_POINT, D3DTEXF_LINEAR}) {
+        IDirect3DDevice8 dev(4, 2);
+        UsePixelCoordinates(dev);
+        IDirect3DTexture8* texture = MakeTexture(dev, 4, 2, texels);
+        dev.SetTexture(0, texture);
+        texture->Release();
+        dev.SetTextureStageState(0, D3DTSS_MAGFILTER, filter);
+        dev.SetTextureStageState(0, D3DTSS_MINFILTER, filter);
+        Draw(dev, Quad(-0.5f, -0.5f, 3.5f, 1.5f), D3DPT_TRIANGLESTRIP);
+        for (int y = 0; y < 2; ++y)
+            for (int x = 0; x < 4; ++x)
+                EXPECT_EQ(At(dev, x, y), texels[y * 4 + x]) << "filter " << filter << " at " << x << ", " << y;
+    }
+
+    const struct {
+        DWORD address;
+        DWORD lastColumn; // halfway between texel 3 and the one after it
+    } cases[] = {{D3DTADDRESS_WRAP, 0xFF600008}, {D3DTADDRESS_CLAMP, 0xFFC00008}};
+    for (const auto& c : cases) {
+        IDirect3DDevice8 dev(4, 1);
+        UsePixelCoordinates(dev);
+        IDirect3DTexture8* texture = MakeTexture(dev, 4, 2, texels);
+        dev.SetTexture(0, texture);
+        texture->Release();
+        dev.SetTextureStageState(0, D3DTSS_MAGFILTER, D3DTEXF_LINEAR);
+        dev.SetTextureStageState(0, D3DTSS_ADDRESSU, c.address);
+        dev.SetTextureStageState(0, D3DTSS_ADDRESSV, c.address);
+        // Half a texel right and down: every pixel samples four texels equally.
+        Draw(dev, Quad(-0.5f, -0.5f, 3.5f, 0.5f, 0xFFFFFFFF, 0.125f, 0.25f, 1.125f, 0.75f), D3DPT_TRIANGLESTRIP);
+        EXPECT_EQ(At(dev, 0, 0), 0xFF200008u) << c.address;
+        EXPECT_EQ(At(dev, 1, 0), 0xFF600008u) << c.address;
+        EXPECT_EQ(At(dev, 2, 0), 0xFFA00008u) << c.address;
+        EXPECT_EQ(At(dev, 3, 0), c.lastColumn) << c.address;
+    }
+}
+
+TEST(Device, PointSamplingWrapsAndClampsTextureCoordinates)
+{
+    const std::vector<DWORD> texels = {0xFF0000FF, 0xFF00FF00};
+    const struct {
+        DWORD address;
+        DWORD expected[4];
+    } cases[] = {{D3DTADDRESS_WRAP, {0xFF0000FF, 0xFF00FF00, 0xFF0000FF, 0xFF00FF00}},
+                 {D3DTADDRESS_CLAMP, {0xFF0000FF, 0xFF0000FF, 0xFF0000FF, 0xFF00FF00}}};
+    for (const auto& c : cases) {
+        IDirect3DDevice8 dev(4, 1);
+        UsePixelCoordinates(dev);
+        IDirect3DTexture8* texture = MakeTexture(dev, 2, 1, texels);
+        dev.SetTexture(0, texture);
+        texture->Release();
+        dev.SetTextureStageState(0, D3DTSS_ADDRESSU, c.address);
+        // u from −1 to 1 over four pixels: centres at −1.5, −0.5, 0.5, 1.5 texels.
+        Draw(dev, Quad(-0.5f, -0.5f, 3.5f, 0.5f, 0xFFFFFFFF, -1.0f, 0.0f, 1.0f, 1.0f), D3DPT_TRIANGLESTRIP);
+        for (int x = 0; x < 4; ++x)
+            EXPECT_EQ(At(dev, x, 0), c.expected[x]) << c.address << " at " << x;
+    }
+}
+
+// Stage-0 operations and arguments; CURRENT at stage 0 is the diffuse colour,
+// a missing texture reads opaque white and an X8R8G8B8 texture has alpha 1.
+TEST(Device, StageZeroOperationsAndArguments)
+{
+    const DWORD texel = 0x40FF0080, diffuse = 0x80808080;
+    const DWORD mod = 0x20800040; // texel × diffuse
+    const struct {
+        const char* name;
+        DWORD colourOp, colourArg1, colourArg2, alphaOp, alphaArg1, alphaArg2;
+        bool bind;
+        D3DFORMAT format;
+        DWORD expected;
+    } cases[] = {
+        {"defaults", D3DTOP_MODULATE, D3DTA_TEXTURE, D3DTA_CURRENT, D3DTOP_SELECTARG1, D3DTA_TEXTURE, D3DTA_CURRENT,
+         true, D3DFMT_A8R8G8B8, 0x40800040},
+        {"modulate both", D3DTOP_MODULATE, D3DTA_TEXTURE, D3DTA_DIFFUSE, D3DTOP_MODULATE, D3DTA_TEXTURE,
+         D3DTA_DIFFUSE, true, D3DFMT_A8R8G8B8, mod},
+        {"select texture colour, diffuse alpha", D3DTOP_SELECTARG1, D3DTA_TEXTURE, D3DTA_DIFFUSE, D3DTOP_SELECTARG2,
+         D3DTA_TEXTURE, D3DTA_DIFFUSE, true, D3DFMT_A8R8G8B8, 0x80FF0080},
+        {"select diffuse colour, texture alpha", D3DTOP_SELECTARG2, D3DTA_TEXTURE, D3DTA_CURRENT, D3DTOP_SELECTARG1,
+         D3DTA_TEXTURE, D3DTA_DIFFUSE, true, D3DFMT_A8R8G8B8, 0x40808080},
+        {"colour disabled", D3DTOP_DISABLE, D3DTA_TEXTURE, D3DTA_CURRENT, D3DTOP_SELECTARG1, D3DTA_TEXTURE,
+         D3DTA_CURRENT, true, D3DFMT_A8R8G8B8, diffuse},
+        {"alpha disabled", D3DTOP_SELECTARG1, D3DTA_TEXTURE, D3DTA_CURRENT, D3DTOP_DISABLE, D3DTA_TEXTURE,
+         D3DTA_CURRENT, true, D3DFMT_A8R8G8B8, 0x80FF0080},
+        {"no texture is white", D3DTOP_MODULATE, D3DTA_TEXTURE, D3DTA_DIFFUSE, D3DTOP_MODULATE, D3DTA_TEXTURE,
+         D3DTA_DIFFUSE, false, D3DFMT_A8R8G8B8, diffuse},
+        {"X8 texture has alpha 1", D3DTOP_MODULATE, D3DTA_TEXTURE, D3DTA_DIFFUSE, D3DTOP_MODULATE, D3DTA_TEXTURE,
+         D3DTA_DIFFUSE, true, D3DFMT_X8R8G8B8, 0x80800040},
+    };
+    for (const auto& c : cases) {
+        IDirect3DDevice8 dev(2, 2);
+        UsePixelCoordinates(dev);
+        if (c.bind) {
+            IDirect3DTexture8* texture = MakeTexture(dev, 1, 1, {texel}, c.format);
+            dev.SetTexture(0, texture);
+            texture->Release();
+        }
+        dev.SetTextureStageState(0, D3DTSS_COLOROP, c.colourOp);
+        dev.SetTextureStageState(0, D3DTSS_COLORARG1, c.colourArg1);
+        dev.SetTextureStageState(0, D3DTSS_COLORARG2, c.colourArg2);
+        dev.SetTextureStageState(0, D3DTSS_ALPHAOP, c.alphaOp);
+        dev.SetTextureStageState(0, D3DTSS_ALPHAARG1, c.alphaArg1);
+        dev.SetTextureStageState(0, D3DTSS_ALPHAARG2, c.alphaArg2);
+        Draw(dev, Quad(0, 0, 2, 2, diffuse), D3DPT_TRIANGLESTRIP);
+        EXPECT_EQ(At(dev, 0, 0), c.expected) << c.name;
+    }
+}
+
+// Colours interpolate affinely between vertices, each channel rounded.
+TEST(Device, DiffuseColourInterpolatesAcrossTheTriangle)
+{
+    IDirect3DDevice8 dev(4, 1);
+    FlatState(dev);
+    // Grey 0 at x = −1 to 255 at x = 4: 51 more per pixel.
+    Draw(dev, {{-1, -1, 0, 0xFF000000, 0, 0}, {4, -1, 0, 0xFFFFFFFF, 0, 0}, {-1, 3, 0, 0xFF000000, 0, 0},
+               {4, 3, 0, 0xFFFFFFFF, 0, 0}},
+         D3DPT_TRIANGLESTRIP);
+    const DWORD expected[4] = {0xFF333333, 0xFF666666, 0xFF999999, 0xFFCCCCCC};
+    for (int x = 0; x < 4; ++x)
+        EXPECT_EQ(At(dev, x, 0), expected[x]) << x;
+}
+
+// A triangle far larger than the screen is cut to a guard band first and
+// still fills the screen exactly.
+TEST(Device, HugeTrianglesAreClippedNotLost)
+{
+    IDirect3DDevice8 dev(8, 8);
+    CountingState(dev);
+    Draw(dev, {{-1e7f, -1e7f, 0, kOnce, 0, 0}, {3e7f, -1e7f, 0, kOnce, 0, 0}, {-1e7f, 3e7f, 0, kOnce, 0, 0}},
+         D3DPT_TRIANGLELIST);
+    for (int i = 0; i < 64; ++i)
+        ASSERT_EQ(dev.BackBufferPixels()[i], kOnce) << i;
+}
+
+TEST(Device, DrawingNeedsASceneAVertexStreamOfTheProgramsFormatAndEnoughVertices)
+{
+    IDirect3DDevice8 dev(4, 4);
+    FlatState(dev);
+    IDirect3DVertexBuffer8* vb = nullptr;
+    ASSERT_EQ(dev.CreateVertexBuffer(4 * sizeof(Vertex), 0, kFvf, D3DPOOL_DEFAULT, &vb), S_OK);
+    BYTE* bytes = nullptr;
+    vb->Lock(0, 0, &bytes, 0);
+    const std::vector<Vertex> quad = Quad(0, 0, 4, 4);
+    std::memcpy(bytes, quad.data(), 4 * sizeof(Vertex));
+    vb->Unlock();
+
+    EXPECT_EQ(dev.DrawPrimitive(D3DPT_TRIANGLESTRIP, 0, 2), D3DERR_INVALIDCALL) << "no stream";
+    dev.SetStreamSource(0, vb, sizeof(Vertex));
+    dev.SetVertexShader(kFvf);
+    EXPECT_EQ(dev.DrawPrimitive(D3DPT_TRIANGLESTRIP, 0, 2), D3DERR_INVALIDCALL) << "outside a scene";
+    ASSERT_EQ(dev.BeginScene(), S_OK);
+    EXPECT_EQ(dev.BeginScene(), D3DERR_INVALIDCALL);
+    EXPECT_EQ(dev.DrawPrimitive(D3DPT_TRIANGLESTRIP, 0, 3), D3DERR_INVALIDCALL) << "past the end";
+    EXPECT_EQ(dev.DrawPrimitive(D3DPT_TRIANGLELIST, 2, 1), D3DERR_INVALIDCALL) << "past the end";
+    dev.SetVertexShader(D3DFVF_XYZ);
+    EXPECT_EQ(dev.DrawPrimitive(D3DPT_TRIANGLESTRIP, 0, 2), D3DERR_INVALIDCALL) << "other format";
+    dev.SetVertexShader(kFvf);
+    vb->Lock(0, 0, &bytes, 0);
+    EXPECT_EQ(dev.DrawPrimitive(D3DPT_TRIANGLESTRIP, 0, 2), D3DERR_INVALIDCALL) << "locked";
+    vb->Unlock();
+    EXPECT_EQ(CountNonZero(dev), 0);
+    EXPECT_EQ(dev.DrawPrimitive(D3DPT_TRIANGLESTRIP, 0, 2), S_OK);
+    EXPECT_EQ(dev.EndScene(), S_OK);
+    EXPECT_EQ(dev.EndScene(), D3DERR_INVALIDCALL);
+    EXPECT_EQ(CountNonZero(dev), 16);
+    vb->Release();
+}
+
+TEST(Device, TextureLocksRoundTripAndDescribeTheirLevels)
+{
+    IDirect3DDevice8 dev(4, 4);
+    IDirect3DTexture8* texture = nullptr;
+    ASSERT_EQ(dev.CreateTexture(5, 3, 0, 0, D3DFMT_X8R8G8B8, D3DPOOL_MANAGED, &texture), S_OK);
+    EXPECT_EQ(texture->GetLevelCount(), 3u); // 5×3, 2×1, 1×1
+    D3DSURFACE_DESC desc{};
+    ASSERT_EQ(texture->GetLevelDesc(1, &desc), S_OK);
+    EXPECT_EQ(desc.Width, 2u);
+    EXPECT_EQ(desc.Height, 1u);
+    ASSERT_EQ(texture->GetLevelDesc(0, &desc), S_OK);
+    EXPECT_EQ(desc.Size, 5u * 3u * 4u);
+    EXPECT_EQ(desc.Format, D3DFMT_X8R8G8B8);
+    EXPECT_EQ(desc.Pool, D3DPOOL_MANAGED);
+    EXPECT_EQ(texture->GetLevelDesc(3, &desc), D3DERR_INVALIDCALL);
+
+    D3DLOCKED_RECT locked{};
+    ASSERT_EQ(texture->LockRect(0, &locked, nullptr, 0), S_OK);
+    EXPECT_EQ(locked.Pitch, 20);
+    for (int i = 0; i < 15; ++i)
+        ASSERT_EQ(static_cast<const DWORD*>(locked.pBits)[i], 0u) << "new textures are zero";
+    EXPECT_EQ(texture->LockRect(0, &locked, nullptr, 0), D3DERR_INVALIDCALL) << "already locked";
+    static_cast<DWORD*>(locked.pBits)[7] = 0x12345678;
+    EXPECT_EQ(texture->UnlockRect(0), S_OK);
+    EXPECT_EQ(texture->UnlockRect(0), D3DERR_INVALIDCALL);
+
+    for (const DWORD flags : {D3DLOCK_READONLY, D3DLOCK_DISCARD, DWORD{0}}) {
+        ASSERT_EQ(texture->LockRect(0, &locked, nullptr, flags), S_OK);
+        EXPECT_EQ(static_cast<const DWORD*>(locked.pBits)[7], 0x12345678u) << "flags " << flags;
+        texture->UnlockRect(0);
+    }
+    const RECT rect = {2, 1, 4, 3};
+    ASSERT_EQ(texture->LockRect(0, &locked, &rect, D3DLOCK_READONLY), S_OK);
+    EXPECT_EQ(static_cast<const DWORD*>(locked.pBits)[0], 0x12345678u);
+    texture->UnlockRect(0);
+    texture->Release();
+
+    EXPECT_EQ(dev.CreateTexture(0, 4, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture), D3DERR_INVALIDCALL);
+    EXPECT_EQ(texture, nullptr);
+    EXPECT_EQ(dev.CreateTexture(4, 4, 1, 0, D3DFMT_R8G8B8, D3DPOOL_MANAGED, &texture), D3DERR_INVALIDCALL);
+}
+
+TEST(Device, VertexBufferLocksRoundTrip)
+{
+    IDirect3DDevice8 dev(4, 4);
+    IDirect3DVertexBuffer8* vb = nullptr;
+    ASSERT_EQ(dev.CreateVertexBuffer(96, D3DUSAGE_DYNAMIC | D3DUSAGE_WRITEONLY, kFvf, D3DPOOL_DEFAULT, &vb), S_OK);
+    D3DVERTEXBUFFER_DESC desc{};
+    vb->GetDesc(&desc);
+    EXPECT_EQ(desc.Size, 96u);
+    EXPECT_EQ(desc.FVF, kFvf);
+    EXPECT_EQ(desc.Usage, D3DUSAGE_DYNAMIC | D3DUSAGE_WRITEONLY);
+    BYTE* bytes = nullptr;
+    ASSERT_EQ(vb->Lock(0, 0, &bytes, D3DLOCK_DISCARD), S_OK);
+    EXPECT_EQ(vb->Lock(0, 0, &bytes, 0), D3DERR_INVALIDCALL);
+    bytes[95] = 0xAB;
+    vb->Unlock();
+    ASSERT_EQ(vb->Lock(48, 48, &bytes, D3DLOCK_DISCARD), S_OK);
+    EXPECT_EQ(bytes[47], 0xAB);
+    vb->Unlock();
+    EXPECT_EQ(vb->Lock(48, 49, &bytes, 0), D3DERR_INVALIDCALL);
+    EXPECT_EQ(vb->Unlock(), D3DERR_INVALIDCALL);
+    vb->Release();
+}
+
+// A reset resizes and clears the back buffer; managed textures keep their
+// texels, default-pool objects lose their contents.
+TEST(Device, ManagedTexturesSurviveReset)
+{
+    IDirect3DDevice8 dev(4, 4);
+    IDirect3DTexture8* managed = MakeTexture(dev, 1, 1, {0xFF112233});
+    IDirect3DTexture8* volatileTexture = nullptr;
+    dev.CreateTexture(1, 1, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, &volatileTexture);
+    D3DLOCKED_RECT locked{};
+    volatileTexture->LockRect(0, &locked, nullptr, 0);
+    *static_cast<DWORD*>(locked.pBits) = 0xFF445566;
+    volatileTexture->UnlockRect(0);
+    IDirect3DVertexBuffer8* vb = nullptr;
+    dev.CreateVertexBuffer(24, 0, kFvf, D3DPOOL_DEFAULT, &vb);
+    BYTE* bytes = nullptr;
+    vb->Lock(0, 0, &bytes, 0);
+    bytes[0] = 7;
+    vb->Unlock();
+    dev.Clear(0, nullptr, D3DCLEAR_TARGET, 0xFFFFFFFF, 1.0f, 0);
+
+    ASSERT_EQ(dev.Reset(6, 2), S_OK);
+    EXPECT_EQ(dev.BackBufferWidth(), 6u);
+    EXPECT_EQ(dev.BackBufferHeight(), 2u);
+    EXPECT_EQ(CountNonZero(dev), 0);
+    managed->LockRect(0, &locked, nullptr, D3DLOCK_READONLY);
+    EXPECT_EQ(*static_cast<const DWORD*>(locked.pBits), 0xFF112233u);
+    managed->UnlockRect(0);
+    volatileTexture->LockRect(0, &locked, nullptr, D3DLOCK_READONLY);
+    EXPECT_EQ(*static_cast<const DWORD*>(locked.pBits), 0u);
+    volatileTexture->UnlockRect(0);
+    vb->Lock(0, 0, &bytes, 0);
+    EXPECT_EQ(bytes[0], 0);
+    vb->Unlock();
+    managed->Release();
+    volatileTexture->Release();
+    vb->Release();
+}
+
+// The device holds one reference to each bound texture and stream buffer.
+TEST(Device, BindingsHoldReferences)
+{
+    auto* dev = new IDirect3DDevice8(4, 4);
+    IDirect3DTexture8* texture = MakeTexture(*dev, 1, 1, {0});
+    EXPECT_EQ(texture->AddRef(), 2u);
+    EXPECT_EQ(texture->Release(), 1u);
+    dev->SetTexture(0, texture);
+    dev->SetTexture(3, texture);
+    EXPECT_EQ(texture->AddRef(), 4u);
+    texture->Release();
+    dev->SetTexture(3, nullptr);
+    IDirect3DTexture8* bound = nullptr;
+    dev->GetTexture(0, &bound);
+    EXPECT_EQ(bound, texture);
+    EXPECT_EQ(texture->AddRef(), 3u) << "GetTexture adds no reference";
+    texture->Release();
+
+    IDirect3DVertexBuffer8* vb = nullptr;
+    dev->CreateVertexBuffer(24, 0, kFvf, D3DPOOL_DEFAULT, &vb);
+    dev->SetStreamSource(0, vb, sizeof(Vertex));
+    EXPECT_EQ(vb->AddRef(), 3u);
+    vb->Release();
+
+    EXPECT_EQ(dev->Release(), 0u); // the device lets go of both
+    EXPECT_EQ(texture->Release(), 0u);
+    EXPECT_EQ(vb->Release(), 0u);
+}
