@@ -1,0 +1,232 @@
+#include "creature/CreatureDraw.h"
+#include "app/Main.h"
+#include "creature/Creature.h"
+#include "creature/Goals.h"
+#include "creature/Member.h"
+#include "engine/graphics/BitmapManager.h"
+#include "engine/graphics/Draw2D.h"
+#include "engine/graphics/RenderStateCache.h"
+#include "engine/graphics/Sprite.h"
+#include "engine/graphics/Texture.h"
+#include "tests/TargaFixture.h"
+#include "tests/TempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <string>
+
+namespace {
+
+TEST(CreatureColourTest, ChannelsRoundToBytesInArgbOrder)
+{
+    struct Case {
+        float colour[4];
+        D3DCOLOR argb;
+    };
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const Case cases[] = {
+        {{1.0f, 0.5f, 0.0f, 1.0f}, 0xFFFF8000u},
+        {{0.002f, 0.001f, 0.0f, 0.0f}, 0x00010000u},
+        {{1.5f, -0.5f, 2.0f, 7.0f}, 0xFFFF00FFu},
+        {{0.25f, 0.75f, 0.5f, 0.5f}, 0x8040BF80u}, // 63.75 → 64, 191.25 → 191, 127.5 → 128
+        {{nan, 0.0f, 0.0f, 1.0f}, 0xFF000000u},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.argb));
+        EXPECT_EQ(ColourToArgb(c.colour), c.argb);
+    }
+}
+
+constexpr UINT SIDE = 64;
+
+// A 64 × 64 back buffer with a 64 × 64 reference, so the 8 × 8 white fixture
+// images give quads of a few pixels; creatures are drawn additively on black.
+class CreatureDrawTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        dir.Enter();
+        for (const char* name : {"Cell", "Cell1", "Member1", "MemberDead"})
+            dir.Write(std::string(name) + ".TGA", targa::Solid(8, 8, 0xFFFFFFFF));
+        SetStandaloneDevice(&device);
+        ClearRenderStateCaches();
+        InitRenderStateCache();
+        InitTextureStageCache();
+        SetTextureReferenceSize(SIDE, SIDE);
+        bitmaps = new CBitmapResourceAddManager(BITMAP_MANAGER_CAPACITY);
+        LoadCreatureSprites();
+    }
+    void TearDown() override
+    {
+        ReleaseCreatureSprites();
+        delete bitmaps;
+        SetStandaloneDevice(nullptr);
+        SetTextureReferenceSize(1, 1);
+    }
+
+    // A creature of size 2 and colour (1, 0.5, 0, 1) with one fin of power 1
+    // at rest pointing at angle π/2.
+    static CCreature UprightFinCreature()
+    {
+        CCreature creature;
+        creature.SetSize(2.0f);
+        creature.colour[0] = 1.0f;
+        creature.colour[1] = 0.5f;
+        creature.colour[2] = 0.0f;
+        creature.colour[3] = 1.0f;
+        CFin fin;
+        fin.SetAngle(PI / 2.0f);
+        creature.AddMember(fin);
+        return creature;
+    }
+
+    std::string DrawAndMap(CCreature& creature, const D3DXMATRIX* matrix)
+    {
+        device.Clear(0, nullptr, D3DCLEAR_TARGET, 0, 1.0f, 0);
+        device.BeginScene();
+        BeginDraw2D();
+        creature.Draw(matrix);
+        EndDraw2D();
+        device.EndScene();
+        std::string out;
+        for (UINT y = 0; y < SIDE; ++y) {
+            for (UINT x = 0; x < SIDE; ++x)
+                out += (Pixel(x, y) != 0) ? '#' : '.';
+            out += '\n';
+        }
+        return out;
+    }
+    DWORD Pixel(UINT x, UINT y) const { return device.BackBufferPixels()[y * SIDE + x] & 0xFFFFFF; }
+
+    // The map with the given inclusive rectangles lit.
+    static std::string Expected(std::initializer_list<std::array<int, 4>> rects)
+    {
+        std::string out;
+        for (int y = 0; y < static_cast<int>(SIDE); ++y) {
+            for (int x = 0; x < static_cast<int>(SIDE); ++x) {
+                bool lit = false;
+                for (const auto& r : rects)
+                    lit = lit || (x >= r[0] && x <= r[2] && y >= r[1] && y <= r[3]);
+                out += lit ? '#' : '.';
+            }
+            out += '\n';
+        }
+        return out;
+    }
+
+    TempFolder dir;
+    IDirect3DDevice8 device{SIDE, SIDE};
+    CBitmapResourceAddManager* bitmaps = nullptr;
+};
+
+TEST_F(CreatureDrawTest, LoadingMakesTheTenSpritesAndRoomForGoals)
+{
+    CSprite* const* sprites[] = {&cellSprite,  &deadCellSprite, &memberSprite,  &deadMemberSprite, &legSprite,
+                                 &deadLegSprite, &finSprite,    &deadFinSprite, &springSprite,     &deadSpringSprite};
+    const char* names[] = {"Cell", "Cell1",   "Member1", "MemberDead", "Leg",
+                           "LegDead", "Fin", "FinDead", "Spring",     "SpringDead"};
+    for (int i = 0; i < 10; ++i) {
+        SCOPED_TRACE(names[i]);
+        const CSprite* sprite = *sprites[i];
+        ASSERT_NE(sprite, nullptr);
+        EXPECT_STREQ(sprite->texture->name.get(), names[i]);
+        EXPECT_EQ(sprite->blendMode, BLEND_ADDITIVE);
+        EXPECT_EQ(sprite->scaleX, 0.1f);
+        EXPECT_EQ(sprite->scaleY, 0.1f);
+        // Registered in creation order, after the placeholder.
+        EXPECT_EQ(bitmaps->items[i + 1].get(), sprite->texture);
+    }
+    CFin fin;
+    EXPECT_EQ(fin.aliveSprite, memberSprite);
+    CTexture* cellTexture = cellSprite->texture;
+
+    // Release empties the goals and hands the images back.
+    GoalList.push_back({0.1f, 0.2f, 0.0f, 10000.0f});
+    ReleaseCreatureSprites();
+    EXPECT_TRUE(GoalList.empty());
+    EXPECT_EQ(cellSprite, nullptr);
+    EXPECT_EQ(deadSpringSprite, nullptr);
+    EXPECT_EQ(cellTexture->refCount, -1);
+
+    // A list with less room gets exactly 8; one with more keeps its room.
+    StepClock = 123.0f;
+    GoalList.shrink_to_fit();
+    LoadCreatureSprites();
+    EXPECT_EQ(StepClock, 0.0f);
+    EXPECT_EQ(GoalList.capacity(), GOAL_LIST_RESERVE);
+    ReleaseCreatureSprites();
+    GoalList.reserve(20);
+    LoadCreatureSprites();
+    EXPECT_EQ(GoalList.capacity(), 20u);
+}
+
+TEST_F(CreatureDrawTest, AnUprightFinRunsFromTheRimOutwards)
+{
+    CCreature creature = UprightFinCreature();
+    // Placed elsewhere: the given matrix wins over the creature's transform.
+    creature.transform._41 = 0.3f;
+    creature.transform._42 = 0.3f;
+    D3DXMATRIX scaleFour;
+    D3DXMatrixScaling(&scaleFour, 4.0f, 4.0f, 1.0f);
+
+    // At size 2 the fin spans y 0.028 … 0.058; the matrix makes that
+    // 0.112 … 0.232, rows 24.8 … 17.2 of the 64-pixel buffer. The body is
+    // 0.1 × 7/64 × 2 × 4 = 5.6 pixels square about the centre.
+    EXPECT_EQ(DrawAndMap(creature, &scaleFour), Expected({{31, 18, 33, 24}, {30, 30, 34, 34}}));
+    EXPECT_EQ(Pixel(32, 20), 0xFF8000u); // white images tinted by the creature's colour
+
+    // Without a matrix the creature's own transform places it.
+    creature.transform = scaleFour;
+    creature.transform._41 = -0.25f;
+    EXPECT_EQ(DrawAndMap(creature, nullptr), Expected({{15, 18, 17, 24}, {14, 30, 18, 34}}));
+}
+
+TEST_F(CreatureDrawTest, DeadCreaturesUseTheDeadImagesInTheirOwnColour)
+{
+    constexpr D3DCOLOR untouched = 0x12345678;
+    for (CSprite* sprite : {cellSprite, deadCellSprite, memberSprite, deadMemberSprite})
+        for (D3DCOLOR& corner : sprite->colour)
+            corner = untouched;
+
+    CCreature creature = UprightFinCreature();
+    creature.SetEnergy(0.0f);
+    creature.Draw(nullptr);
+    EXPECT_EQ(deadCellSprite->colour[3], 0xFFFF8000u);
+    EXPECT_EQ(deadMemberSprite->colour[0], 0xFFFF8000u);
+    EXPECT_EQ(deadMemberSprite->baseWidth, MEMBER_BASE_WIDTH);
+    EXPECT_EQ(cellSprite->colour[0], untouched);
+    EXPECT_EQ(memberSprite->colour[0], untouched);
+
+    creature.SetEnergy(5.0f);
+    creature.colour[2] = 1.0f;
+    creature.Draw(nullptr);
+    EXPECT_EQ(cellSprite->colour[2], 0xFFFF80FFu);
+    EXPECT_EQ(memberSprite->colour[1], 0xFFFF80FFu);
+    EXPECT_FLOAT_EQ(memberSprite->posX, 0.015f);
+    EXPECT_EQ(deadCellSprite->colour[0], 0xFFFF8000u);
+
+    // Without members only the body is drawn.
+    CCreature bare;
+    bare.SetSize(2.0f);
+    D3DXMATRIX scaleFour;
+    D3DXMatrixScaling(&scaleFour, 4.0f, 4.0f, 1.0f);
+    EXPECT_EQ(DrawAndMap(bare, &scaleFour), Expected({{30, 30, 34, 34}}));
+}
+
+TEST_F(CreatureDrawTest, OnlyHeldCreaturesAdvanceTheWigglePhase)
+{
+    CCreature creature = UprightFinCreature();
+    const float start = heldPhase;
+    creature.Draw(nullptr);
+    EXPECT_EQ(heldPhase, start);
+
+    creature.held = true;
+    creature.Draw(nullptr);
+    EXPECT_EQ(heldPhase, start + HELD_PHASE_STEP);
+    creature.Draw(nullptr);
+    EXPECT_EQ(heldPhase, start + HELD_PHASE_STEP + HELD_PHASE_STEP);
+}
+
+} // namespace
