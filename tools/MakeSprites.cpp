@@ -92,8 +92,8 @@ Colour LivingCell(float u, float v)
 {
     float r = Length(u, v);
     float disc = 1.0f - SmoothStep(0.88f, 0.97f, r);
-    float inside = 0.26f + 0.16f * (1.0f - r * r);
-    float membrane = 0.62f * Bump(r, 0.85f, 0.16f);
+    float inside = 0.24f + 0.16f * (1.0f - r * r);
+    float membrane = 0.52f * Bump(r, 0.85f, 0.16f);
     float highlight = 0.22f * Bump(Length(u + 0.32f, v - 0.34f), 0.0f, 0.55f);
     float nucleus = 0.48f * (1.0f - SmoothStep(0.14f, 0.30f, Length(u - 0.16f, v + 0.14f)));
     return Grey(disc * (inside + membrane + highlight + nucleus));
@@ -129,10 +129,10 @@ Colour Paddle(float u, float v, float thickness, float rootBrightness, float tip
     body *= 1.0f - SmoothStep(0.86f, 1.0f, t);
     float along = rootBrightness + (tipBrightness - rootBrightness) * t;
     float rib = halfHeight > 0.0f ? 1.0f - Clamp01(a / halfHeight) : 0.0f;
-    return Grey(body * (along + 0.25f * rib * rib));
+    return Grey(body * (along + 0.2f * rib * rib));
 }
 
-Colour LivingMember(float u, float v) { return Paddle(u, v, 0.92f, 0.9f, 0.5f); }
+Colour LivingMember(float u, float v) { return Paddle(u, v, 0.92f, 0.72f, 0.5f); }
 Colour DeadMember(float u, float v) { return Paddle(u, v, 0.62f, 0.34f, 0.16f); }
 
 // A jointed rod: two segments with a knuckle in the middle.
