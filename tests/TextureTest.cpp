@@ -148,6 +148,15 @@ TEST_F(TextureTest, TargaImagesLoadAs32BitPixelsTheRightWayUp)
     }
 }
 
+TEST_F(TextureTest, NamesWithBackslashesLoadFromSubFolders)
+{
+    WriteImage("Font/Page.TGA", targa::Solid(4, 2, 0xFF336699));
+    CTexture page("Font\\Page", D3DFMT_UNKNOWN, -1, -1);
+    EXPECT_EQ(page.width, 4);
+    EXPECT_EQ(page.fileTime, 1000000000);
+    EXPECT_EQ(Texel(page, 3, 1), 0xFF336699u);
+}
+
 TEST_F(TextureTest, MalformedTargaFilesAreUndecodable)
 {
     const std::string header4x4 = targa::Header(targa::TYPE_TRUE_COLOUR, 4, 4, 32, targa::ORIGIN_TOP | 8);
