@@ -48,24 +48,6 @@ void CMember::SetAngle(float a)
     offset.z = 0.0f;
 }
 
-void CMember::Thrust(float outside, D3DXVECTOR3* force, float* cost)
-{
-    float e = waterEfficiency * (1.0f - outside) + outsideEfficiency * outside;
-    if (e > 1.0f)
-        e = 1.0f;
-    else if (e < 0.0f)
-        e = 0.0f;
-    const float t = e * power;
-    D3DXVECTOR3 axis;
-    D3DXVec3Normalize(&axis, &offset);
-    force->x = -axis.x * t;
-    force->y = -axis.y * t;
-    force->z = -axis.z * t;
-    activity += MEMBER_ACTIVITY_PER_FIRING;
-    fireCount += 1;
-    *cost = power;
-}
-
 namespace {
 
 // The share of its creature's steps in which a member fired. A creature held

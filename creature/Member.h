@@ -37,8 +37,25 @@ public:
     // Becomes a blend of two parent members; the ages are their creatures' ages.
     virtual void Recombine(const CMember& parentA, const CMember& parentB, std::uint32_t ageA,
                            std::uint32_t ageB);
-    // Fires once: force in the creature's own frame, cost in energy.
-    virtual void Thrust(float outside, D3DXVECTOR3* force, float* cost);
+    // Fires once: force in the creature's own frame, cost in energy. Defined
+    // here so that the physics step's inner loop can inline it.
+    virtual void Thrust(float outside, D3DXVECTOR3* force, float* cost)
+    {
+        float e = waterEfficiency * (1.0f - outside) + outsideEfficiency * outside;
+        if (e > 1.0f)
+            e = 1.0f;
+        else if (e < 0.0f)
+            e = 0.0f;
+        const float t = e * power;
+        D3DXVECTOR3 axis;
+        D3DXVec3Normalize(&axis, &offset);
+        force->x = -axis.x * t;
+        force->y = -axis.y * t;
+        force->z = -axis.z * t;
+        activity += MEMBER_ACTIVITY_PER_FIRING;
+        fireCount += 1;
+        *cost = power;
+    }
 
     void SetPower(float p);
     void SetAngle(float a);
@@ -56,8 +73,9 @@ public:
     CSprite* deadSprite;
 };
 
-// The only kind of member the program makes: efficient in the water.
-class CFin : public CMember {
+// The only kind of member the program makes: efficient in the water. Final,
+// so that the physics step's calls on its fins need no virtual dispatch.
+class CFin final : public CMember {
 public:
     CFin();
     void Reset() override;

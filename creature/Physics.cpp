@@ -1,6 +1,7 @@
 #include "creature/Physics.h"
 
 #include <cmath>
+#include <cstring>
 
 #include "creature/Creature.h"
 #include "creature/Goals.h"
@@ -12,6 +13,22 @@ namespace {
 float Length(const D3DXVECTOR3& v)
 {
     return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
+}
+
+// Members only push, so the heading stays 0 for good and the rotation part of
+// a stepped creature is always the one built for heading 0. Rebuilding it
+// would give the same bits; recognising it saves the trigonometry.
+bool HoldsHeadingZeroRotation(const D3DXMATRIX& transform)
+{
+    static const D3DXMATRIX headingZero = [] {
+        D3DXMATRIX m;
+        D3DXMatrixIdentity(&m);
+        SetRotationKeepTranslation(&m, 0.0f, 0.0f, 0.0f);
+        return m;
+    }();
+    // Everything the rebuild writes: rows 0 … 2 whole and the last element.
+    return std::memcmp(transform.m, headingZero.m, 3 * sizeof transform.m[0]) == 0 &&
+           std::memcmp(&transform._44, &headingZero._44, sizeof transform._44) == 0;
 }
 
 } // namespace
@@ -26,7 +43,8 @@ void CCreature::PhysicsStep()
     transform._42 += velocity.y;
     transform._43 += velocity.z;
     heading += turnRate;
-    SetRotationKeepTranslation(&transform, 0.0f, 0.0f, heading);
+    if (heading != 0.0f || std::signbit(heading) || !HoldsHeadingZeroRotation(transform))
+        SetRotationKeepTranslation(&transform, 0.0f, 0.0f, heading);
 
     D3DXVECTOR3 position;
     position.x = transform._41;

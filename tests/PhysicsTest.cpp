@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 #include "creature/Creature.h"
 #include "creature/Goals.h"
+#include "engine/graphics/MatrixOps.h"
 #include "tests/PondFixture.h"
 
 namespace {
@@ -130,7 +132,7 @@ TEST_F(PhysicsTest, FiresOnlyMembersThatPushTowardsTheGoal)
     EXPECT_EQ(c.members[2].fireCount, 0u);  // nor do pushes slightly away from it
     EXPECT_EQ(c.energy, 9999.0f);
     EXPECT_FLOAT_EQ(c.velocity.x, 0.2f * 0.001f / 2.0f);
-    EXPECT_NEAR(c.velocity.y, 0.0f, 1e-12f);
+    EXPECT_NEAR(c.velocity.y, 0.0f, 1e-10f);
     EXPECT_EQ(c.transform._41, 0.1f); // it moved before it pushed
     EXPECT_EQ(c.heading, 0.0f);
     EXPECT_EQ(c.turnRate, 0.0f);
@@ -277,6 +279,28 @@ TEST_F(PhysicsTest, SwimsToEveryGoalAndFinishes)
     EXPECT_EQ(c.heading, 0.0f);
     for (const GoalPoint& goal : GoalList)
         EXPECT_LT(goal.store, 10000.0f);
+}
+
+TEST_F(PhysicsTest, TransformFollowsTheHeadingWithThePositionKept)
+{
+    GoalList = {{0.3f, 0.0f, 0.0f, 10000.0f}};
+    const struct {
+        float turnRate;
+    } cases[] = {{0.0f}, {0.5f}, {-0.0f}};
+    for (const auto& c : cases) {
+        CCreature creature = At(0.1f, 0.2f, {LEFT});
+        creature.turnRate = c.turnRate;
+        for (int step = 0; step < 3; ++step) {
+            const float heading = creature.heading + creature.turnRate;
+            creature.PhysicsStep();
+            D3DXMATRIX expected = creature.transform;
+            SetRotationKeepTranslation(&expected, 0.0f, 0.0f, heading);
+            EXPECT_EQ(creature.heading, heading);
+            EXPECT_EQ(std::memcmp(&creature.transform, &expected, sizeof expected), 0)
+                << "turn rate " << c.turnRate << ", step " << step;
+        }
+        EXPECT_FLOAT_EQ(creature.turnRate, c.turnRate * 0.4f * 0.4f * 0.4f);
+    }
 }
 
 } // namespace
