@@ -12,6 +12,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <ostream>
 #include <string>
 
 namespace {
@@ -25,6 +26,8 @@ struct ScanCase {
     bool parses;
     GlyphMetricsLine expected;
 };
+
+void PrintTo(const ScanCase& c, std::ostream* out) { *out << c.label; }
 
 class ScanLineTest : public testing::TestWithParam<ScanCase> {};
 
@@ -141,6 +144,8 @@ struct MetricsCase {
     unsigned char code; // a glyph to check
     GlyphInfo glyph;    // advance in texels
 };
+
+void PrintTo(const MetricsCase& c, std::ostream* out) { *out << c.label; }
 
 class MetricsFileTest : public BitmapFontTest, public testing::WithParamInterface<MetricsCase> {};
 

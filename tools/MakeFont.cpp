@@ -2,14 +2,16 @@
 // characters (32-126), white with the glyph coverage in alpha, and its
 // metrics file with one "%c = %d %d %d %d" line per character (x, y, width,
 // height of the glyph's cell on the page, in texels):
-//   make_font <TrueType font> <pixel size> <output path without extension>
-// writes <path>.TGA and <path>.FNT. Each cell is as wide as the glyph's
-// advance (or its image, when that is wider) and as tall as the line, because
-// the printer stretches a cell to exactly that quad and moves on by its width.
+//   make_font <TrueType font> <pixel size> <output path without extension> <emboldening>
+// writes <path>.TGA and <path>.FNT; strokes are thickened by the emboldening,
+// in 1/64 pixel. Each cell is as wide as the glyph's advance (or its image,
+// when that is wider) and as tall as the line, because the printer stretches
+// a cell to exactly that quad and moves on by its width.
 #include "TargaWriter.h"
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
+#include FT_OUTLINE_H
 
 #include <algorithm>
 #include <cstdio>
@@ -47,11 +49,15 @@ int NextPowerOfTwo(int x)
 
 int main(int argc, char** argv)
 {
-    if (argc != 4) {
-        std::fprintf(stderr, "usage: %s <font file> <pixel size> <output path without extension>\n", argv[0]);
+    if (argc != 5) {
+        std::fprintf(stderr, "usage: %s <font file> <pixel size> <output path without extension> <emboldening>\n",
+                     argv[0]);
         return 2;
     }
     const int pixelSize = std::atoi(argv[2]);
+    // Strokes thickened by this much (26.6 fixed point): the printer's
+    // bilinear sampling lands between texels and would halve one-texel stems.
+    const FT_Pos emboldening = std::atoi(argv[4]);
     const std::string output = argv[3];
 
     FT_Library library;
@@ -67,7 +73,9 @@ int main(int argc, char** argv)
 
     std::vector<Glyph> glyphs;
     for (int code = FIRST_CHARACTER; code <= LAST_CHARACTER; ++code) {
-        if (FT_Load_Char(face, static_cast<FT_ULong>(code), FT_LOAD_RENDER | FT_LOAD_TARGET_NORMAL) != 0) {
+        if (FT_Load_Char(face, static_cast<FT_ULong>(code), FT_LOAD_TARGET_NORMAL) != 0 ||
+            FT_Outline_Embolden(&face->glyph->outline, emboldening) != 0 ||
+            FT_Render_Glyph(face->glyph, FT_RENDER_MODE_NORMAL) != 0) {
             std::fprintf(stderr, "cannot render character %d\n", code);
             return 1;
         }

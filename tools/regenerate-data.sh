@@ -8,4 +8,4 @@ cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build "$build" --target make_sprites make_font -j8 >/dev/null
 mkdir -p "$root/Data/Font"
 "$build/tools/make_sprites" "$root/Data"
-"$build/tools/make_font" /usr/share/fonts/truetype/liberation/LiberationSans-Regular.ttf 16 "$root/Data/Font/Arial16"
+"$build/tools/make_font" /usr/share/fonts/truetype/liberation/LiberationSans-Regular.ttf 16 "$root/Data/Font/Arial16" 24
