@@ -79,8 +79,8 @@ void DrawSheet(CBitmapFont* font, CSprite* goalSprite, CSprite* cellBkgSprite)
         c.Draw();
     }
 
-    // Dead ones, then one held creature wiggling (drawn a few times: each
-    // draw advances the shared phase).
+    // Dead ones, then held creatures: each draw advances the shared wiggle
+    // phase, so the three show successive moments of it.
     for (int i = 0; i < 3; ++i) {
         CCreature c = MakeCreature(0.8f + 0.6f * static_cast<float>(i), tints[i * 2], 5 + 3 * i, 0.1f, 1.0f, 0.0f);
         c.SetEnergy(0.0f);
@@ -91,8 +91,6 @@ void DrawSheet(CBitmapFont* font, CSprite* goalSprite, CSprite* cellBkgSprite)
         CCreature c = MakeCreature(1.2f, tints[1], 9, 0.0f, 1.2f, 0.0f);
         c.held = true;
         Place(&c, -0.02f + 0.1f * static_cast<float>(i), -0.06f, 0.0f);
-        for (int k = 0; k < 4 + 3 * i; ++k)
-            heldPhase = heldPhase + 0.0f; // phase advances in Draw itself
         c.Draw();
     }
 
