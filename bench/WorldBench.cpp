@@ -25,6 +25,9 @@ struct BenchWorld {
         ClearRenderStateCaches();
         InitRenderStateCache();
         InitTextureStageCache();
+        // As the application restores its device state: linear filtering.
+        device->SetTextureStageState(0, D3DTSS_MINFILTER, D3DTEXF_LINEAR);
+        device->SetTextureStageState(0, D3DTSS_MAGFILTER, D3DTEXF_LINEAR);
         randomSeed = RANDOM_START_SEED;
         GetInputFeed().focused = true;
         SetWindowClientSize(800, 600);

@@ -13,10 +13,9 @@
 // vertices (so triangles sharing an edge neither overlap nor leave a gap),
 // attributes interpolated affinely.
 //
-// Colour math on 8-bit channels: a product of two channels is
-// (a·b + 127) / 255, the rounded exact value; a blend is
-// min(255, (s·fs + d·fd + 127) / 255) with the factors as 0…255.
+// Colour math: see PixelMath.h.
 #include "platform/Rasteriser.h"
+#include "platform/PixelMath.h"
 
 #include <algorithm>
 #include <cmath>
@@ -36,36 +35,6 @@ constexpr float kGuardBand = 1 << 20;            // larger screen coordinates ar
 constexpr double kMaxTexelCoordinate = 1 << 30;  // keeps texel coordinates inside 64 bits
 constexpr int kSpanChunk = 256;                  // pixels per pass of stages 5 to 7
 constexpr int kAttributes = 6;                   // u, v, a, r, g, b
-
-inline std::uint32_t Mul255(std::uint32_t a, std::uint32_t b)
-{
-    const std::uint32_t t = a * b + 128;
-    return (t + (t >> 8)) >> 8; // = (a·b + 127) / 255 for channels 0…255
-}
-
-// The four channels of an ARGB word spread into 16-bit lanes.
-inline std::uint64_t Spread(std::uint32_t c)
-{
-    std::uint64_t x = c;
-    x = (x | (x << 16)) & 0x0000FFFF0000FFFFull;
-    x = (x | (x << 8)) & 0x00FF00FF00FF00FFull;
-    return x;
-}
-
-inline std::uint32_t Gather(std::uint64_t x)
-{
-    x &= 0x00FF00FF00FF00FFull;
-    x = (x | (x >> 8)) & 0x0000FFFF0000FFFFull;
-    x = x | (x >> 16);
-    return static_cast<std::uint32_t>(x);
-}
-
-// Per 16-bit lane: (x + 127) / 255 for lane values up to 255·255.
-inline std::uint64_t Div255Lanes(std::uint64_t x)
-{
-    x += 0x0080008000800080ull;
-    return ((x + ((x >> 8) & 0x00FF00FF00FF00FFull)) >> 8) & 0x00FF00FF00FF00FFull;
-}
 
 // ---------------------------------------------------------------------------
 // Resolved state: what the stages need, decided once per draw.
@@ -489,10 +458,14 @@ template <Address AU, Address AV>
 void SamplePoint(const Sampler& s, std::int64_t u, std::int64_t v, std::int64_t du, std::int64_t dv, int count,
                  std::uint32_t* out)
 {
+    // Locals, so that the stores to `out` cannot make the compiler reload them.
+    const std::uint32_t* const texels = s.texels;
+    const int w = s.width, h = s.height;
+    const std::uint32_t alphaOr = s.alphaOr;
     for (int i = 0; i < count; ++i, u += du, v += dv) {
-        const int x = AddressTexel<AU>(TexelIndex<AU>(u, s.width), s.width);
-        const int y = AddressTexel<AV>(TexelIndex<AV>(v, s.height), s.height);
-        out[i] = s.texels[y * s.width + x] | s.alphaOr;
+        const int x = AddressTexel<AU>(TexelIndex<AU>(u, w), w);
+        const int y = AddressTexel<AV>(TexelIndex<AV>(v, h), h);
+        out[i] = texels[y * w + x] | alphaOr;
     }
 }
 
@@ -505,17 +478,26 @@ void SampleLinear(const Sampler& s, std::int64_t u, std::int64_t v, std::int64_t
     constexpr std::int64_t kOffset = -(kTexelOne / 2) + (kTexelOne >> 9);
     u += kOffset;
     v += kOffset;
+    const std::uint32_t* const texels = s.texels;
+    const int w = s.width, h = s.height;
+    const std::uint32_t alphaOr = s.alphaOr;
     for (int i = 0; i < count; ++i, u += du, v += dv) {
-        const int tx = TexelIndex<AU>(u, s.width), ty = TexelIndex<AV>(v, s.height);
+        const int tx = TexelIndex<AU>(u, w), ty = TexelIndex<AV>(v, h);
         const std::uint32_t fx = static_cast<std::uint32_t>(u >> (kTexelBits - 8)) & 0xFF;
         const std::uint32_t fy = static_cast<std::uint32_t>(v >> (kTexelBits - 8)) & 0xFF;
-        const int x0 = AddressTexel<AU>(tx, s.width), x1 = AddressTexel<AU>(tx + 1, s.width);
-        const std::uint32_t* row0 = s.texels + AddressTexel<AV>(ty, s.height) * s.width;
-        const std::uint32_t* row1 = s.texels + AddressTexel<AV>(ty + 1, s.height) * s.width;
-        const std::uint64_t w11 = (fx * fy) >> 8, w10 = fx - w11, w01 = fy - w11, w00 = 256 - fx - fy + w11;
-        const std::uint64_t sum = Spread(row0[x0]) * w00 + Spread(row0[x1]) * w10 + Spread(row1[x0]) * w01 +
-                                  Spread(row1[x1]) * w11;
-        out[i] = Gather(sum >> 8) | s.alphaOr;
+        const int x0 = AddressTexel<AU>(tx, w);
+        const std::uint32_t* row0 = texels + AddressTexel<AV>(ty, h) * w;
+        const std::uint32_t* row1 = texels + AddressTexel<AV>(ty + 1, h) * w;
+        std::uint64_t upper, lower;
+        if (x0 == tx && tx + 1 < w) { // both taps inside the row: one load each
+            std::memcpy(&upper, row0 + x0, sizeof upper);
+            std::memcpy(&lower, row1 + x0, sizeof lower);
+        } else {
+            const int x1 = AddressTexel<AU>(tx + 1, w);
+            upper = row0[x0] | (std::uint64_t{row0[x1]} << 32);
+            lower = row1[x0] | (std::uint64_t{row1[x1]} << 32);
+        }
+        out[i] = pixel::Bilinear(upper, lower, fx, fy) | alphaOr;
     }
 }
 
@@ -571,18 +553,12 @@ void DiffuseSpan(const Gradients& g, const Span& span, int count, std::uint32_t*
 // ---------------------------------------------------------------------------
 // 6. Combine.
 
-inline std::uint32_t Modulate(std::uint32_t a, std::uint32_t b)
-{
-    return (Mul255(a >> 24, b >> 24) << 24) | (Mul255((a >> 16) & 0xFF, (b >> 16) & 0xFF) << 16) |
-           (Mul255((a >> 8) & 0xFF, (b >> 8) & 0xFF) << 8) | Mul255(a & 0xFF, b & 0xFF);
-}
-
 inline std::uint32_t Apply(const ChannelOp& op, std::uint32_t texture, std::uint32_t diffuse)
 {
     const std::uint32_t a = op.a == Source::kTexture ? texture : diffuse;
     if (!op.modulate)
         return a;
-    return Modulate(a, op.b == Source::kTexture ? texture : diffuse);
+    return pixel::Modulate(a, op.b == Source::kTexture ? texture : diffuse);
 }
 
 void CombineSpan(const Pipeline& pipe, const std::uint32_t* texture, const std::uint32_t* diffuse, int count,
@@ -592,8 +568,11 @@ void CombineSpan(const Pipeline& pipe, const std::uint32_t* texture, const std::
     const ChannelOp& a = pipe.alpha;
     const bool modulateBoth = c.modulate && a.modulate && c.a != c.b && a.a != a.b;
     if (modulateBoth) { // texture × diffuse in all four channels: the sprite case
-        for (int i = 0; i < count; ++i)
-            out[i] = Modulate(texture[i], diffuse[i]);
+        int i = 0;
+        for (; i + 4 <= count; i += 4)
+            pixel::Store4(out + i, pixel::Modulate4(pixel::Load4(texture + i), pixel::Load4(diffuse + i)));
+        for (; i < count; ++i)
+            out[i] = pixel::Modulate(texture[i], diffuse[i]);
         return;
     }
     for (int i = 0; i < count; ++i)
@@ -619,20 +598,22 @@ void BlendSpan(const Pipeline& pipe, const std::uint32_t* source, int count, std
     case BlendMode::kReplace:
         std::memcpy(target, source, sizeof(std::uint32_t) * static_cast<std::size_t>(count));
         return;
-    case BlendMode::kAlpha:
-        for (int i = 0; i < count; ++i) {
-            const std::uint64_t a = source[i] >> 24;
-            target[i] = Gather(Div255Lanes(Spread(source[i]) * a + Spread(target[i]) * (255 - a)));
-        }
+    case BlendMode::kAlpha: {
+        int i = 0;
+        for (; i + 4 <= count; i += 4)
+            pixel::Store4(target + i, pixel::BlendAlpha4(pixel::Load4(source + i), pixel::Load4(target + i)));
+        for (; i < count; ++i)
+            target[i] = pixel::BlendAlpha(source[i], target[i]);
         return;
-    case BlendMode::kAdd:
-        for (int i = 0; i < count; ++i) {
-            const std::uint64_t sum = Spread(source[i]) + Spread(target[i]);
-            // Lanes above 255 saturate.
-            const std::uint64_t over = (sum & 0x0100010001000100ull) >> 8;
-            target[i] = Gather(sum | (over * 0xFF));
-        }
+    }
+    case BlendMode::kAdd: {
+        int i = 0;
+        for (; i + 4 <= count; i += 4)
+            pixel::Store4(target + i, pixel::Add4(pixel::Load4(source + i), pixel::Load4(target + i)));
+        for (; i < count; ++i)
+            target[i] = pixel::Add(source[i], target[i]);
         return;
+    }
     case BlendMode::kGeneral:
         for (int i = 0; i < count; ++i) {
             const std::uint32_t s = source[i], d = target[i];
