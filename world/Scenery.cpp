@@ -34,8 +34,6 @@ constexpr int WATER_FIRST_INNER = 1;
 constexpr int WATER_LAST_INNER = WATER_SIDE - 2;
 constexpr float WATER_CELL_SCALE = 127.0f; // cells from the centre to the edge
 constexpr float WATER_CENTRE_CELL = 128.0f;
-// Columns shaded together; 16 pixels fill one 64-byte cache line.
-constexpr int DRAW_BAND_COLUMNS = 16;
 
 std::uint32_t ChannelByte(float c)
 {
@@ -144,17 +142,12 @@ void CScenery::DrawWater()
     const bool rockLocked = rockTexture->Lock(false, true);
     // A refused lock leaves no pixels to write; the water keeps its last image.
     if (waterTexture->Lock(true, false)) {
-        // In bands of columns, row by row inside a band: the heights are read
-        // column-wise and the texture is written row-wise, and whole passes
-        // in either order would stride both through the cache.
-        for (int band = WATER_FIRST_INNER; band <= WATER_LAST_INNER; band += DRAW_BAND_COLUMNS) {
-            const int bandEnd = std::min(band + DRAW_BAND_COLUMNS - 1, WATER_LAST_INNER);
+        for (int x = WATER_FIRST_INNER; x <= WATER_LAST_INNER; ++x) {
+            const std::int16_t* column = previousHeights + x * WATER_SIDE;
+            const std::int16_t* leftColumn = previousHeights + (x - 1) * WATER_SIDE;
             for (int y = WATER_FIRST_INNER; y <= WATER_LAST_INNER; ++y) {
-                for (int x = band; x <= bandEnd; ++x) {
-                    const int slope = std::clamp(Cell(previousHeights, x, y) - Cell(previousHeights, x - 1, y - 1),
-                                                 -WATER_MAX_SLOPE, WATER_MAX_SLOPE);
-                    waterTexture->SetPixel(x, y, SlopeColour(slope));
-                }
+                const int slope = std::clamp(column[y] - leftColumn[y - 1], -WATER_MAX_SLOPE, WATER_MAX_SLOPE);
+                waterTexture->SetPixel(x, y, SlopeColour(slope));
             }
         }
         waterTexture->Unlock();
