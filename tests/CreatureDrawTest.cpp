@@ -13,7 +13,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <string>
 
@@ -227,6 +230,111 @@ TEST_F(CreatureDrawTest, OnlyHeldCreaturesAdvanceTheWigglePhase)
     EXPECT_EQ(heldPhase, start + HELD_PHASE_STEP);
     creature.Draw(nullptr);
     EXPECT_EQ(heldPhase, start + HELD_PHASE_STEP + HELD_PHASE_STEP);
+}
+
+} // namespace
+
+namespace {
+
+// The images shipped in Data/: present, of the sizes the drawing assumes,
+// with black backgrounds for the additive parts.
+class ShippedImageTest : public testing::Test {
+protected:
+    void SetUp() override { SetStandaloneDevice(&device); }
+    void TearDown() override
+    {
+        if (texture != nullptr)
+            texture->Release();
+        SetStandaloneDevice(nullptr);
+    }
+
+    bool Load(const std::string& name)
+    {
+        const std::string path = std::string(SWIMLAB_SOURCE_DIR) + "/Data/" + name + ".TGA";
+        if (FAILED(D3DXCreateTextureFromFileExA(&device, path.c_str(), D3DX_DEFAULT, D3DX_DEFAULT, 1, 0,
+                                                D3DFMT_UNKNOWN, D3DPOOL_MANAGED, D3DX_FILTER_NONE, D3DX_FILTER_NONE,
+                                                0, nullptr, nullptr, &texture)))
+            return false;
+        texture->GetLevelDesc(0, &desc);
+        return true;
+    }
+    // Red, green and blue of a texel, 0xRRGGBB, or its alpha.
+    DWORD Colour(UINT x, UINT y) { return Texel(x, y) & 0xFFFFFF; }
+    DWORD Alpha(UINT x, UINT y) { return Texel(x, y) >> 24; }
+    DWORD Texel(UINT x, UINT y)
+    {
+        D3DLOCKED_RECT locked;
+        texture->LockRect(0, &locked, nullptr, D3DLOCK_READONLY);
+        DWORD value = 0;
+        std::memcpy(&value, static_cast<BYTE*>(locked.pBits) + y * locked.Pitch + 4 * x, sizeof value);
+        texture->UnlockRect(0);
+        return value;
+    }
+
+    IDirect3DDevice8 device{8, 8};
+    IDirect3DTexture8* texture = nullptr;
+    D3DSURFACE_DESC desc = {};
+};
+
+TEST_F(ShippedImageTest, EveryImageLoadsAtItsSize)
+{
+    struct Image {
+        const char* name;
+        UINT width, height;
+    };
+    const Image images[] = {{"Cell", 256, 256},    {"Cell1", 256, 256},    {"Member1", 128, 64},
+                            {"MemberDead", 128, 64}, {"Leg", 64, 32},       {"LegDead", 64, 32},
+                            {"Fin", 64, 64},       {"FinDead", 64, 64},    {"Spring", 64, 32},
+                            {"SpringDead", 64, 32}, {"CellBkg", 64, 64},   {"Goal", 128, 128},
+                            {"Rock", 64, 64},      {"Font/Arial16", 256, 128}};
+    for (const Image& image : images) {
+        SCOPED_TRACE(image.name);
+        ASSERT_TRUE(Load(image.name));
+        EXPECT_EQ(desc.Width, image.width);
+        EXPECT_EQ(desc.Height, image.height);
+        texture->Release();
+        texture = nullptr;
+    }
+}
+
+TEST_F(ShippedImageTest, BodiesCoverTheFinRootsOnBlack)
+{
+    DWORD brightest[2] = {0, 0};
+    const char* names[] = {"Cell", "Cell1"};
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(names[i]);
+        ASSERT_TRUE(Load(names[i]));
+        // Fins attach at 0.875 of the half-size (0.014 of 0.016 screen units);
+        // the living body glows there, the shrivelled dead one still shows.
+        const DWORD atRoot = i == 0 ? 0x40u : 0x10u;
+        EXPECT_GT(Colour(128 + 112, 128) & 0xFF, atRoot);
+        EXPECT_GT(Colour(128, 128 - 112) & 0xFF, atRoot);
+        EXPECT_EQ(Colour(0, 0), 0u);
+        EXPECT_EQ(Colour(255, 128), 0u);
+        for (UINT x = 128; x < 256; ++x)
+            brightest[i] = std::max(brightest[i], Colour(x, 128) & 0xFF);
+        texture->Release();
+        texture = nullptr;
+    }
+    EXPECT_LT(brightest[1], brightest[0] / 2) << "dead bodies are dim";
+}
+
+TEST_F(ShippedImageTest, MembersPointAlongXFromTheirLeftEdge)
+{
+    ASSERT_TRUE(Load("Member1"));
+    EXPECT_GT(Colour(0, 32) & 0xFF, 0x80u);
+    EXPECT_GT(Colour(64, 32) & 0xFF, 0x40u);
+    EXPECT_EQ(Colour(127, 32), 0u);
+    EXPECT_EQ(Colour(0, 0), 0u);
+    EXPECT_EQ(Colour(64, 63), 0u);
+}
+
+TEST_F(ShippedImageTest, TheHallTileIsSemiTransparent)
+{
+    ASSERT_TRUE(Load("CellBkg"));
+    EXPECT_GT(Alpha(32, 32), 0x80u);
+    EXPECT_LT(Alpha(32, 32), 0xFFu);
+    EXPECT_EQ(Alpha(0, 0), 0u);
 }
 
 } // namespace
