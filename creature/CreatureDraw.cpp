@@ -31,9 +31,15 @@ struct CreatureSpriteSlot {
 
 // In creation order.
 const CreatureSpriteSlot CREATURE_SPRITES[] = {
-    {&cellSprite, "Cell"},        {&deadCellSprite, "Cell1"},     {&memberSprite, "Member1"},
-    {&deadMemberSprite, "MemberDead"}, {&legSprite, "Leg"},       {&deadLegSprite, "LegDead"},
-    {&finSprite, "Fin"},          {&deadFinSprite, "FinDead"},    {&springSprite, "Spring"},
+    {&cellSprite, "Cell"},
+    {&deadCellSprite, "Cell1"},
+    {&memberSprite, "Member1"},
+    {&deadMemberSprite, "MemberDead"},
+    {&legSprite, "Leg"},
+    {&deadLegSprite, "LegDead"},
+    {&finSprite, "Fin"},
+    {&deadFinSprite, "FinDead"},
+    {&springSprite, "Spring"},
     {&deadSpringSprite, "SpringDead"},
 };
 
