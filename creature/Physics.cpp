@@ -66,9 +66,13 @@ void CCreature::PhysicsStep()
     toGoal.y = goal.y - position.y;
     toGoal.z = goal.z - position.z;
 
-    if (Length(toGoal) > ARRIVAL_RADIUS) {
+    const float distance = Length(toGoal);
+    if (distance > ARRIVAL_RADIUS) {
+        // Normalised by the length just measured, as the library would, without measuring it again.
         D3DXVECTOR3 dir;
-        D3DXVec3Normalize(&dir, &toGoal);
+        dir.x = toGoal.x / distance;
+        dir.y = toGoal.y / distance;
+        dir.z = toGoal.z / distance;
         D3DXVECTOR3 force{};
         float cost = 0.0f;
         for (CFin& member : members) {
