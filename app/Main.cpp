@@ -196,7 +196,7 @@ void CMainApp::ReportProgress()
     }
     if (world->playMode && !reportedPlay) {
         reportedPlay = true;
-        std::printf("play begins\n");
+        std::printf("play begins after %u steps\n", world->frameCounter);
     }
     std::fflush(stdout);
 }

@@ -30,3 +30,16 @@ int Picture::Count(std::uint32_t colour, int x0, int y0, int x1, int y1) const
             n += At(x, y) == colour ? 1 : 0;
     return n;
 }
+
+int Picture::CountGrey(int low, int high, int x0, int y0, int x1, int y1) const
+{
+    int n = 0;
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x) {
+            const std::uint32_t c = At(x, y);
+            const int r = static_cast<int>(c >> 16), g = static_cast<int>((c >> 8) & 0xFF),
+                      b = static_cast<int>(c & 0xFF);
+            n += (r == g && g == b && r >= low && r <= high) ? 1 : 0;
+        }
+    return n;
+}

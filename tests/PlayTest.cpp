@@ -87,7 +87,8 @@ TEST(Play, SpacePausesTheBreedingAndEveryPausedFrameIsDrawn)
     EXPECT_EQ(world.at("playMode"), "0");
     Picture shot((run.dir / "shot.png").string());
     ASSERT_TRUE(shot.Loaded());
-    EXPECT_GT(shot.Count(0x404040, 0, 560, 800, 600), 50) << "the head-up text is drawn while paused";
+    // Anti-aliased head-up text in 0xFF404040 over black.
+    EXPECT_GT(shot.CountGrey(0x20, 0x40, 0, 560, 800, 600), 300) << "the head-up text is drawn while paused";
 }
 
 TEST(Play, PageUpRaisesTheRenderFrequencyOncePerDrawnStep)
@@ -110,7 +111,7 @@ TEST(Play, TheScreenshotShowsTheWaterTheHeadUpTextAndTheHall)
     ASSERT_EQ(shot.width, 800);
     ASSERT_EQ(shot.height, 600);
     EXPECT_GT(shot.Count(0x141E1E, 0, 0, 800, 600), 1000) << "flat water";
-    EXPECT_GT(shot.Count(0x404040, 0, 560, 800, 600), 100) << "head-up text along the bottom";
+    EXPECT_GT(shot.CountGrey(0x20, 0x40, 0, 560, 800, 600), 300) << "head-up text along the bottom";
     int finished = 0;
     for (int i = 0; i < 64; ++i)
         finished += run.Record("creature " + std::to_string(i)).at("finished") == "1" ? 1 : 0;
@@ -145,6 +146,30 @@ TEST(Play, AMalformedInputScriptStopsBeforeStartUp)
         EXPECT_EQ(run.Run("--frames 1", script), 2) << script;
         EXPECT_EQ(run.dir.Read("stderr.txt").rfind("input script line ", 0), 0u) << run.dir.Read("stderr.txt");
     }
+}
+
+} // namespace
+
+namespace {
+
+// Twenty generations of 12000 steps each, none ending early: play begins
+// with the 240000th step. Holding Page Up draws one step in 300 on the way.
+TEST(Play, TheUnattendedPhaseEndsByItselfAndPlayBeginsAtTheCentre)
+{
+    ProgramRun run;
+    ASSERT_EQ(run.Run("--frames 240000 --dump-state state.txt", "1 key 201 down\n"), 0);
+    const std::string progress = run.dir.Read("stdout.txt");
+    EXPECT_NE(progress.find("generation 1:"), std::string::npos) << progress;
+    EXPECT_NE(progress.find("generation 20:"), std::string::npos) << progress;
+    EXPECT_NE(progress.find("play begins after 240000 steps"), std::string::npos) << progress;
+    const auto world = run.Record("world");
+    EXPECT_EQ(world.at("playMode"), "1");
+    EXPECT_EQ(world.at("generation"), "20");
+    EXPECT_EQ(world.at("renderFrequency"), "300");
+    EXPECT_EQ(Line(run, "goals "), "goals 1");
+    EXPECT_EQ(Line(run, "goal 0 "), "goal 0 0.449999988 0.449999988 0 10000");
+    for (int i = 0; i < 64; ++i)
+        EXPECT_EQ(run.Record("creature " + std::to_string(i)).at("position"), "0 0 0") << i;
 }
 
 } // namespace
