@@ -60,6 +60,7 @@ struct Sampler {
 struct Pipeline {
     Sampler sampler;
     ChannelOp colour, alpha;
+    bool modulateBoth; // texture × diffuse in all four channels: the sprite case
     bool usesTexture, usesDiffuse;
     BlendMode blend;
     DWORD srcBlend, destBlend;
@@ -95,8 +96,8 @@ void RasteriseTriangle(const RenderTarget& target, const Pipeline& pipe, const S
 void DrawSpan(const Pipeline& pipe, const Gradients& g, Span span);
 void SampleSpan(const Sampler& sampler, Filter filter, const Span& span, int count, std::uint32_t* out);
 void DiffuseSpan(const Gradients& g, const Span& span, int count, std::uint32_t* out);
-void CombineSpan(const Pipeline& pipe, const std::uint32_t* texture, const std::uint32_t* diffuse, int count,
-                 std::uint32_t* out);
+const std::uint32_t* CombineSpan(const Pipeline& pipe, const Gradients& g, std::uint32_t* texture,
+                                 const std::uint32_t* diffuse, int count, std::uint32_t* out);
 void BlendSpan(const Pipeline& pipe, const std::uint32_t* source, int count, std::uint32_t* target);
 
 Filter ToFilter(DWORD f) { return f == D3DTEXF_LINEAR ? Filter::kLinear : Filter::kPoint; }
@@ -157,6 +158,9 @@ Pipeline Resolve(const RasterState& state)
         pipe.colour = ToChannelOp(st.colourOp, st.colourArg1, st.colourArg2);
         pipe.alpha = ToChannelOp(st.alphaOp, st.alphaArg1, st.alphaArg2);
     }
+    const ChannelOp& c = pipe.colour;
+    const ChannelOp& a = pipe.alpha;
+    pipe.modulateBoth = c.modulate && a.modulate && c.a != c.b && a.a != a.b;
     pipe.usesTexture = Uses(pipe.colour, Source::kTexture) || Uses(pipe.alpha, Source::kTexture);
     pipe.usesDiffuse = Uses(pipe.colour, Source::kDiffuse) || Uses(pipe.alpha, Source::kDiffuse);
     pipe.blend = ToBlendMode(state);
@@ -413,10 +417,10 @@ void DrawSpan(const Pipeline& pipe, const Gradients& g, Span span)
         const int n = std::min(span.count, kSpanChunk);
         if (pipe.usesTexture)
             SampleSpan(pipe.sampler, g.filter, span, n, texture);
-        if (pipe.usesDiffuse)
+        // A constant colour modulating the texture needs no diffuse span.
+        if (pipe.usesDiffuse && !(pipe.modulateBoth && g.diffuseConstant))
             DiffuseSpan(g, span, n, diffuse);
-        CombineSpan(pipe, texture, diffuse, n, combined);
-        BlendSpan(pipe, combined, n, span.target);
+        BlendSpan(pipe, CombineSpan(pipe, g, texture, diffuse, n, combined), n, span.target);
         span.target += n;
         span.count -= n;
         span.u += span.du * n;
@@ -469,8 +473,9 @@ void SamplePoint(const Sampler& s, std::int64_t u, std::int64_t v, std::int64_t 
     }
 }
 
-// Taps at floor(u·W − 0.5) and the next texel, weights in 1/256.
-template <Address AU, Address AV>
+// Taps at floor(u·W − 0.5) and the next texel, weights in 1/256. Spans of
+// axis-aligned triangles (kOneRow) keep their rows and row weights.
+template <Address AU, Address AV, bool kOneRow>
 void SampleLinear(const Sampler& s, std::int64_t u, std::int64_t v, std::int64_t du, std::int64_t dv, int count,
                   std::uint32_t* out)
 {
@@ -481,13 +486,22 @@ void SampleLinear(const Sampler& s, std::int64_t u, std::int64_t v, std::int64_t
     const std::uint32_t* const texels = s.texels;
     const int w = s.width, h = s.height;
     const std::uint32_t alphaOr = s.alphaOr;
-    for (int i = 0; i < count; ++i, u += du, v += dv) {
-        const int tx = TexelIndex<AU>(u, w), ty = TexelIndex<AV>(v, h);
+    auto rowsAt = [&](std::int64_t vv, const std::uint32_t*& row0, const std::uint32_t*& row1) {
+        const int ty = TexelIndex<AV>(vv, h);
+        row0 = texels + AddressTexel<AV>(ty, h) * w;
+        row1 = texels + AddressTexel<AV>(ty + 1, h) * w;
+        return pixel::RowWeightsFor(static_cast<std::uint32_t>(vv >> (kTexelBits - 8)) & 0xFF);
+    };
+    const std::uint32_t *row0, *row1;
+    pixel::RowWeights weights = rowsAt(v, row0, row1);
+    for (int i = 0; i < count; ++i, u += du) {
+        if constexpr (!kOneRow) {
+            weights = rowsAt(v, row0, row1);
+            v += dv;
+        }
+        const int tx = TexelIndex<AU>(u, w);
         const std::uint32_t fx = static_cast<std::uint32_t>(u >> (kTexelBits - 8)) & 0xFF;
-        const std::uint32_t fy = static_cast<std::uint32_t>(v >> (kTexelBits - 8)) & 0xFF;
         const int x0 = AddressTexel<AU>(tx, w);
-        const std::uint32_t* row0 = texels + AddressTexel<AV>(ty, h) * w;
-        const std::uint32_t* row1 = texels + AddressTexel<AV>(ty + 1, h) * w;
         std::uint64_t upper, lower;
         if (x0 == tx && tx + 1 < w) { // both taps inside the row: one load each
             std::memcpy(&upper, row0 + x0, sizeof upper);
@@ -497,22 +511,28 @@ void SampleLinear(const Sampler& s, std::int64_t u, std::int64_t v, std::int64_t
             upper = row0[x0] | (std::uint64_t{row0[x1]} << 32);
             lower = row1[x0] | (std::uint64_t{row1[x1]} << 32);
         }
-        out[i] = pixel::Bilinear(upper, lower, fx, fy) | alphaOr;
+        out[i] = pixel::Bilinear(upper, lower, weights, fx) | alphaOr;
     }
 }
 
 using SampleFunction = void (*)(const Sampler&, std::int64_t, std::int64_t, std::int64_t, std::int64_t, int,
                                 std::uint32_t*);
 
-template <Address AU>
-SampleFunction PickSampler(Filter filter, Address av)
+template <Address AU, Address AV>
+SampleFunction PickFilter(Filter filter, bool oneRow)
 {
-    const bool linear = filter == Filter::kLinear;
+    if (filter == Filter::kPoint)
+        return SamplePoint<AU, AV>;
+    return oneRow ? SampleLinear<AU, AV, true> : SampleLinear<AU, AV, false>;
+}
+
+template <Address AU>
+SampleFunction PickSampler(Filter filter, bool oneRow, Address av)
+{
     switch (av) {
-    case Address::kWrapMask: return linear ? SampleLinear<AU, Address::kWrapMask> : SamplePoint<AU, Address::kWrapMask>;
-    case Address::kWrapModulo:
-        return linear ? SampleLinear<AU, Address::kWrapModulo> : SamplePoint<AU, Address::kWrapModulo>;
-    default: return linear ? SampleLinear<AU, Address::kClamp> : SamplePoint<AU, Address::kClamp>;
+    case Address::kWrapMask: return PickFilter<AU, Address::kWrapMask>(filter, oneRow);
+    case Address::kWrapModulo: return PickFilter<AU, Address::kWrapModulo>(filter, oneRow);
+    default: return PickFilter<AU, Address::kClamp>(filter, oneRow);
     }
 }
 
@@ -523,10 +543,11 @@ void SampleSpan(const Sampler& s, Filter filter, const Span& span, int count, st
         return;
     }
     SampleFunction f;
+    const bool oneRow = span.dv == 0;
     switch (s.addressU) {
-    case Address::kWrapMask: f = PickSampler<Address::kWrapMask>(filter, s.addressV); break;
-    case Address::kWrapModulo: f = PickSampler<Address::kWrapModulo>(filter, s.addressV); break;
-    default: f = PickSampler<Address::kClamp>(filter, s.addressV); break;
+    case Address::kWrapMask: f = PickSampler<Address::kWrapMask>(filter, oneRow, s.addressV); break;
+    case Address::kWrapModulo: f = PickSampler<Address::kWrapModulo>(filter, oneRow, s.addressV); break;
+    default: f = PickSampler<Address::kClamp>(filter, oneRow, s.addressV); break;
     }
     f(s, span.u, span.v, span.du, span.dv, count, out);
 }
@@ -561,22 +582,35 @@ inline std::uint32_t Apply(const ChannelOp& op, std::uint32_t texture, std::uint
     return pixel::Modulate(a, op.b == Source::kTexture ? texture : diffuse);
 }
 
-void CombineSpan(const Pipeline& pipe, const std::uint32_t* texture, const std::uint32_t* diffuse, int count,
-                 std::uint32_t* out)
+// Returns the span of combined pixels: `out`, or the texture span itself
+// when modulating by opaque white leaves it unchanged.
+const std::uint32_t* CombineSpan(const Pipeline& pipe, const Gradients& g, std::uint32_t* texture,
+                                 const std::uint32_t* diffuse, int count, std::uint32_t* out)
 {
-    const ChannelOp& c = pipe.colour;
-    const ChannelOp& a = pipe.alpha;
-    const bool modulateBoth = c.modulate && a.modulate && c.a != c.b && a.a != a.b;
-    if (modulateBoth) { // texture × diffuse in all four channels: the sprite case
+    if (pipe.modulateBoth && g.diffuseConstant) {
+        if (g.diffuse == 0xFFFFFFFFu)
+            return texture;
+        const pixel::U8x16 colour = reinterpret_cast<pixel::U8x16>(pixel::U32x4{} + g.diffuse);
+        int i = 0;
+        for (; i + 4 <= count; i += 4)
+            pixel::Store4(out + i, pixel::Modulate4(pixel::Load4(texture + i), colour));
+        for (; i < count; ++i)
+            out[i] = pixel::Modulate(texture[i], g.diffuse);
+        return out;
+    }
+    if (pipe.modulateBoth) {
         int i = 0;
         for (; i + 4 <= count; i += 4)
             pixel::Store4(out + i, pixel::Modulate4(pixel::Load4(texture + i), pixel::Load4(diffuse + i)));
         for (; i < count; ++i)
             out[i] = pixel::Modulate(texture[i], diffuse[i]);
-        return;
+        return out;
     }
+    const ChannelOp& c = pipe.colour;
+    const ChannelOp& a = pipe.alpha;
     for (int i = 0; i < count; ++i)
         out[i] = (Apply(c, texture[i], diffuse[i]) & 0x00FFFFFFu) | (Apply(a, texture[i], diffuse[i]) & 0xFF000000u);
+    return out;
 }
 
 // ---------------------------------------------------------------------------
