@@ -66,7 +66,7 @@ CScenery::CScenery()
 {
     activeScenery = this;
     waterSprite = std::make_unique<CSprite>();
-    rockTexture = currentBitmapManager->AddBitmap(ROCK_IMAGE_NAME, D3DFMT_UNKNOWN, -1, -1);
+    rockTexture = currentBitmapManager->AddBitmap(ROCK_IMAGE_NAME, BITMAP_FROM_FILE_FORMAT, BITMAP_FROM_FILE_SIDE, BITMAP_FROM_FILE_SIDE);
     waterTexture = currentBitmapManager->AddBitmap(WATER_IMAGE_NAME, D3DFMT_X8R8G8B8, WATER_SIDE, WATER_SIDE);
     waterSprite->AttachTexture(waterTexture, true);
     D3DXMatrixTranslation(&waterTransform, WATER_CENTRE_X, WATER_CENTRE_Y, 0.0f);
