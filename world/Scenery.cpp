@@ -66,7 +66,8 @@ CScenery::CScenery()
 {
     activeScenery = this;
     waterSprite = std::make_unique<CSprite>();
-    rockTexture = currentBitmapManager->AddBitmap(ROCK_IMAGE_NAME, BITMAP_FROM_FILE_FORMAT, BITMAP_FROM_FILE_SIDE, BITMAP_FROM_FILE_SIDE);
+    rockTexture = currentBitmapManager->AddBitmap(ROCK_IMAGE_NAME, BITMAP_FROM_FILE_FORMAT, BITMAP_FROM_FILE_SIDE,
+                                                  BITMAP_FROM_FILE_SIDE);
     waterTexture = currentBitmapManager->AddBitmap(WATER_IMAGE_NAME, D3DFMT_X8R8G8B8, WATER_SIDE, WATER_SIDE);
     waterSprite->AttachTexture(waterTexture, true);
     D3DXMatrixTranslation(&waterTransform, WATER_CENTRE_X, WATER_CENTRE_Y, 0.0f);
@@ -120,8 +121,8 @@ void CScenery::StepWater()
         for (int y = WATER_FIRST_INNER; y <= WATER_LAST_INNER; ++y) {
             const int n = left[y - 1] + left[y] + left[y + 1] + middle[y - 1] + middle[y + 1] + right[y - 1] +
                           right[y] + right[y + 1];
-            const int value = (n / WAVE_NEIGHBOUR_DIVISOR - out[y]) * WAVE_DAMPING_NUMERATOR / WAVE_DAMPING_DENOMINATOR;
-            out[y] = static_cast<std::int16_t>(value);
+            const int value = n / WAVE_NEIGHBOUR_DIVISOR - out[y];
+            out[y] = static_cast<std::int16_t>(value * WAVE_DAMPING_NUMERATOR / WAVE_DAMPING_DENOMINATOR);
         }
     }
     std::swap(currentHeights, previousHeights);
