@@ -32,7 +32,8 @@ constexpr int kTexelBits = 24;                   // texture coordinates in 1/2^2
 constexpr std::int64_t kTexelOne = std::int64_t{1} << kTexelBits;
 constexpr int kColourBits = 16;                  // interpolated channels in 1/65536
 constexpr float kGuardBand = 1 << 20;            // larger screen coordinates are clipped first
-constexpr double kMaxTexelCoordinate = 1 << 30;  // keeps texel coordinates inside 64 bits
+constexpr double kMaxTexelCoordinate = 1 << 30;  // with the gradient limit, keeps texel
+constexpr double kMaxTexelGradient = 1 << 20;    // coordinates inside 64 bits anywhere on screen
 constexpr int kSpanChunk = 256;                  // pixels per pass of stages 5 to 7
 constexpr int kAttributes = 6;                   // u, v, a, r, g, b
 
@@ -248,6 +249,12 @@ void ClipToGuardBand(const RenderTarget& target, const Pipeline& pipe, const Scr
 // ---------------------------------------------------------------------------
 // 3. Set-up.
 
+// Nearest integer, halves away from zero; for values well inside 64 bits.
+std::int64_t RoundToInt(double x)
+{
+    return static_cast<std::int64_t>(x >= 0.0 ? x + 0.5 : x - 0.5);
+}
+
 std::int64_t Snap(float coordinate)
 {
     return static_cast<std::int64_t>(std::floor(static_cast<double>(coordinate) * kSubPixel + 0.5));
@@ -258,11 +265,14 @@ std::int64_t Snap(float coordinate)
 // edges (the pixel centre on the edge is covered), 1 on the others.
 struct Edge {
     std::int64_t a, b, xa, ya, bias;
+    double inverseStep; // 1 / (a · kSubPixel), for the first guess of a span end
 };
 
 Edge MakeEdge(std::int64_t xa, std::int64_t ya, std::int64_t xb, std::int64_t yb)
 {
-    Edge e{ya - yb, xb - xa, xa, ya, 0};
+    Edge e{ya - yb, xb - xa, xa, ya, 0, 0.0};
+    if (e.a != 0)
+        e.inverseStep = 1.0 / static_cast<double>(e.a * kSubPixel);
     const bool left = e.a > 0;               // inside lies to its right
     const bool top = e.a == 0 && e.b > 0;    // horizontal, inside below it
     e.bias = (left || top) ? 0 : 1;
@@ -285,7 +295,7 @@ void ClipSpanToEdge(const Edge& e, std::int64_t py, std::int64_t& xl, std::int64
         return;
     // A first guess in floating point, kept next to the span, then made
     // exact with integer tests.
-    const double guess = std::ceil(static_cast<double>(-base) / static_cast<double>(step));
+    const double guess = static_cast<double>(-base) * e.inverseStep;
     std::int64_t px = static_cast<std::int64_t>(std::clamp(guess, static_cast<double>(xl - 1), static_cast<double>(xr + 1)));
     if (step > 0) { // covered from the boundary on
         while (px >= xl && covered(px - 1))
@@ -314,14 +324,18 @@ Gradients MakeGradients(const Pipeline& pipe, const double (&x)[3], const double
             values[i][2 + c] = tri[i].colour[c];
     }
     const double x10 = x[1] - x[0], y10 = y[1] - y[0], x20 = x[2] - x[0], y20 = y[2] - y[0];
-    const double area = x10 * y20 - x20 * y10;
+    const double inverseArea = 1.0 / (x10 * y20 - x20 * y10);
     g.x0 = x[0];
     g.y0 = y[0];
     for (int k = 0; k < kAttributes; ++k) {
         const double d10 = values[1][k] - values[0][k], d20 = values[2][k] - values[0][k];
         g.value[k] = values[0][k];
-        g.ddx[k] = (d10 * y20 - d20 * y10) / area;
-        g.ddy[k] = (d20 * x10 - d10 * x20) / area;
+        g.ddx[k] = (d10 * y20 - d20 * y10) * inverseArea;
+        g.ddy[k] = (d20 * x10 - d10 * x20) * inverseArea;
+    }
+    for (int k = 0; k < 2; ++k) {
+        g.ddx[k] = std::clamp(g.ddx[k], -kMaxTexelGradient, kMaxTexelGradient);
+        g.ddy[k] = std::clamp(g.ddy[k], -kMaxTexelGradient, kMaxTexelGradient);
     }
     g.diffuseConstant = true;
     for (int c = 0; c < 4; ++c)
@@ -379,31 +393,37 @@ void RasteriseTriangle(const RenderTarget& target, const Pipeline& pipe, const S
     }
     const Gradients g = MakeGradients(pipe, x, y, tri);
 
-    // 4. Span loop.
-    const double texelScale = static_cast<double>(kTexelOne);
-    const double colourScale = static_cast<double>(1 << kColourBits);
-    const std::int64_t du = std::llround(g.ddx[0] * texelScale), dv = std::llround(g.ddx[1] * texelScale);
-    std::int64_t dc[4];
-    for (int c = 0; c < 4; ++c)
-        dc[c] = std::llround(g.ddx[2 + c] * colourScale);
+    // 4. Span loop. Attributes become fixed-point planes anchored at the
+    // bounding box's first pixel, so each span starts with integer steps.
+    struct Plane {
+        std::int64_t at, dx, dy;
+    };
+    auto plane = [&](int k, double scale) {
+        const double ax = static_cast<double>(colFirst) - g.x0, ay = static_cast<double>(rowFirst) - g.y0;
+        const double at = g.value[k] + g.ddx[k] * ax + g.ddy[k] * ay;
+        return Plane{RoundToInt(at * scale), RoundToInt(g.ddx[k] * scale), RoundToInt(g.ddy[k] * scale)};
+    };
+    Plane planes[kAttributes];
+    for (int k = 0; k < kAttributes; ++k)
+        planes[k] = plane(k, k < 2 ? static_cast<double>(kTexelOne) : static_cast<double>(1 << kColourBits));
     for (std::int64_t py = rowFirst; py <= rowLast; ++py) {
         std::int64_t xl = colFirst, xr = colLast;
         for (const Edge& e : edges)
             ClipSpanToEdge(e, py, xl, xr);
         if (xl > xr)
             continue;
-        const double ox = static_cast<double>(xl) - g.x0, oy = static_cast<double>(py) - g.y0;
-        auto at = [&](int k) { return g.value[k] + g.ddx[k] * ox + g.ddy[k] * oy; };
+        const std::int64_t ox = xl - colFirst, oy = py - rowFirst;
+        auto at = [&](int k) { return planes[k].at + planes[k].dx * ox + planes[k].dy * oy; };
         Span span;
         span.target = target.pixels + py * target.width + xl;
         span.count = static_cast<int>(xr - xl + 1);
-        span.u = std::llround(at(0) * texelScale);
-        span.v = std::llround(at(1) * texelScale);
-        span.du = du;
-        span.dv = dv;
+        span.u = at(0);
+        span.v = at(1);
+        span.du = planes[0].dx;
+        span.dv = planes[1].dx;
         for (int c = 0; c < 4; ++c) {
-            span.c[c] = std::llround(at(2 + c) * colourScale);
-            span.dc[c] = dc[c];
+            span.c[c] = at(2 + c);
+            span.dc[c] = planes[2 + c].dx;
         }
         DrawSpan(pipe, g, span);
     }

@@ -201,7 +201,11 @@ HRESULT IDirect3DDevice8::Clear(DWORD count, const D3DRECT* rects, DWORD flags, 
     if (!(flags & D3DCLEAR_TARGET))
         return S_OK;
     if (count == 0 || !rects) {
-        std::fill(backBuffer.begin(), backBuffer.end(), colour);
+        // Black, white and greys of equal bytes go at memset speed.
+        if ((colour & 0xFF) * 0x01010101u == colour)
+            std::memset(backBuffer.data(), static_cast<int>(colour & 0xFF), backBuffer.size() * sizeof(std::uint32_t));
+        else
+            std::fill(backBuffer.begin(), backBuffer.end(), colour);
         return S_OK;
     }
     for (DWORD i = 0; i < count; ++i) {
