@@ -89,27 +89,3 @@ D3DXMATRIX* D3DXMatrixOrthoLH(D3DXMATRIX* out, float w, float h, float zn, float
     out->_43 = zn / (zn - zf);
     return out;
 }
-
-D3DXVECTOR3* D3DXVec3Normalize(D3DXVECTOR3* out, const D3DXVECTOR3* v)
-{
-    const float length = std::sqrt(v->x * v->x + v->y * v->y + v->z * v->z);
-    if (length == 0.0f) {
-        out->x = out->y = out->z = 0.0f;
-        return out;
-    }
-    out->x = v->x / length;
-    out->y = v->y / length;
-    out->z = v->z / length;
-    return out;
-}
-
-D3DXVECTOR3* D3DXVec3TransformNormal(D3DXVECTOR3* out, const D3DXVECTOR3* v, const D3DXMATRIX* m)
-{
-    const float x = v->x * m->_11 + v->y * m->_21 + v->z * m->_31;
-    const float y = v->x * m->_12 + v->y * m->_22 + v->z * m->_32;
-    const float z = v->x * m->_13 + v->y * m->_23 + v->z * m->_33;
-    out->x = x;
-    out->y = y;
-    out->z = z;
-    return out;
-}

@@ -1,4 +1,3 @@
-// DEVELOPERS: before working on this file, read /work/main/DEVELOPERS.md (shared rules: confidentiality, tests, style). This line goes away once read.
 // The graphics device interface the engine draws through: the subset of the
 // old fixed-function device API the program uses, implemented by our own
 // software rasteriser (SoftwareDevice.cpp). Names and numeric values follow

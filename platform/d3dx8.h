@@ -1,4 +1,3 @@
-// DEVELOPERS: before working on this file, read /work/main/DEVELOPERS.md (shared rules: confidentiality, tests, style). This line goes away once read.
 // The subset of the graphics utility library the program uses: matrix and
 // vector helpers in the row-vector convention (translation in row 3), and
 // texture creation (Targa decoding). Every operation is plain 32-bit float
@@ -6,6 +5,8 @@
 #pragma once
 
 #include "platform/d3d8.h"
+
+#include <cmath>
 
 struct D3DXMATRIX : D3DMATRIX {};
 struct D3DXVECTOR3 : D3DVECTOR {};
@@ -31,9 +32,31 @@ D3DXMATRIX* D3DXMatrixRotationYawPitchRoll(D3DXMATRIX* out, float yaw, float pit
 // Left-handed orthographic projection: m00 = 2 / w, m11 = 2 / h, m22 = 1 / (zf − zn), m32 = zn / (zn − zf).
 D3DXMATRIX* D3DXMatrixOrthoLH(D3DXMATRIX* out, float w, float h, float zn, float zf);
 
-D3DXVECTOR3* D3DXVec3Normalize(D3DXVECTOR3* out, const D3DXVECTOR3* v);
+// Both run in every creature's physics step, so they are inline.
+inline D3DXVECTOR3* D3DXVec3Normalize(D3DXVECTOR3* out, const D3DXVECTOR3* v)
+{
+    const float length = std::sqrt(v->x * v->x + v->y * v->y + v->z * v->z);
+    if (length == 0.0f) {
+        out->x = out->y = out->z = 0.0f;
+        return out;
+    }
+    out->x = v->x / length;
+    out->y = v->y / length;
+    out->z = v->z / length;
+    return out;
+}
+
 // Transforms a direction by the upper 3 × 3 of m (no translation).
-D3DXVECTOR3* D3DXVec3TransformNormal(D3DXVECTOR3* out, const D3DXVECTOR3* v, const D3DXMATRIX* m);
+inline D3DXVECTOR3* D3DXVec3TransformNormal(D3DXVECTOR3* out, const D3DXVECTOR3* v, const D3DXMATRIX* m)
+{
+    const float x = v->x * m->_11 + v->y * m->_21 + v->z * m->_31;
+    const float y = v->x * m->_12 + v->y * m->_22 + v->z * m->_32;
+    const float z = v->x * m->_13 + v->y * m->_23 + v->z * m->_33;
+    out->x = x;
+    out->y = y;
+    out->z = z;
+    return out;
+}
 
 struct D3DXIMAGE_INFO;
 struct PALETTEENTRY;

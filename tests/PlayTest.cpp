@@ -19,8 +19,6 @@ std::string Line(const ProgramRun& run, const std::string& prefix, const std::st
     return {};
 }
 
-float Number(const std::string& text) { return std::stof(text); }
-
 TEST(Play, EscDuringBreedingStartsPlayAtOnceWithEveryoneAtTheOrigin)
 {
     ProgramRun run;

@@ -12,7 +12,6 @@ namespace {
 
 constexpr float COLOUR_SPREAD = 0.5f;   // channels lie in 0.5 … 1
 constexpr float SIZE_SPREAD = 0.2f;     // sizes lie in 0.8 … 1.2
-constexpr std::size_t GOAL_ROOM = 8;
 
 float RandomFraction() { return static_cast<float>(NextRandom()) * RANDOM_TO_FRACTION; }
 
