@@ -171,3 +171,29 @@ TEST(Play, TheUnattendedPhaseEndsByItselfAndPlayBeginsAtTheCentre)
 }
 
 } // namespace
+
+namespace {
+
+std::uint64_t Fnv1a(const std::string& bytes)
+{
+    std::uint64_t hash = 0xcbf29ce484222325ull;
+    for (unsigned char b : bytes) {
+        hash ^= b;
+        hash *= 0x100000001b3ull;
+    }
+    return hash;
+}
+
+// The state right after the first generation was bred. Any change of the
+// simulation's behaviour, draw by draw or float by float, changes this hash:
+// update it only deliberately, saying why in the commit.
+TEST(Play, TheFirstGenerationBreedsThePinnedPopulation)
+{
+    ProgramRun run;
+    ASSERT_EQ(run.Run("--frames 12000 --dump-state state.txt"), 0);
+    const std::string dump = run.dir.Read("state.txt");
+    EXPECT_EQ(run.Record("world").at("generation"), "1");
+    EXPECT_EQ(Fnv1a(dump), 0xdcc47bdce7261d1eull) << dump.substr(0, 400);
+}
+
+} // namespace
