@@ -13,9 +13,9 @@
 // vertices (so triangles sharing an edge neither overlap nor leave a gap),
 // attributes interpolated affinely.
 //
-// Colour math: see PixelMath.h.
+// Stages 5 to 7 are in RasterStages.cpp; colour arithmetic in PixelMath.h.
 #include "platform/Rasteriser.h"
-#include "platform/PixelMath.h"
+#include "platform/RasterStages.h"
 
 #include <algorithm>
 #include <cmath>
@@ -23,50 +23,18 @@
 
 namespace {
 
-// ---------------------------------------------------------------------------
-// Fixed-point formats.
+using namespace raster;
 
-constexpr int kSubPixelBits = 8;                 // vertex positions snap to 1/256 pixel
+constexpr int kSubPixelBits = 8; // vertex positions snap to 1/256 pixel
 constexpr std::int64_t kSubPixel = std::int64_t{1} << kSubPixelBits;
-constexpr int kTexelBits = 24;                   // texture coordinates in 1/2^24 texel
-constexpr std::int64_t kTexelOne = std::int64_t{1} << kTexelBits;
-constexpr int kColourBits = 16;                  // interpolated channels in 1/65536
-constexpr float kGuardBand = 1 << 20;            // larger screen coordinates are clipped first
-constexpr double kMaxTexelCoordinate = 1 << 30;  // with the gradient limit, keeps texel
-constexpr double kMaxTexelGradient = 1 << 20;    // coordinates inside 64 bits anywhere on screen
-constexpr int kSpanChunk = 256;                  // pixels per pass of stages 5 to 7
-constexpr int kAttributes = 6;                   // u, v, a, r, g, b
-
-// ---------------------------------------------------------------------------
-// Resolved state: what the stages need, decided once per draw.
-
-enum class Filter { kPoint, kLinear };
-enum class Address { kWrapMask, kWrapModulo, kClamp };
-enum class Source { kTexture, kDiffuse };
-enum class BlendMode { kReplace, kAlpha, kAdd, kGeneral };
-
-struct ChannelOp {
-    Source a, b;
-    bool modulate; // a × b, else a alone
-};
-
-struct Sampler {
-    const std::uint32_t* texels = nullptr; // null: reads opaque white
-    int width = 0, height = 0;
-    std::uint32_t alphaOr = 0; // 0xFF000000 for formats without alpha
-    Filter magFilter = Filter::kPoint, minFilter = Filter::kPoint;
-    Address addressU = Address::kWrapMask, addressV = Address::kWrapMask;
-};
-
-struct Pipeline {
-    Sampler sampler;
-    ChannelOp colour, alpha;
-    bool modulateBoth; // texture × diffuse in all four channels: the sprite case
-    bool usesTexture, usesDiffuse;
-    BlendMode blend;
-    DWORD srcBlend, destBlend;
-    DWORD cullMode;
-};
+// Larger screen coordinates are clipped to the guard band first, so that
+// edge functions stay inside 64 bits.
+constexpr float kGuardBand = 1 << 20;
+// Texel coordinates and their gradients are limited so that attribute
+// planes stay inside 64 bits anywhere on screen.
+constexpr double kMaxTexelCoordinate = 1 << 30;
+constexpr double kMaxTexelGradient = 1 << 20;
+constexpr int kAttributes = 6;  // u, v, a, r, g, b
 
 // A vertex after the viewport: screen pixels, channels as floats 0…255.
 struct ScreenVertex {
@@ -75,7 +43,7 @@ struct ScreenVertex {
     float u, v;
 };
 
-// Attribute planes of one triangle and its filter choice.
+// Attribute planes of one triangle and what holds for all of it.
 struct Gradients {
     double x0, y0;
     double value[kAttributes]; // at (x0, y0): u, v in texels; a, r, g, b
@@ -85,21 +53,10 @@ struct Gradients {
     Filter filter;
 };
 
-// One span handed from the span loop to stages 5 to 7.
-struct Span {
-    std::uint32_t* target;
-    int count;
-    std::int64_t u, v, du, dv;      // texel coordinates, kTexelBits fraction
-    std::int64_t c[4], dc[4];       // a, r, g, b, kColourBits fraction
-};
-
 void RasteriseTriangle(const RenderTarget& target, const Pipeline& pipe, const ScreenVertex (&tri)[3]);
-void DrawSpan(const Pipeline& pipe, const Gradients& g, Span span);
-void SampleSpan(const Sampler& sampler, Filter filter, const Span& span, int count, std::uint32_t* out);
-void DiffuseSpan(const Gradients& g, const Span& span, int count, std::uint32_t* out);
-const std::uint32_t* CombineSpan(const Pipeline& pipe, const Gradients& g, std::uint32_t* texture,
-                                 const std::uint32_t* diffuse, int count, std::uint32_t* out);
-void BlendSpan(const Pipeline& pipe, const std::uint32_t* source, int count, std::uint32_t* target);
+
+// ---------------------------------------------------------------------------
+// The device states resolved for the stages.
 
 Filter ToFilter(DWORD f) { return f == D3DTEXF_LINEAR ? Filter::kLinear : Filter::kPoint; }
 
@@ -206,9 +163,9 @@ ScreenVertex Lerp(const ScreenVertex& a, const ScreenVertex& b, float t)
     return r;
 }
 
-// Cuts a triangle reaching beyond the guard band down to it, so that the
-// fixed-point edge functions cannot overflow. Far off screen, so the new
-// vertices' rounding is never seen.
+// Cuts a triangle reaching well beyond the guard band down to it (the
+// margin keeps the cut vertices' rounding from asking for another cut). Far
+// off screen, so the new vertices' rounding is never seen.
 void ClipToGuardBand(const RenderTarget& target, const Pipeline& pipe, const ScreenVertex (&tri)[3])
 {
     ScreenVertex polygon[9], next[9];
@@ -353,7 +310,7 @@ Gradients MakeGradients(const Pipeline& pipe, const double (&x)[3], const double
 void RasteriseTriangle(const RenderTarget& target, const Pipeline& pipe, const ScreenVertex (&tri)[3])
 {
     for (const ScreenVertex& v : tri)
-        if (std::fabs(v.x) > kGuardBand || std::fabs(v.y) > kGuardBand)
+        if (std::fabs(v.x) > 2 * kGuardBand || std::fabs(v.y) > 2 * kGuardBand)
             return ClipToGuardBand(target, pipe, tri);
 
     std::int64_t sx[3], sy[3];
@@ -425,261 +382,10 @@ void RasteriseTriangle(const RenderTarget& target, const Pipeline& pipe, const S
             span.c[c] = at(2 + c);
             span.dc[c] = planes[2 + c].dx;
         }
-        DrawSpan(pipe, g, span);
-    }
-}
-
-// Stages 5 to 7 over one span, a chunk at a time.
-void DrawSpan(const Pipeline& pipe, const Gradients& g, Span span)
-{
-    std::uint32_t texture[kSpanChunk], diffuse[kSpanChunk], combined[kSpanChunk];
-    while (span.count > 0) {
-        const int n = std::min(span.count, kSpanChunk);
-        if (pipe.usesTexture)
-            SampleSpan(pipe.sampler, g.filter, span, n, texture);
-        // A constant colour modulating the texture needs no diffuse span.
-        if (pipe.usesDiffuse && !(pipe.modulateBoth && g.diffuseConstant))
-            DiffuseSpan(g, span, n, diffuse);
-        BlendSpan(pipe, CombineSpan(pipe, g, texture, diffuse, n, combined), n, span.target);
-        span.target += n;
-        span.count -= n;
-        span.u += span.du * n;
-        span.v += span.dv * n;
-        for (int c = 0; c < 4; ++c)
-            span.c[c] += span.dc[c] * n;
-    }
-}
-
-// ---------------------------------------------------------------------------
-// 5. Sample.
-
-template <Address A>
-inline int AddressTexel(int i, int side)
-{
-    if constexpr (A == Address::kWrapMask)
-        return i & (side - 1);
-    else if constexpr (A == Address::kWrapModulo) {
-        const int r = i % side;
-        return r < 0 ? r + side : r;
-    } else
-        return std::clamp(i, 0, side - 1);
-}
-
-// Texel coordinates beyond 32 bits only matter modulo the side or clamped.
-template <Address A>
-inline int TexelIndex(std::int64_t fixed, int side)
-{
-    const std::int64_t i = fixed >> kTexelBits;
-    if constexpr (A == Address::kClamp)
-        return static_cast<int>(std::clamp<std::int64_t>(i, -1, side));
-    else if constexpr (A == Address::kWrapMask)
-        return static_cast<int>(i & 0x7FFFFFFF); // the low bits are all the mask keeps
-    else
-        return static_cast<int>(i % side);
-}
-
-template <Address AU, Address AV>
-void SamplePoint(const Sampler& s, std::int64_t u, std::int64_t v, std::int64_t du, std::int64_t dv, int count,
-                 std::uint32_t* out)
-{
-    // Locals, so that the stores to `out` cannot make the compiler reload them.
-    const std::uint32_t* const texels = s.texels;
-    const int w = s.width, h = s.height;
-    const std::uint32_t alphaOr = s.alphaOr;
-    for (int i = 0; i < count; ++i, u += du, v += dv) {
-        const int x = AddressTexel<AU>(TexelIndex<AU>(u, w), w);
-        const int y = AddressTexel<AV>(TexelIndex<AV>(v, h), h);
-        out[i] = texels[y * w + x] | alphaOr;
-    }
-}
-
-// Taps at floor(u·W − 0.5) and the next texel, weights in 1/256. Spans of
-// axis-aligned triangles (kOneRow) keep their rows and row weights.
-template <Address AU, Address AV, bool kOneRow>
-void SampleLinear(const Sampler& s, std::int64_t u, std::int64_t v, std::int64_t du, std::int64_t dv, int count,
-                  std::uint32_t* out)
-{
-    // Half a texel back to the tap, plus half a weight step to round the weight.
-    constexpr std::int64_t kOffset = -(kTexelOne / 2) + (kTexelOne >> 9);
-    u += kOffset;
-    v += kOffset;
-    const std::uint32_t* const texels = s.texels;
-    const int w = s.width, h = s.height;
-    const std::uint32_t alphaOr = s.alphaOr;
-    auto rowsAt = [&](std::int64_t vv, const std::uint32_t*& row0, const std::uint32_t*& row1) {
-        const int ty = TexelIndex<AV>(vv, h);
-        row0 = texels + AddressTexel<AV>(ty, h) * w;
-        row1 = texels + AddressTexel<AV>(ty + 1, h) * w;
-        return pixel::RowWeightsFor(static_cast<std::uint32_t>(vv >> (kTexelBits - 8)) & 0xFF);
-    };
-    const std::uint32_t *row0, *row1;
-    pixel::RowWeights weights = rowsAt(v, row0, row1);
-    for (int i = 0; i < count; ++i, u += du) {
-        if constexpr (!kOneRow) {
-            weights = rowsAt(v, row0, row1);
-            v += dv;
-        }
-        const int tx = TexelIndex<AU>(u, w);
-        const std::uint32_t fx = static_cast<std::uint32_t>(u >> (kTexelBits - 8)) & 0xFF;
-        const int x0 = AddressTexel<AU>(tx, w);
-        std::uint64_t upper, lower;
-        if (x0 == tx && tx + 1 < w) { // both taps inside the row: one load each
-            std::memcpy(&upper, row0 + x0, sizeof upper);
-            std::memcpy(&lower, row1 + x0, sizeof lower);
-        } else {
-            const int x1 = AddressTexel<AU>(tx + 1, w);
-            upper = row0[x0] | (std::uint64_t{row0[x1]} << 32);
-            lower = row1[x0] | (std::uint64_t{row1[x1]} << 32);
-        }
-        out[i] = pixel::Bilinear(upper, lower, weights, fx) | alphaOr;
-    }
-}
-
-using SampleFunction = void (*)(const Sampler&, std::int64_t, std::int64_t, std::int64_t, std::int64_t, int,
-                                std::uint32_t*);
-
-template <Address AU, Address AV>
-SampleFunction PickFilter(Filter filter, bool oneRow)
-{
-    if (filter == Filter::kPoint)
-        return SamplePoint<AU, AV>;
-    return oneRow ? SampleLinear<AU, AV, true> : SampleLinear<AU, AV, false>;
-}
-
-template <Address AU>
-SampleFunction PickSampler(Filter filter, bool oneRow, Address av)
-{
-    switch (av) {
-    case Address::kWrapMask: return PickFilter<AU, Address::kWrapMask>(filter, oneRow);
-    case Address::kWrapModulo: return PickFilter<AU, Address::kWrapModulo>(filter, oneRow);
-    default: return PickFilter<AU, Address::kClamp>(filter, oneRow);
-    }
-}
-
-void SampleSpan(const Sampler& s, Filter filter, const Span& span, int count, std::uint32_t* out)
-{
-    if (!s.texels) {
-        std::fill_n(out, count, 0xFFFFFFFFu); // no texture reads opaque white
-        return;
-    }
-    SampleFunction f;
-    const bool oneRow = span.dv == 0;
-    switch (s.addressU) {
-    case Address::kWrapMask: f = PickSampler<Address::kWrapMask>(filter, oneRow, s.addressV); break;
-    case Address::kWrapModulo: f = PickSampler<Address::kWrapModulo>(filter, oneRow, s.addressV); break;
-    default: f = PickSampler<Address::kClamp>(filter, oneRow, s.addressV); break;
-    }
-    f(s, span.u, span.v, span.du, span.dv, count, out);
-}
-
-void DiffuseSpan(const Gradients& g, const Span& span, int count, std::uint32_t* out)
-{
-    if (g.diffuseConstant) {
-        std::fill_n(out, count, g.diffuse);
-        return;
-    }
-    std::int64_t c[4] = {span.c[0], span.c[1], span.c[2], span.c[3]};
-    constexpr std::int64_t kRound = std::int64_t{1} << (kColourBits - 1);
-    for (int i = 0; i < count; ++i) {
-        std::uint32_t word = 0;
-        for (int k = 0; k < 4; ++k) {
-            const std::int64_t channel = std::clamp<std::int64_t>((c[k] + kRound) >> kColourBits, 0, 255);
-            word = (word << 8) | static_cast<std::uint32_t>(channel);
-            c[k] += span.dc[k];
-        }
-        out[i] = word;
-    }
-}
-
-// ---------------------------------------------------------------------------
-// 6. Combine.
-
-inline std::uint32_t Apply(const ChannelOp& op, std::uint32_t texture, std::uint32_t diffuse)
-{
-    const std::uint32_t a = op.a == Source::kTexture ? texture : diffuse;
-    if (!op.modulate)
-        return a;
-    return pixel::Modulate(a, op.b == Source::kTexture ? texture : diffuse);
-}
-
-// Returns the span of combined pixels: `out`, or the texture span itself
-// when modulating by opaque white leaves it unchanged.
-const std::uint32_t* CombineSpan(const Pipeline& pipe, const Gradients& g, std::uint32_t* texture,
-                                 const std::uint32_t* diffuse, int count, std::uint32_t* out)
-{
-    if (pipe.modulateBoth && g.diffuseConstant) {
-        if (g.diffuse == 0xFFFFFFFFu)
-            return texture;
-        const pixel::U8x16 colour = reinterpret_cast<pixel::U8x16>(pixel::U32x4{} + g.diffuse);
-        int i = 0;
-        for (; i + 4 <= count; i += 4)
-            pixel::Store4(out + i, pixel::Modulate4(pixel::Load4(texture + i), colour));
-        for (; i < count; ++i)
-            out[i] = pixel::Modulate(texture[i], g.diffuse);
-        return out;
-    }
-    if (pipe.modulateBoth) {
-        int i = 0;
-        for (; i + 4 <= count; i += 4)
-            pixel::Store4(out + i, pixel::Modulate4(pixel::Load4(texture + i), pixel::Load4(diffuse + i)));
-        for (; i < count; ++i)
-            out[i] = pixel::Modulate(texture[i], diffuse[i]);
-        return out;
-    }
-    const ChannelOp& c = pipe.colour;
-    const ChannelOp& a = pipe.alpha;
-    for (int i = 0; i < count; ++i)
-        out[i] = (Apply(c, texture[i], diffuse[i]) & 0x00FFFFFFu) | (Apply(a, texture[i], diffuse[i]) & 0xFF000000u);
-    return out;
-}
-
-// ---------------------------------------------------------------------------
-// 7. Blend.
-
-inline std::uint32_t Factor(DWORD blend, std::uint32_t sourceAlpha)
-{
-    switch (blend) {
-    case D3DBLEND_ZERO: return 0;
-    case D3DBLEND_SRCALPHA: return sourceAlpha;
-    case D3DBLEND_INVSRCALPHA: return 255 - sourceAlpha;
-    default: return 255; // ONE, and the factors not honoured
-    }
-}
-
-void BlendSpan(const Pipeline& pipe, const std::uint32_t* source, int count, std::uint32_t* target)
-{
-    switch (pipe.blend) {
-    case BlendMode::kReplace:
-        std::memcpy(target, source, sizeof(std::uint32_t) * static_cast<std::size_t>(count));
-        return;
-    case BlendMode::kAlpha: {
-        int i = 0;
-        for (; i + 4 <= count; i += 4)
-            pixel::Store4(target + i, pixel::BlendAlpha4(pixel::Load4(source + i), pixel::Load4(target + i)));
-        for (; i < count; ++i)
-            target[i] = pixel::BlendAlpha(source[i], target[i]);
-        return;
-    }
-    case BlendMode::kAdd: {
-        int i = 0;
-        for (; i + 4 <= count; i += 4)
-            pixel::Store4(target + i, pixel::Add4(pixel::Load4(source + i), pixel::Load4(target + i)));
-        for (; i < count; ++i)
-            target[i] = pixel::Add(source[i], target[i]);
-        return;
-    }
-    case BlendMode::kGeneral:
-        for (int i = 0; i < count; ++i) {
-            const std::uint32_t s = source[i], d = target[i];
-            const std::uint32_t fs = Factor(pipe.srcBlend, s >> 24), fd = Factor(pipe.destBlend, s >> 24);
-            std::uint32_t word = 0;
-            for (int shift = 24; shift >= 0; shift -= 8) {
-                const std::uint32_t x = ((s >> shift) & 0xFF) * fs + ((d >> shift) & 0xFF) * fd;
-                word |= std::min<std::uint32_t>((x + 127) / 255, 255) << shift;
-            }
-            target[i] = word;
-        }
-        return;
+        span.filter = g.filter;
+        span.diffuseConstant = g.diffuseConstant;
+        span.diffuse = g.diffuse;
+        ShadeSpan(pipe, span);
     }
 }
 

@@ -1,0 +1,270 @@
+// Stages 5 to 7 of the pipeline; colour arithmetic in PixelMath.h.
+#include "platform/RasterStages.h"
+#include "platform/PixelMath.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace raster {
+namespace {
+
+constexpr int kSpanChunk = 256; // pixels per pass of the stages
+
+// ---------------------------------------------------------------------------
+// 5. Sample.
+
+template <Address A>
+inline int AddressTexel(int i, int side)
+{
+    if constexpr (A == Address::kWrapMask)
+        return i & (side - 1);
+    else if constexpr (A == Address::kWrapModulo) {
+        const int r = i % side;
+        return r < 0 ? r + side : r;
+    } else
+        return std::clamp(i, 0, side - 1);
+}
+
+// Texel coordinates beyond 32 bits only matter modulo the side or clamped.
+template <Address A>
+inline int TexelIndex(std::int64_t fixed, int side)
+{
+    const std::int64_t i = fixed >> kTexelBits;
+    if constexpr (A == Address::kClamp)
+        return static_cast<int>(std::clamp<std::int64_t>(i, -1, side));
+    else if constexpr (A == Address::kWrapMask)
+        return static_cast<int>(i & 0x7FFFFFFF); // the low bits are all the mask keeps
+    else
+        return static_cast<int>(i % side);
+}
+
+template <Address AU, Address AV>
+void SamplePoint(const Sampler& s, std::int64_t u, std::int64_t v, std::int64_t du, std::int64_t dv, int count,
+                 std::uint32_t* out)
+{
+    // Locals, so that the stores to `out` cannot make the compiler reload them.
+    const std::uint32_t* const texels = s.texels;
+    const int w = s.width, h = s.height;
+    const std::uint32_t alphaOr = s.alphaOr;
+    for (int i = 0; i < count; ++i, u += du, v += dv) {
+        const int x = AddressTexel<AU>(TexelIndex<AU>(u, w), w);
+        const int y = AddressTexel<AV>(TexelIndex<AV>(v, h), h);
+        out[i] = texels[y * w + x] | alphaOr;
+    }
+}
+
+// Taps at floor(u·W − 0.5) and the next texel, weights in 1/256. Spans of
+// axis-aligned triangles (kOneRow) keep their rows and row weights.
+template <Address AU, Address AV, bool kOneRow>
+void SampleLinear(const Sampler& s, std::int64_t u, std::int64_t v, std::int64_t du, std::int64_t dv, int count,
+                  std::uint32_t* out)
+{
+    // Half a texel back to the tap, plus half a weight step to round the weight.
+    constexpr std::int64_t kOffset = -(kTexelOne / 2) + (kTexelOne >> 9);
+    u += kOffset;
+    v += kOffset;
+    const std::uint32_t* const texels = s.texels;
+    const int w = s.width, h = s.height;
+    const std::uint32_t alphaOr = s.alphaOr;
+    auto rowsAt = [&](std::int64_t vv, const std::uint32_t*& row0, const std::uint32_t*& row1) {
+        const int ty = TexelIndex<AV>(vv, h);
+        row0 = texels + AddressTexel<AV>(ty, h) * w;
+        row1 = texels + AddressTexel<AV>(ty + 1, h) * w;
+        return pixel::RowWeightsFor(static_cast<std::uint32_t>(vv >> (kTexelBits - 8)) & 0xFF);
+    };
+    const std::uint32_t *row0, *row1;
+    pixel::RowWeights weights = rowsAt(v, row0, row1);
+    for (int i = 0; i < count; ++i, u += du) {
+        if constexpr (!kOneRow) {
+            weights = rowsAt(v, row0, row1);
+            v += dv;
+        }
+        const int tx = TexelIndex<AU>(u, w);
+        const std::uint32_t fx = static_cast<std::uint32_t>(u >> (kTexelBits - 8)) & 0xFF;
+        const int x0 = AddressTexel<AU>(tx, w);
+        std::uint64_t upper, lower;
+        if (x0 == tx && tx + 1 < w) { // both taps inside the row: one load each
+            std::memcpy(&upper, row0 + x0, sizeof upper);
+            std::memcpy(&lower, row1 + x0, sizeof lower);
+        } else {
+            const int x1 = AddressTexel<AU>(tx + 1, w);
+            upper = row0[x0] | (std::uint64_t{row0[x1]} << 32);
+            lower = row1[x0] | (std::uint64_t{row1[x1]} << 32);
+        }
+        out[i] = pixel::Bilinear(upper, lower, weights, fx) | alphaOr;
+    }
+}
+
+using SampleFunction = void (*)(const Sampler&, std::int64_t, std::int64_t, std::int64_t, std::int64_t, int,
+                                std::uint32_t*);
+
+template <Address AU, Address AV>
+SampleFunction PickFilter(Filter filter, bool oneRow)
+{
+    if (filter == Filter::kPoint)
+        return SamplePoint<AU, AV>;
+    return oneRow ? SampleLinear<AU, AV, true> : SampleLinear<AU, AV, false>;
+}
+
+template <Address AU>
+SampleFunction PickSampler(Filter filter, bool oneRow, Address av)
+{
+    switch (av) {
+    case Address::kWrapMask: return PickFilter<AU, Address::kWrapMask>(filter, oneRow);
+    case Address::kWrapModulo: return PickFilter<AU, Address::kWrapModulo>(filter, oneRow);
+    default: return PickFilter<AU, Address::kClamp>(filter, oneRow);
+    }
+}
+
+void SampleSpan(const Sampler& s, const Span& span, int count, std::uint32_t* out)
+{
+    if (!s.texels) {
+        std::fill_n(out, count, 0xFFFFFFFFu); // no texture reads opaque white
+        return;
+    }
+    SampleFunction f;
+    const bool oneRow = span.dv == 0;
+    switch (s.addressU) {
+    case Address::kWrapMask: f = PickSampler<Address::kWrapMask>(span.filter, oneRow, s.addressV); break;
+    case Address::kWrapModulo: f = PickSampler<Address::kWrapModulo>(span.filter, oneRow, s.addressV); break;
+    default: f = PickSampler<Address::kClamp>(span.filter, oneRow, s.addressV); break;
+    }
+    f(s, span.u, span.v, span.du, span.dv, count, out);
+}
+
+void DiffuseSpan(const Span& span, int count, std::uint32_t* out)
+{
+    if (span.diffuseConstant) {
+        std::fill_n(out, count, span.diffuse);
+        return;
+    }
+    std::int64_t c[4] = {span.c[0], span.c[1], span.c[2], span.c[3]};
+    constexpr std::int64_t kRound = std::int64_t{1} << (kColourBits - 1);
+    for (int i = 0; i < count; ++i) {
+        std::uint32_t word = 0;
+        for (int k = 0; k < 4; ++k) {
+            const std::int64_t channel = std::clamp<std::int64_t>((c[k] + kRound) >> kColourBits, 0, 255);
+            word = (word << 8) | static_cast<std::uint32_t>(channel);
+            c[k] += span.dc[k];
+        }
+        out[i] = word;
+    }
+}
+
+// ---------------------------------------------------------------------------
+// 6. Combine.
+
+
+inline std::uint32_t Apply(const ChannelOp& op, std::uint32_t texture, std::uint32_t diffuse)
+{
+    const std::uint32_t a = op.a == Source::kTexture ? texture : diffuse;
+    if (!op.modulate)
+        return a;
+    return pixel::Modulate(a, op.b == Source::kTexture ? texture : diffuse);
+}
+
+// Returns the combined span: out or, when modulating by opaque white changes
+// nothing, the texture span itself.
+const std::uint32_t* CombineSpan(const Pipeline& pipe, const Span& span, std::uint32_t* texture,
+                                 const std::uint32_t* diffuse, int count, std::uint32_t* out)
+{
+    if (pipe.modulateBoth && span.diffuseConstant) {
+        if (span.diffuse == 0xFFFFFFFFu)
+            return texture;
+        const pixel::U8x16 colour = reinterpret_cast<pixel::U8x16>(pixel::U32x4{} + span.diffuse);
+        int i = 0;
+        for (; i + 4 <= count; i += 4)
+            pixel::Store4(out + i, pixel::Modulate4(pixel::Load4(texture + i), colour));
+        for (; i < count; ++i)
+            out[i] = pixel::Modulate(texture[i], span.diffuse);
+        return out;
+    }
+    if (pipe.modulateBoth) {
+        int i = 0;
+        for (; i + 4 <= count; i += 4)
+            pixel::Store4(out + i, pixel::Modulate4(pixel::Load4(texture + i), pixel::Load4(diffuse + i)));
+        for (; i < count; ++i)
+            out[i] = pixel::Modulate(texture[i], diffuse[i]);
+        return out;
+    }
+    const ChannelOp& c = pipe.colour;
+    const ChannelOp& a = pipe.alpha;
+    for (int i = 0; i < count; ++i)
+        out[i] = (Apply(c, texture[i], diffuse[i]) & 0x00FFFFFFu) | (Apply(a, texture[i], diffuse[i]) & 0xFF000000u);
+    return out;
+}
+
+// ---------------------------------------------------------------------------
+// 7. Blend.
+
+
+inline std::uint32_t Factor(DWORD blend, std::uint32_t sourceAlpha)
+{
+    switch (blend) {
+    case D3DBLEND_ZERO: return 0;
+    case D3DBLEND_SRCALPHA: return sourceAlpha;
+    case D3DBLEND_INVSRCALPHA: return 255 - sourceAlpha;
+    default: return 255; // ONE, and the factors not honoured
+    }
+}
+
+void BlendSpan(const Pipeline& pipe, const std::uint32_t* source, int count, std::uint32_t* target)
+{
+    switch (pipe.blend) {
+    case BlendMode::kReplace:
+        std::memcpy(target, source, sizeof(std::uint32_t) * static_cast<std::size_t>(count));
+        return;
+    case BlendMode::kAlpha: {
+        int i = 0;
+        for (; i + 4 <= count; i += 4)
+            pixel::Store4(target + i, pixel::BlendAlpha4(pixel::Load4(source + i), pixel::Load4(target + i)));
+        for (; i < count; ++i)
+            target[i] = pixel::BlendAlpha(source[i], target[i]);
+        return;
+    }
+    case BlendMode::kAdd: {
+        int i = 0;
+        for (; i + 4 <= count; i += 4)
+            pixel::Store4(target + i, pixel::Add4(pixel::Load4(source + i), pixel::Load4(target + i)));
+        for (; i < count; ++i)
+            target[i] = pixel::Add(source[i], target[i]);
+        return;
+    }
+    case BlendMode::kGeneral:
+        for (int i = 0; i < count; ++i) {
+            const std::uint32_t s = source[i], d = target[i];
+            const std::uint32_t fs = Factor(pipe.srcBlend, s >> 24), fd = Factor(pipe.destBlend, s >> 24);
+            std::uint32_t word = 0;
+            for (int shift = 24; shift >= 0; shift -= 8) {
+                const std::uint32_t x = ((s >> shift) & 0xFF) * fs + ((d >> shift) & 0xFF) * fd;
+                word |= std::min<std::uint32_t>((x + 127) / 255, 255) << shift;
+            }
+            target[i] = word;
+        }
+        return;
+    }
+}
+
+} // namespace
+
+void ShadeSpan(const Pipeline& pipe, Span span)
+{
+    std::uint32_t texture[kSpanChunk], diffuse[kSpanChunk], combined[kSpanChunk];
+    while (span.count > 0) {
+        const int n = std::min(span.count, kSpanChunk);
+        if (pipe.usesTexture)
+            SampleSpan(pipe.sampler, span, n, texture);
+        // A constant colour modulating the texture needs no diffuse span.
+        if (pipe.usesDiffuse && !(pipe.modulateBoth && span.diffuseConstant))
+            DiffuseSpan(span, n, diffuse);
+        BlendSpan(pipe, CombineSpan(pipe, span, texture, diffuse, n, combined), n, span.target);
+        span.target += n;
+        span.count -= n;
+        span.u += span.du * n;
+        span.v += span.dv * n;
+        for (int c = 0; c < 4; ++c)
+            span.c[c] += span.dc[c] * n;
+    }
+}
+
+} // namespace raster

@@ -1,0 +1,63 @@
+// Stages 5 to 7 of the software device's pipeline, run over one span of a
+// triangle at a time: sample the texture, make the diffuse colours, combine
+// them as texture stage 0 says, blend into the target. The set-up
+// (Rasteriser.cpp) resolves the device states into a Pipeline once per draw
+// and hands each covered row over as a Span.
+#pragma once
+
+#include "platform/d3d8.h"
+
+#include <cstdint>
+
+namespace raster {
+
+constexpr int kTexelBits = 24; // texture coordinates in 1/2^24 texel
+constexpr std::int64_t kTexelOne = std::int64_t{1} << kTexelBits;
+constexpr int kColourBits = 16; // interpolated channels in 1/65536
+
+enum class Filter { kPoint, kLinear };
+// Wrapping by a mask needs a power-of-two side.
+enum class Address { kWrapMask, kWrapModulo, kClamp };
+enum class Source { kTexture, kDiffuse };
+enum class BlendMode { kReplace, kAlpha, kAdd, kGeneral };
+
+struct ChannelOp {
+    Source a, b;
+    bool modulate; // a × b, else a alone
+};
+
+struct Sampler {
+    const std::uint32_t* texels = nullptr; // null: reads opaque white
+    int width = 0, height = 0;
+    std::uint32_t alphaOr = 0; // 0xFF000000 for formats without alpha
+    Filter magFilter = Filter::kPoint, minFilter = Filter::kPoint;
+    Address addressU = Address::kWrapMask, addressV = Address::kWrapMask;
+};
+
+// The device states the stages honour, decided once per draw.
+struct Pipeline {
+    Sampler sampler;
+    ChannelOp colour, alpha;
+    bool modulateBoth; // texture × diffuse in all four channels: the sprite case
+    bool usesTexture, usesDiffuse;
+    BlendMode blend;
+    DWORD srcBlend, destBlend;
+    DWORD cullMode;
+};
+
+// One row of a triangle: where it goes, its first pixel's attributes and
+// their steps per pixel, and what holds for the whole triangle.
+struct Span {
+    std::uint32_t* target;
+    int count;
+    std::int64_t u, v, du, dv; // texel coordinates, kTexelBits fraction
+    std::int64_t c[4], dc[4];  // a, r, g, b, kColourBits fraction
+    Filter filter;             // magnification or minification, per triangle
+    bool diffuseConstant;      // all three vertices of one colour …
+    std::uint32_t diffuse;     // … this one
+};
+
+// Stages 5 to 7 over the span: sample, combine, blend into its target.
+void ShadeSpan(const Pipeline& pipe, Span span);
+
+} // namespace raster
