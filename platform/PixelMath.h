@@ -150,16 +150,35 @@ inline RowWeights RowWeightsFor(std::uint32_t fy)
     return {LoadWeights(kTapWeights.lower[fy]), LoadWeights(kTapWeights.upper[fy])};
 }
 
+// Two neighbouring texels of the upper row and the same two of the lower row
+// blended between the rows: eight lanes of 0…255, the left texel's first.
+inline U16x8 BlendRows(std::uint64_t upper, std::uint64_t lower, const RowWeights& rows)
+{
+    return (Widen2(upper) * rows.upper + Widen2(lower) * rows.lower + 128) >> 8;
+}
+
+// Two row-blended columns (eight lanes, as BlendRows gives) blended with the
+// horizontal fraction fx in 1/256.
+inline std::uint32_t BlendColumns(U16x8 columns, std::uint32_t fx)
+{
+    U16x8 sum = columns * LoadWeights(kTapWeights.across[fx]);
+    sum = (sum + __builtin_shufflevector(sum, sum, 4, 5, 6, 7, 0, 1, 2, 3) + 128) >> 8;
+    return reinterpret_cast<U32x4>(Narrow(sum, sum))[0];
+}
+
+inline std::uint32_t BlendColumns(const std::uint16_t* lanes, std::uint32_t fx)
+{
+    U16x8 columns;
+    std::memcpy(&columns, lanes, sizeof columns);
+    return BlendColumns(columns, fx);
+}
+
 // Bilinear filter of two horizontal pairs of taps, the upper row's (left
 // texel in the low word) and the lower row's, with the rows' weights and the
 // horizontal fraction fx in 1/256.
 inline std::uint32_t Bilinear(std::uint64_t upper, std::uint64_t lower, const RowWeights& rows, std::uint32_t fx)
 {
-    // Both columns weighted between the rows at once.
-    const U16x8 columns = (Widen2(upper) * rows.upper + Widen2(lower) * rows.lower + 128) >> 8;
-    U16x8 sum = columns * LoadWeights(kTapWeights.across[fx]);
-    sum = (sum + __builtin_shufflevector(sum, sum, 4, 5, 6, 7, 0, 1, 2, 3) + 128) >> 8;
-    return reinterpret_cast<U32x4>(Narrow(sum, sum))[0];
+    return BlendColumns(BlendRows(upper, lower, rows), fx);
 }
 
 } // namespace pixel

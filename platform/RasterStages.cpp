@@ -33,9 +33,19 @@ inline int TexelIndex(std::int64_t fixed, int side)
     if constexpr (A == Address::kClamp)
         return static_cast<int>(std::clamp<std::int64_t>(i, -1, side));
     else if constexpr (A == Address::kWrapMask)
-        return static_cast<int>(i & 0x7FFFFFFF); // the low bits are all the mask keeps
+        return static_cast<int>(i & 0x3FFFFFFF); // the low bits are all the mask keeps
     else
         return static_cast<int>(i % side);
+}
+
+// A whole texel index of any size to its column.
+template <Address A>
+inline int ColumnTexel(std::int64_t i, int side)
+{
+    if constexpr (A == Address::kClamp)
+        return static_cast<int>(std::clamp<std::int64_t>(i, 0, side - 1));
+    else
+        return AddressTexel<A>(TexelIndex<A>(i << kTexelBits, side), side);
 }
 
 template <Address AU, Address AV>
@@ -95,24 +105,77 @@ void SampleLinear(const Sampler& s, std::int64_t u, std::int64_t v, std::int64_t
     }
 }
 
+// The same filter for an axis-aligned span that magnifies (at most one texel
+// per pixel): the rows are blended once per texel column the span touches,
+// then each pixel only blends two neighbouring columns. Gives the same
+// pixels as SampleLinear.
+template <Address AU, Address AV>
+void SampleLinearMagnifiedRow(const Sampler& s, std::int64_t u, std::int64_t v, std::int64_t du, std::int64_t,
+                              int count, std::uint32_t* out)
+{
+    constexpr std::int64_t kOffset = -(kTexelOne / 2) + (kTexelOne >> 9);
+    u += kOffset;
+    v += kOffset;
+    const std::uint32_t* const texels = s.texels;
+    const int w = s.width, h = s.height;
+    const std::uint32_t alphaOr = s.alphaOr;
+    const int ty = TexelIndex<AV>(v, h);
+    const std::uint32_t* row0 = texels + AddressTexel<AV>(ty, h) * w;
+    const std::uint32_t* row1 = texels + AddressTexel<AV>(ty + 1, h) * w;
+    const pixel::RowWeights weights =
+        pixel::RowWeightsFor(static_cast<std::uint32_t>(v >> (kTexelBits - 8)) & 0xFF);
+
+    // Columns first … last + 1, two at a time (so one more may be made).
+    const std::int64_t last = u + du * (count - 1);
+    const std::int64_t first = std::min(u, last) >> kTexelBits;
+    const int columns = static_cast<int>((std::max(u, last) >> kTexelBits) - first) + 2;
+    pixel::U16x8 blended[(kSpanChunk + 4) / 2];
+    if (first >= 0 && first + ((columns + 1) & ~1) <= w) { // inside the row: no addressing
+        for (int c = 0; c < columns; c += 2) {
+            std::uint64_t upper, lower;
+            std::memcpy(&upper, row0 + first + c, sizeof upper);
+            std::memcpy(&lower, row1 + first + c, sizeof lower);
+            blended[c / 2] = pixel::BlendRows(upper, lower, weights);
+        }
+    } else {
+        for (int c = 0; c < columns; c += 2) {
+            const int x0 = ColumnTexel<AU>(first + c, w), x1 = ColumnTexel<AU>(first + c + 1, w);
+            blended[c / 2] = pixel::BlendRows(row0[x0] | (std::uint64_t{row0[x1]} << 32),
+                                              row1[x0] | (std::uint64_t{row1[x1]} << 32), weights);
+        }
+    }
+    const auto* lanes = reinterpret_cast<const std::uint16_t*>(blended);
+    for (int i = 0; i < count; ++i, u += du) {
+        const int c = static_cast<int>((u >> kTexelBits) - first);
+        const std::uint32_t fx = static_cast<std::uint32_t>(u >> (kTexelBits - 8)) & 0xFF;
+        out[i] = pixel::BlendColumns(lanes + 4 * c, fx) | alphaOr;
+    }
+}
+
 using SampleFunction = void (*)(const Sampler&, std::int64_t, std::int64_t, std::int64_t, std::int64_t, int,
                                 std::uint32_t*);
 
+enum class Walk { kAny, kOneRow, kMagnifiedRow };
+
 template <Address AU, Address AV>
-SampleFunction PickFilter(Filter filter, bool oneRow)
+SampleFunction PickFilter(Filter filter, Walk walk)
 {
     if (filter == Filter::kPoint)
         return SamplePoint<AU, AV>;
-    return oneRow ? SampleLinear<AU, AV, true> : SampleLinear<AU, AV, false>;
+    switch (walk) {
+    case Walk::kMagnifiedRow: return SampleLinearMagnifiedRow<AU, AV>;
+    case Walk::kOneRow: return SampleLinear<AU, AV, true>;
+    default: return SampleLinear<AU, AV, false>;
+    }
 }
 
 template <Address AU>
-SampleFunction PickSampler(Filter filter, bool oneRow, Address av)
+SampleFunction PickSampler(Filter filter, Walk walk, Address av)
 {
     switch (av) {
-    case Address::kWrapMask: return PickFilter<AU, Address::kWrapMask>(filter, oneRow);
-    case Address::kWrapModulo: return PickFilter<AU, Address::kWrapModulo>(filter, oneRow);
-    default: return PickFilter<AU, Address::kClamp>(filter, oneRow);
+    case Address::kWrapMask: return PickFilter<AU, Address::kWrapMask>(filter, walk);
+    case Address::kWrapModulo: return PickFilter<AU, Address::kWrapModulo>(filter, walk);
+    default: return PickFilter<AU, Address::kClamp>(filter, walk);
     }
 }
 
@@ -123,11 +186,13 @@ void SampleSpan(const Sampler& s, const Span& span, int count, std::uint32_t* ou
         return;
     }
     SampleFunction f;
-    const bool oneRow = span.dv == 0;
+    const Walk walk = span.dv != 0                                         ? Walk::kAny
+                      : (span.du <= kTexelOne && span.du >= -kTexelOne) ? Walk::kMagnifiedRow
+                                                                          : Walk::kOneRow;
     switch (s.addressU) {
-    case Address::kWrapMask: f = PickSampler<Address::kWrapMask>(span.filter, oneRow, s.addressV); break;
-    case Address::kWrapModulo: f = PickSampler<Address::kWrapModulo>(span.filter, oneRow, s.addressV); break;
-    default: f = PickSampler<Address::kClamp>(span.filter, oneRow, s.addressV); break;
+    case Address::kWrapMask: f = PickSampler<Address::kWrapMask>(span.filter, walk, s.addressV); break;
+    case Address::kWrapModulo: f = PickSampler<Address::kWrapModulo>(span.filter, walk, s.addressV); break;
+    default: f = PickSampler<Address::kClamp>(span.filter, walk, s.addressV); break;
     }
     f(s, span.u, span.v, span.du, span.dv, count, out);
 }

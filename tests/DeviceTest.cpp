@@ -681,3 +681,54 @@ TEST(Device, BindingsHoldReferences)
     EXPECT_EQ(texture->Release(), 0u);
     EXPECT_EQ(vb->Release(), 0u);
 }
+
+// Bilinear filtering follows its documented integer arithmetic exactly:
+// taps at floor(s), s = u·W − 0.5, weights of 1/256 rounded, the rows blended
+// first and the columns then, each step rounded. Checked for a span along one
+// texture row and for one that crosses rows, with wrapping at both ends.
+TEST(Device, BilinearFollowsItsIntegerArithmeticOnEveryPath)
+{
+    const std::vector<DWORD> texels = {0xFF10E020, 0x80FF0000, 0x20406080, 0xC0FFFFFF,
+                                       0x00000000, 0xFF123456, 0x7F7F7F7F, 0xFF00FF00};
+    auto channel = [&](int x, int y, int shift) {
+        return static_cast<int>((texels[((y % 2 + 2) % 2) * 4 + (x % 4 + 4) % 4] >> shift) & 0xFF);
+    };
+    auto lerp = [](int a, int b, int f) { return (a * (256 - f) + b * f + 128) >> 8; };
+    auto reference = [&](double s, double t) { // tap coordinates in texels, multiples of 1/256
+        const int x0 = static_cast<int>(std::floor(s)), y0 = static_cast<int>(std::floor(t));
+        const int fx = static_cast<int>((s - x0) * 256), fy = static_cast<int>((t - y0) * 256);
+        DWORD out = 0;
+        for (int shift = 0; shift < 32; shift += 8) {
+            const int left = lerp(channel(x0, y0, shift), channel(x0, y0 + 1, shift), fy);
+            const int right = lerp(channel(x0 + 1, y0, shift), channel(x0 + 1, y0 + 1, shift), fy);
+            out |= static_cast<DWORD>(lerp(left, right, fx)) << shift;
+        }
+        return out;
+    };
+    // u at the right end (magnifying or minifying) and v at the left and right
+    // ends (equal keeps every pixel on one pair of rows, different walks
+    // across them).
+    const struct {
+        float uRight, vLeft, vRight;
+    } cases[] = {{1, 0.4375f, 0.4375f}, {8, 0.4375f, 0.4375f}, {1, 0.25f, 0.75f}};
+    for (const auto& [uRight, vLeft, vRight] : cases) {
+        IDirect3DDevice8 dev(16, 1);
+        UsePixelCoordinates(dev);
+        IDirect3DTexture8* texture = MakeTexture(dev, 4, 2, texels);
+        dev.SetTexture(0, texture);
+        texture->Release();
+        dev.SetTextureStageState(0, D3DTSS_MAGFILTER, D3DTEXF_LINEAR);
+        dev.SetTextureStageState(0, D3DTSS_MINFILTER, D3DTEXF_LINEAR);
+        dev.SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_SELECTARG1);
+        Draw(dev,
+             {{-0.5f, -0.5f, 0, 0xFFFFFFFF, 0, vLeft}, {15.5f, -0.5f, 0, 0xFFFFFFFF, uRight, vRight},
+              {-0.5f, 0.5f, 0, 0xFFFFFFFF, 0, vLeft}, {15.5f, 0.5f, 0, 0xFFFFFFFF, uRight, vRight}},
+             D3DPT_TRIANGLESTRIP);
+        for (int x = 0; x < 16; ++x) {
+            const double along = (x + 0.5) / 16.0;
+            const double v = vLeft + (vRight - vLeft) * along;
+            EXPECT_EQ(At(dev, x, 0), reference(along * uRight * 4 - 0.5, v * 2 - 0.5))
+                << "u " << uRight << ", v " << vLeft << " at " << x;
+        }
+    }
+}
