@@ -310,25 +310,37 @@ void BlendSpan(const Pipeline& pipe, const std::uint32_t* source, int count, std
     }
 }
 
-} // namespace
-
-void ShadeSpan(const Pipeline& pipe, Span span)
+// Stages 5 to 7 over a span of at most kSpanChunk pixels.
+void ShadeChunk(const Pipeline& pipe, const Span& span)
 {
     std::uint32_t texture[kSpanChunk], diffuse[kSpanChunk], combined[kSpanChunk];
-    while (span.count > 0) {
-        const int n = std::min(span.count, kSpanChunk);
-        if (pipe.usesTexture)
-            SampleSpan(pipe.sampler, span, n, texture);
-        // A constant colour modulating the texture needs no diffuse span.
-        if (pipe.usesDiffuse && !(pipe.modulateBoth && span.diffuseConstant))
-            DiffuseSpan(span, n, diffuse);
-        BlendSpan(pipe, CombineSpan(pipe, span, texture, diffuse, n, combined), n, span.target);
-        span.target += n;
-        span.count -= n;
-        span.u += span.du * n;
-        span.v += span.dv * n;
+    const int n = span.count;
+    if (pipe.usesTexture)
+        SampleSpan(pipe.sampler, span, n, texture);
+    // A constant colour modulating the texture needs no diffuse span.
+    if (pipe.usesDiffuse && !(pipe.modulateBoth && span.diffuseConstant))
+        DiffuseSpan(span, n, diffuse);
+    BlendSpan(pipe, CombineSpan(pipe, span, texture, diffuse, n, combined), n, span.target);
+}
+
+} // namespace
+
+void ShadeSpan(const Pipeline& pipe, const Span& span)
+{
+    if (span.count <= kSpanChunk)
+        return ShadeChunk(pipe, span);
+    Span chunk = span;
+    while (chunk.count > 0) {
+        const int n = std::min(chunk.count, kSpanChunk);
+        const int rest = chunk.count - n;
+        chunk.count = n;
+        ShadeChunk(pipe, chunk);
+        chunk.count = rest;
+        chunk.target += n;
+        chunk.u += chunk.du * n;
+        chunk.v += chunk.dv * n;
         for (int c = 0; c < 4; ++c)
-            span.c[c] += span.dc[c] * n;
+            chunk.c[c] += chunk.dc[c] * n;
     }
 }
 

@@ -58,6 +58,6 @@ struct Span {
 };
 
 // Stages 5 to 7 over the span: sample, combine, blend into its target.
-void ShadeSpan(const Pipeline& pipe, Span span);
+void ShadeSpan(const Pipeline& pipe, const Span& span);
 
 } // namespace raster

@@ -363,6 +363,14 @@ void RasteriseTriangle(const RenderTarget& target, const Pipeline& pipe, const S
     Plane planes[kAttributes];
     for (int k = 0; k < kAttributes; ++k)
         planes[k] = plane(k, k < 2 ? static_cast<double>(kTexelOne) : static_cast<double>(1 << kColourBits));
+    Span span;
+    span.du = planes[0].dx;
+    span.dv = planes[1].dx;
+    for (int c = 0; c < 4; ++c)
+        span.dc[c] = planes[2 + c].dx;
+    span.filter = g.filter;
+    span.diffuseConstant = g.diffuseConstant;
+    span.diffuse = g.diffuse;
     for (std::int64_t py = rowFirst; py <= rowLast; ++py) {
         std::int64_t xl = colFirst, xr = colLast;
         for (const Edge& e : edges)
@@ -371,20 +379,12 @@ void RasteriseTriangle(const RenderTarget& target, const Pipeline& pipe, const S
             continue;
         const std::int64_t ox = xl - colFirst, oy = py - rowFirst;
         auto at = [&](int k) { return planes[k].at + planes[k].dx * ox + planes[k].dy * oy; };
-        Span span;
         span.target = target.pixels + py * target.width + xl;
         span.count = static_cast<int>(xr - xl + 1);
         span.u = at(0);
         span.v = at(1);
-        span.du = planes[0].dx;
-        span.dv = planes[1].dx;
-        for (int c = 0; c < 4; ++c) {
+        for (int c = 0; c < 4; ++c)
             span.c[c] = at(2 + c);
-            span.dc[c] = planes[2 + c].dx;
-        }
-        span.filter = g.filter;
-        span.diffuseConstant = g.diffuseConstant;
-        span.diffuse = g.diffuse;
         ShadeSpan(pipe, span);
     }
 }
