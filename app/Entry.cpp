@@ -35,6 +35,7 @@ int main(int argc, char** argv)
     }
     if (options.help) {
         std::fputs(PROGRAM_USAGE, stdout);
+        std::fputs(PROGRAM_FORMATS, stdout);
         return 0;
     }
 

@@ -13,6 +13,8 @@ struct ProgramOptions {
 };
 
 extern const char* const PROGRAM_USAGE;
+// The formats of --input and --dump-state, shown by --help.
+extern const char* const PROGRAM_FORMATS;
 
 // Parses argv; on a bad option or value returns false with a one-line reason.
 bool ParseProgramOptions(int argc, const char* const* argv, ProgramOptions& out, std::string& error);
