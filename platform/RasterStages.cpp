@@ -219,7 +219,6 @@ void DiffuseSpan(const Span& span, int count, std::uint32_t* out)
 // ---------------------------------------------------------------------------
 // 6. Combine.
 
-
 inline std::uint32_t Apply(const ChannelOp& op, std::uint32_t texture, std::uint32_t diffuse)
 {
     const std::uint32_t a = op.a == Source::kTexture ? texture : diffuse;
@@ -261,7 +260,6 @@ const std::uint32_t* CombineSpan(const Pipeline& pipe, const Span& span, std::ui
 
 // ---------------------------------------------------------------------------
 // 7. Blend.
-
 
 inline std::uint32_t Factor(DWORD blend, std::uint32_t sourceAlpha)
 {

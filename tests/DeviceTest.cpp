@@ -1,3 +1,4 @@
+#include "platform/PixelMath.h"
 #include "platform/d3d8.h"
 
 #include <gtest/gtest.h>
@@ -731,4 +732,25 @@ TEST(Device, BilinearFollowsItsIntegerArithmeticOnEveryPath)
                 << "u " << uRight << ", v " << vLeft << " at " << x;
         }
     }
+}
+
+// The colour arithmetic is exact for every pair of channels: a product is
+// (a·b + 127) / 255, an alpha blend (s·a + d·(255 − a) + 127) / 255, and an
+// additive blend saturates.
+TEST(Device, ColourArithmeticIsExactForEveryChannelPair)
+{
+    int wrong = 0;
+    for (std::uint32_t a = 0; a < 256; ++a)
+        for (std::uint32_t b = 0; b < 256; ++b) {
+            const std::uint32_t product = (a * b + 127) / 255;
+            wrong += pixel::Mul255(a, b) != product;
+            wrong += pixel::Modulate(a * 0x01010101u, b * 0x01010101u) != product * 0x01010101u;
+            // Source: alpha a, colour b; target colour 255 − b.
+            const std::uint32_t s = (a << 24) | (b * 0x010101u), d = 0xFF000000u | ((255 - b) * 0x010101u);
+            const std::uint32_t colour = (b * a + (255 - b) * (255 - a) + 127) / 255;
+            const std::uint32_t alpha = (a * a + 255 * (255 - a) + 127) / 255;
+            wrong += pixel::BlendAlpha(s, d) != ((alpha << 24) | (colour * 0x010101u));
+            wrong += pixel::Add(a * 0x01010101u, b * 0x01010101u) != std::min(a + b, 255u) * 0x01010101u;
+        }
+    EXPECT_EQ(wrong, 0);
 }
