@@ -1,56 +1,16 @@
 // A drawn frame of the full tank at 800 × 600 (water, three goals, 64
 // creatures, a full hall, the head-up display), and one unattended step.
-#include "app/Main.h"
 #include "creature/Goals.h"
-#include "engine/graphics/RenderStateCache.h"
-#include "engine/services/InputDeviceSet.h"
-#include "engine/services/Random.h"
-#include "platform/InputFeed.h"
-#include "platform/Win32Input.h"
-#include "world/World.h"
+#include "tests/StandaloneWorld.h"
 
 #include <benchmark/benchmark.h>
 
-#include <filesystem>
 
 namespace {
 
-struct BenchWorld {
-    BenchWorld()
-    {
-        previous = std::filesystem::current_path();
-        std::filesystem::current_path(std::filesystem::path(SWIMLAB_SOURCE_DIR) / "Data");
-        device = new IDirect3DDevice8(800, 600);
-        SetStandaloneDevice(device);
-        ClearRenderStateCaches();
-        InitRenderStateCache();
-        InitTextureStageCache();
-        // As the application restores its device state: linear filtering.
-        device->SetTextureStageState(0, D3DTSS_MINFILTER, D3DTEXF_LINEAR);
-        device->SetTextureStageState(0, D3DTSS_MAGFILTER, D3DTEXF_LINEAR);
-        randomSeed = RANDOM_START_SEED;
-        GetInputFeed().focused = true;
-        SetWindowClientSize(800, 600);
-        input = new CInputDeviceSet();
-        world = new CWorld();
-    }
-    ~BenchWorld()
-    {
-        delete world;
-        delete input;
-        SetStandaloneDevice(nullptr);
-        device->Release();
-        std::filesystem::current_path(previous);
-    }
-    std::filesystem::path previous;
-    IDirect3DDevice8* device;
-    CInputDeviceSet* input;
-    CWorld* world;
-};
-
 void BM_DrawFullTank(benchmark::State& state)
 {
-    BenchWorld bench;
+    StandaloneWorld bench;
     CWorld& world = *bench.world;
     for (int i = 0; i < 600; ++i) // goals placed, creatures underway, ripples
         world.StepGeneration();
@@ -71,7 +31,7 @@ BENCHMARK(BM_DrawFullTank)->Unit(benchmark::kMillisecond);
 
 void BM_UnattendedStep(benchmark::State& state)
 {
-    BenchWorld bench;
+    StandaloneWorld bench;
     for (auto _ : state)
         bench.world->StepGeneration();
     state.SetItemsProcessed(state.iterations());

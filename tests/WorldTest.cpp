@@ -1,17 +1,11 @@
-#include "app/Main.h"
 #include "creature/Goals.h"
-#include "engine/graphics/RenderStateCache.h"
-#include "engine/services/InputDeviceSet.h"
-#include "engine/services/Random.h"
-#include "platform/InputFeed.h"
-#include "platform/Win32Input.h"
-#include "world/World.h"
+#include "tests/StandaloneWorld.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <filesystem>
 #include <functional>
+#include <memory>
 
 namespace {
 
@@ -23,34 +17,15 @@ constexpr int PAGE_DOWN = 209;
 // The cursor is normalised over width + 1 and height + 1 client pixels.
 constexpr float CURSOR_TOLERANCE = 1.5e-3f;
 
-// A world on an 800 × 600 stand-alone device, built from the shipped data
-// folder, with a focused 800 × 600 client area for the input devices.
 class WorldTest : public testing::Test {
 protected:
+    // Each test starts from its own fresh world.
     void SetUp() override
     {
-        previous = std::filesystem::current_path();
-        std::filesystem::current_path(std::filesystem::path(SWIMLAB_SOURCE_DIR) / "Data");
-        device = new IDirect3DDevice8(800, 600);
-        SetStandaloneDevice(device);
-        ClearRenderStateCaches();
-        InitRenderStateCache();
-        InitTextureStageCache();
-        randomSeed = RANDOM_START_SEED;
-        GetInputFeed() = InputFeed{};
-        GetInputFeed().focused = true;
-        SetWindowClientSize(800, 600);
-        input = new CInputDeviceSet();
-        world = new CWorld();
+        engine = std::make_unique<StandaloneWorld>();
+        world = engine->world;
     }
-    void TearDown() override
-    {
-        delete world;
-        delete input;
-        SetStandaloneDevice(nullptr);
-        device->Release();
-        std::filesystem::current_path(previous);
-    }
+    void TearDown() override { engine.reset(); }
 
     // One frame as the application runs it: the input of this turn, the
     // devices' update, then the world's step.
@@ -58,7 +33,7 @@ protected:
     {
         if (change)
             change(GetInputFeed());
-        input->UpdateAll();
+        engine->input->UpdateAll();
         world->Step();
     }
     static void Cursor(InputFeed& feed, int x, int y)
@@ -76,9 +51,7 @@ protected:
             c.members.clear();
     }
 
-    std::filesystem::path previous;
-    IDirect3DDevice8* device = nullptr;
-    CInputDeviceSet* input = nullptr;
+    std::unique_ptr<StandaloneWorld> engine;
     CWorld* world = nullptr;
 };
 
@@ -118,9 +91,9 @@ TEST_F(WorldTest, ANewWorldIsReadyForTheUnattendedPhase)
 TEST_F(WorldTest, TheSameSeedBuildsTheSamePopulation)
 {
     std::vector<CCreature> first = world->creatures;
-    delete world;
+    delete engine->world;
     randomSeed = RANDOM_START_SEED;
-    world = new CWorld();
+    world = engine->world = new CWorld();
     ASSERT_EQ(world->creatures.size(), first.size());
     for (std::size_t i = 0; i < first.size(); ++i) {
         const CCreature& a = first[i];
