@@ -122,16 +122,6 @@ void CTexture::Unlock()
     }
 }
 
-BYTE* CTexture::PixelAddress(int x, int y) const
-{
-    return lockedBits + static_cast<std::ptrdiff_t>(y) * lockedPitch + static_cast<std::ptrdiff_t>(TEXTURE_BYTES_PER_PIXEL) * x;
-}
-
-void CTexture::SetPixel(int x, int y, DWORD value)
-{
-    std::memcpy(PixelAddress(x, y), &value, sizeof value);
-}
-
 void CTexture::ReadPixels(void* buffer, std::size_t byteCount) const
 {
     if (lockedBits == nullptr)

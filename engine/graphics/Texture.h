@@ -4,6 +4,8 @@
 // reloads its image when the file has become newer.
 #pragma once
 
+#include <cstring>
+
 #include "engine/graphics/Resource.h"
 #include "platform/d3d8.h"
 
@@ -53,8 +55,14 @@ public:
     bool Lock(bool write, bool keep);
     void Unlock();
     // Valid only while locked; no bounds check.
-    BYTE* PixelAddress(int x, int y) const;
-    void SetPixel(int x, int y, DWORD value);
+    // Inline: the pond writes all 65536 water pixels through them every frame.
+    BYTE* PixelAddress(int x, int y) const
+    {
+        return lockedBits + static_cast<std::ptrdiff_t>(y) * lockedPitch +
+               static_cast<std::ptrdiff_t>(TEXTURE_BYTES_PER_PIXEL) * x;
+    }
+    // Texels are 32-bit words, so a pixel is stored as one.
+    void SetPixel(int x, int y, DWORD value) { *reinterpret_cast<DWORD*>(PixelAddress(x, y)) = value; }
     // Copy level 0 to or from a buffer of rows of levelDesc.Width pixels
     // stored back to back, at most byteCount bytes. Do nothing unlocked.
     void ReadPixels(void* buffer, std::size_t byteCount) const;
