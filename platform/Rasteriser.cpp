@@ -220,52 +220,62 @@ std::int64_t Snap(float coordinate)
 // An edge function E(p) = A·(px − xa) + B·(py − ya) in sub-pixel units,
 // positive inside. A pixel is covered when E ≥ bias: bias 0 on top and left
 // edges (the pixel centre on the edge is covered), 1 on the others.
+//
+// On row py, E − bias = step·px + base. The covered columns end at
+// F = floor(base / |step|): px ≥ −F when step > 0, px ≤ F when step < 0;
+// with step 0 all or none are covered as base ≥ 0. F is kept as quotient
+// and remainder and stepped from row to row, exactly and without dividing.
 struct Edge {
-    std::int64_t a, b, xa, ya, bias;
-    double inverseStep; // 1 / (a · kSubPixel), for the first guess of a span end
+    std::int64_t step;
+    std::int64_t quotient, remainder;   // F and base − F·|step| on the current row
+    std::int64_t rowQuotient, rowRemainder; // the same split of base's change per row
+    std::int64_t divisor;               // |step|, or 1 for horizontal edges
 };
 
-Edge MakeEdge(std::int64_t xa, std::int64_t ya, std::int64_t xb, std::int64_t yb)
+// Floor division with a remainder in [0, d) for d > 0.
+void FloorDivide(std::int64_t n, std::int64_t d, std::int64_t& q, std::int64_t& r)
 {
-    Edge e{ya - yb, xb - xa, xa, ya, 0, 0.0};
-    if (e.a != 0)
-        e.inverseStep = 1.0 / static_cast<double>(e.a * kSubPixel);
-    const bool left = e.a > 0;               // inside lies to its right
-    const bool top = e.a == 0 && e.b > 0;    // horizontal, inside below it
-    e.bias = (left || top) ? 0 : 1;
+    q = n / d;
+    r = n % d;
+    if (r < 0) {
+        r += d;
+        --q;
+    }
+}
+
+Edge MakeEdge(std::int64_t xa, std::int64_t ya, std::int64_t xb, std::int64_t yb, std::int64_t firstRow)
+{
+    const std::int64_t a = ya - yb, b = xb - xa;
+    const bool left = a > 0;            // inside lies to its right
+    const bool top = a == 0 && b > 0;   // horizontal, inside below it
+    const std::int64_t bias = (left || top) ? 0 : 1;
+    Edge e{};
+    e.step = a * kSubPixel;
+    e.divisor = a == 0 ? 1 : (a > 0 ? e.step : -e.step);
+    const std::int64_t base = b * (firstRow * kSubPixel - ya) - a * xa - bias;
+    FloorDivide(base, e.divisor, e.quotient, e.remainder);
+    FloorDivide(b * kSubPixel, e.divisor, e.rowQuotient, e.rowRemainder);
     return e;
 }
 
-// Narrows [xl, xr] to the pixels of row py that the edge covers.
-void ClipSpanToEdge(const Edge& e, std::int64_t py, std::int64_t& xl, std::int64_t& xr)
+// Narrows [xl, xr] to the pixels of the current row that the edge covers.
+void ClipSpanToEdge(const Edge& e, std::int64_t& xl, std::int64_t& xr)
 {
-    // E(px) = step·px + base, exactly.
-    const std::int64_t step = e.a * kSubPixel;
-    const std::int64_t base = e.b * (py * kSubPixel - e.ya) - e.a * e.xa - e.bias;
-    auto covered = [&](std::int64_t px) { return step * px + base >= 0; };
-    if (step == 0) {
-        if (base < 0)
-            xr = xl - 1;
-        return;
-    }
-    if (xl > xr)
-        return;
-    // A first guess in floating point, kept next to the span, then made
-    // exact with integer tests.
-    const double guess = static_cast<double>(-base) * e.inverseStep;
-    std::int64_t px = static_cast<std::int64_t>(std::clamp(guess, static_cast<double>(xl - 1), static_cast<double>(xr + 1)));
-    if (step > 0) { // covered from the boundary on
-        while (px >= xl && covered(px - 1))
-            --px;
-        while (px <= xr && !covered(px))
-            ++px;
-        xl = std::max(xl, px);
-    } else { // covered up to the boundary
-        while (px <= xr && covered(px + 1))
-            ++px;
-        while (px >= xl && !covered(px))
-            --px;
-        xr = std::min(xr, px);
+    if (e.step > 0)
+        xl = std::max(xl, -e.quotient);
+    else if (e.step < 0)
+        xr = std::min(xr, e.quotient);
+    else if (e.quotient < 0)
+        xr = xl - 1;
+}
+
+void NextRow(Edge& e)
+{
+    e.quotient += e.rowQuotient;
+    e.remainder += e.rowRemainder;
+    if (e.remainder >= e.divisor) {
+        e.remainder -= e.divisor;
+        ++e.quotient;
     }
 }
 
@@ -328,11 +338,6 @@ void RasteriseTriangle(const RenderTarget& target, const Pipeline& pipe, const S
     if (area < 0)
         std::swap(order[1], order[2]);
 
-    Edge edges[3];
-    for (int i = 0; i < 3; ++i) {
-        const int a = order[i], b = order[(i + 1) % 3];
-        edges[i] = MakeEdge(sx[a], sy[a], sx[b], sy[b]);
-    }
     const auto [minY, maxY] = std::minmax({sy[0], sy[1], sy[2]});
     const auto [minX, maxX] = std::minmax({sx[0], sx[1], sx[2]});
     // Pixel rows and columns whose centres lie within the bounding box.
@@ -342,6 +347,11 @@ void RasteriseTriangle(const RenderTarget& target, const Pipeline& pipe, const S
     const std::int64_t colLast = std::min<std::int64_t>(maxX >> kSubPixelBits, target.width - 1);
     if (rowFirst > rowLast || colFirst > colLast)
         return;
+    Edge edges[3];
+    for (int i = 0; i < 3; ++i) {
+        const int a = order[i], b = order[(i + 1) % 3];
+        edges[i] = MakeEdge(sx[a], sy[a], sx[b], sy[b], rowFirst);
+    }
 
     double x[3], y[3];
     for (int i = 0; i < 3; ++i) {
@@ -373,8 +383,10 @@ void RasteriseTriangle(const RenderTarget& target, const Pipeline& pipe, const S
     span.diffuse = g.diffuse;
     for (std::int64_t py = rowFirst; py <= rowLast; ++py) {
         std::int64_t xl = colFirst, xr = colLast;
-        for (const Edge& e : edges)
-            ClipSpanToEdge(e, py, xl, xr);
+        for (Edge& e : edges) {
+            ClipSpanToEdge(e, xl, xr);
+            NextRow(e);
+        }
         if (xl > xr)
             continue;
         const std::int64_t ox = xl - colFirst, oy = py - rowFirst;

@@ -308,6 +308,47 @@ TEST(Device, TrianglesSharingEdgesNeitherOverlapNorLeaveGaps)
             EXPECT_EQ(At(dev, x, y), kOnce) << x << ", " << y;
 }
 
+// Long, thin and slanted triangles over many rows cover exactly the pixel
+// centres their edge functions say (exact on vertices in 1/256 pixel, with
+// the top-left rule), however far the span ends are stepped from the top.
+TEST(Device, LongSlantedTrianglesCoverExactlyTheirEdgeFunctions)
+{
+    const float triangles[][6] = {
+        {0.5f, 0.25f, 63.75f, 1.0f, 2.0f, 63.5f},           // one edge nearly horizontal
+        {31.00390625f, 0.0f, 33.5f, 64.0f, 30.25f, 64.0f},   // a sliver down the screen
+        {0.0f, 0.0f, 32.0f, 64.0f, 63.0f, 0.0f},             // edges through every other row's centres
+        {10.1171875f, 3.0f, 10.12109375f, 60.0f, 55.0f, 31.5f}, // a near-vertical edge
+        {-40.0f, 5.5f, 100.0f, 7.0f, 20.0f, 58.99609375f},   // beyond the target on both sides
+    };
+    for (const auto& t : triangles) {
+        IDirect3DDevice8 dev(64, 64);
+        CountingState(dev);
+        Draw(dev, {{t[0], t[1], 0, kOnce, 0, 0}, {t[2], t[3], 0, kOnce, 0, 0}, {t[4], t[5], 0, kOnce, 0, 0}},
+             D3DPT_TRIANGLELIST);
+        std::int64_t x[3], y[3];
+        for (int i = 0; i < 3; ++i) {
+            x[i] = static_cast<std::int64_t>(t[2 * i] * 256.0f);
+            y[i] = static_cast<std::int64_t>(t[2 * i + 1] * 256.0f);
+        }
+        const std::int64_t area = (x[1] - x[0]) * (y[2] - y[0]) - (x[2] - x[0]) * (y[1] - y[0]);
+        if (area < 0) {
+            std::swap(x[1], x[2]);
+            std::swap(y[1], y[2]);
+        }
+        for (int py = 0; py < 64; ++py)
+            for (int px = 0; px < 64; ++px) {
+                bool inside = true;
+                for (int i = 0; i < 3; ++i) {
+                    const int j = (i + 1) % 3;
+                    const std::int64_t a = y[i] - y[j], b = x[j] - x[i];
+                    const std::int64_t e = a * (px * 256 - x[i]) + b * (py * 256 - y[i]);
+                    inside = inside && e >= ((a > 0 || (a == 0 && b > 0)) ? 0 : 1);
+                }
+                EXPECT_EQ(At(dev, px, py), inside ? kOnce : 0u) << t[0] << ": " << px << ", " << py;
+            }
+    }
+}
+
 // Counter-clockwise culling drops triangles that turn counter-clockwise on
 // the screen (y down); clockwise culling the others; strips keep one winding.
 TEST(Device, CullModesFollowScreenWinding)
