@@ -1,6 +1,7 @@
 #include "creature/Member.h"
 
 #include "creature/CreatureDraw.h"
+#include "creature/Physics.h"
 #include "engine/services/Random.h"
 
 #include <cmath>
@@ -20,6 +21,7 @@ void CMember::Reset()
     outsideEfficiency = 1.0f;
     aliveSprite = nullptr;
     deadSprite = nullptr;
+    DeriveFromOffset();
     CMember::ClearCounters();
 }
 
@@ -46,6 +48,16 @@ void CMember::SetAngle(float a)
     offset.x = std::cos(a) * MEMBER_OFFSET_RADIUS;
     offset.y = std::sin(a) * MEMBER_OFFSET_RADIUS;
     offset.z = 0.0f;
+    DeriveFromOffset();
+}
+
+void CMember::DeriveFromOffset()
+{
+    D3DXVec3Normalize(&axis, &offset);
+    restingPush.x = -offset.x;
+    restingPush.y = -offset.y;
+    restingPush.z = -offset.z;
+    D3DXVec3TransformNormal(&restingPush, &restingPush, &RestingRotation());
 }
 
 namespace {

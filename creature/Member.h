@@ -47,8 +47,6 @@ public:
         else if (e < 0.0f)
             e = 0.0f;
         const float t = e * power;
-        D3DXVECTOR3 axis;
-        D3DXVec3Normalize(&axis, &offset);
         force->x = -axis.x * t;
         force->y = -axis.y * t;
         force->z = -axis.z * t;
@@ -71,6 +69,14 @@ public:
     float outsideEfficiency;
     CSprite* aliveSprite;
     CSprite* deadSprite;
+    // Kept in step with offset by Reset and SetAngle, the only writers of
+    // offset, so that the physics step need not derive them every step:
+    // offset normalised, and the push (−offset) under the resting rotation.
+    D3DXVECTOR3 axis;
+    D3DXVECTOR3 restingPush;
+
+private:
+    void DeriveFromOffset();
 };
 
 // The only kind of member the program makes: efficient in the water. Final,

@@ -8,6 +8,17 @@
 #include "engine/graphics/MatrixOps.h"
 #include "world/Scenery.h"
 
+const D3DXMATRIX& RestingRotation()
+{
+    static const D3DXMATRIX resting = [] {
+        D3DXMATRIX m;
+        D3DXMatrixIdentity(&m);
+        SetRotationKeepTranslation(&m, 0.0f, 0.0f, 0.0f);
+        return m;
+    }();
+    return resting;
+}
+
 namespace {
 
 float Length(const D3DXVECTOR3& v)
@@ -15,20 +26,12 @@ float Length(const D3DXVECTOR3& v)
     return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
 }
 
-// Members only push, so the heading stays 0 for good and the rotation part of
-// a stepped creature is always the one built for heading 0. Rebuilding it
-// would give the same bits; recognising it saves the trigonometry.
-bool HoldsHeadingZeroRotation(const D3DXMATRIX& transform)
+// Everything SetRotationKeepTranslation writes: rows 0 … 2 whole and the last element.
+bool HoldsRestingRotation(const D3DXMATRIX& transform)
 {
-    static const D3DXMATRIX headingZero = [] {
-        D3DXMATRIX m;
-        D3DXMatrixIdentity(&m);
-        SetRotationKeepTranslation(&m, 0.0f, 0.0f, 0.0f);
-        return m;
-    }();
-    // Everything the rebuild writes: rows 0 … 2 whole and the last element.
-    return std::memcmp(transform.m, headingZero.m, 3 * sizeof transform.m[0]) == 0 &&
-           std::memcmp(&transform._44, &headingZero._44, sizeof transform._44) == 0;
+    const D3DXMATRIX& resting = RestingRotation();
+    return std::memcmp(transform.m, resting.m, 3 * sizeof transform.m[0]) == 0 &&
+           std::memcmp(&transform._44, &resting._44, sizeof transform._44) == 0;
 }
 
 } // namespace
@@ -43,7 +46,11 @@ void CCreature::PhysicsStep()
     transform._42 += velocity.y;
     transform._43 += velocity.z;
     heading += turnRate;
-    if (heading != 0.0f || std::signbit(heading) || !HoldsHeadingZeroRotation(transform))
+    // Rebuilding the rotation for heading +0 would give the resting one's bits;
+    // recognising it saves the trigonometry, and after this the rotation is
+    // the resting one exactly when the heading is +0.
+    const bool resting = heading == 0.0f && !std::signbit(heading);
+    if (!resting || !HoldsRestingRotation(transform))
         SetRotationKeepTranslation(&transform, 0.0f, 0.0f, heading);
 
     D3DXVECTOR3 position;
@@ -76,11 +83,13 @@ void CCreature::PhysicsStep()
         D3DXVECTOR3 force{};
         float cost = 0.0f;
         for (CFin& member : members) {
-            D3DXVECTOR3 push;
-            push.x = -member.offset.x;
-            push.y = -member.offset.y;
-            push.z = -member.offset.z;
-            D3DXVec3TransformNormal(&push, &push, &transform);
+            D3DXVECTOR3 push = member.restingPush;
+            if (!resting) {
+                push.x = -member.offset.x;
+                push.y = -member.offset.y;
+                push.z = -member.offset.z;
+                D3DXVec3TransformNormal(&push, &push, &transform);
+            }
             const float towardsGoal = dir.x * push.x + dir.y * push.y + dir.z * push.z;
             if (towardsGoal <= 0.0f) {
                 member.activity = 0.0f;

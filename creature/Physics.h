@@ -2,6 +2,8 @@
 // step, with velocities in tank units per step.
 #pragma once
 
+#include "platform/d3dx8.h"
+
 // Distance to the goal within which a creature may eat, tank units.
 constexpr float ARRIVAL_RADIUS = 0.002f;
 // Largest speed at which it may eat, tank units per step.
@@ -13,3 +15,7 @@ constexpr float WATER_DAMPING = 0.2f;
 constexpr float OUTSIDE_DAMPING = 0.4f;
 // Summed member force to velocity change, before division by weight.
 constexpr float THRUST_SCALE = 0.001f;
+
+// SetRotationKeepTranslation's rotation for heading 0 (at translation 0):
+// members only push, so a stepped creature never leaves it.
+const D3DXMATRIX& RestingRotation();
