@@ -95,6 +95,13 @@ inline U8x16 BlendAlpha4(U8x16 s, U8x16 d)
     return Narrow(Div255(sl * al + WidenLow(d) * (255 - al)), Div255(sh * ah + WidenHigh(d) * (255 - ah)));
 }
 
+// The pixels of x where the mask's lanes are set, of y elsewhere.
+inline U8x16 Select(U32x4 mask, U8x16 x, U8x16 y)
+{
+    const U8x16 m = reinterpret_cast<U8x16>(mask);
+    return (x & m) | (y & ~m);
+}
+
 // s + d, saturating, for four pixels.
 inline U8x16 Add4(U8x16 s, U8x16 d)
 {

@@ -1,6 +1,7 @@
 // Stages 5 to 7 of the pipeline; colour arithmetic in PixelMath.h.
 #include "platform/RasterStages.h"
 #include "platform/PixelMath.h"
+#include "platform/Rasteriser.h"
 
 #include <algorithm>
 #include <cstring>
@@ -8,7 +9,12 @@
 namespace raster {
 namespace {
 
-constexpr int kSpanChunk = 256; // pixels per pass of the stages
+constexpr int kSpanChunk = 256; // pixels per pass of the stages, a whole number of groups of four
+static_assert(kSpanChunk % 4 == 0);
+
+// Lane masks of the first 0…3 pixels of a group of four.
+constexpr pixel::U32x4 kLeadingLanes[4] = {
+    {0, 0, 0, 0}, {~0u, 0, 0, 0}, {~0u, ~0u, 0, 0}, {~0u, ~0u, ~0u, 0}};
 
 // ---------------------------------------------------------------------------
 // 5. Sample.
@@ -236,19 +242,13 @@ const std::uint32_t* CombineSpan(const Pipeline& pipe, const Span& span, std::ui
         if (span.diffuse == 0xFFFFFFFFu)
             return texture;
         const pixel::U8x16 colour = reinterpret_cast<pixel::U8x16>(pixel::U32x4{} + span.diffuse);
-        int i = 0;
-        for (; i + 4 <= count; i += 4)
+        for (int i = 0; i < count; i += 4)
             pixel::Store4(out + i, pixel::Modulate4(pixel::Load4(texture + i), colour));
-        for (; i < count; ++i)
-            out[i] = pixel::Modulate(texture[i], span.diffuse);
         return out;
     }
     if (pipe.modulateBoth) {
-        int i = 0;
-        for (; i + 4 <= count; i += 4)
+        for (int i = 0; i < count; i += 4)
             pixel::Store4(out + i, pixel::Modulate4(pixel::Load4(texture + i), pixel::Load4(diffuse + i)));
-        for (; i < count; ++i)
-            out[i] = pixel::Modulate(texture[i], diffuse[i]);
         return out;
     }
     const ChannelOp& c = pipe.colour;
@@ -271,28 +271,30 @@ inline std::uint32_t Factor(DWORD blend, std::uint32_t sourceAlpha)
     }
 }
 
+// Four pixels at a time; the last group's lanes past the span are written
+// back as they were read (the target's slack keeps them inside it).
+template <typename Blend4>
+void BlendGroups(const std::uint32_t* source, int count, std::uint32_t* target, Blend4 blend)
+{
+    int i = 0;
+    for (; i + 4 <= count; i += 4)
+        pixel::Store4(target + i, blend(pixel::Load4(source + i), pixel::Load4(target + i)));
+    if (i < count) {
+        const pixel::U8x16 old = pixel::Load4(target + i);
+        pixel::Store4(target + i, pixel::Select(kLeadingLanes[count - i], blend(pixel::Load4(source + i), old), old));
+    }
+}
+
 void BlendSpan(const Pipeline& pipe, const std::uint32_t* source, int count, std::uint32_t* target)
 {
     switch (pipe.blend) {
     case BlendMode::kReplace:
         std::memcpy(target, source, sizeof(std::uint32_t) * static_cast<std::size_t>(count));
         return;
-    case BlendMode::kAlpha: {
-        int i = 0;
-        for (; i + 4 <= count; i += 4)
-            pixel::Store4(target + i, pixel::BlendAlpha4(pixel::Load4(source + i), pixel::Load4(target + i)));
-        for (; i < count; ++i)
-            target[i] = pixel::BlendAlpha(source[i], target[i]);
-        return;
-    }
-    case BlendMode::kAdd: {
-        int i = 0;
-        for (; i + 4 <= count; i += 4)
-            pixel::Store4(target + i, pixel::Add4(pixel::Load4(source + i), pixel::Load4(target + i)));
-        for (; i < count; ++i)
-            target[i] = pixel::Add(source[i], target[i]);
-        return;
-    }
+    case BlendMode::kAlpha:
+        return BlendGroups(source, count, target, pixel::BlendAlpha4);
+    case BlendMode::kAdd:
+        return BlendGroups(source, count, target, pixel::Add4);
     case BlendMode::kGeneral:
         for (int i = 0; i < count; ++i) {
             const std::uint32_t s = source[i], d = target[i];
@@ -312,13 +314,13 @@ void BlendSpan(const Pipeline& pipe, const std::uint32_t* source, int count, std
 void ShadeChunk(const Pipeline& pipe, const Span& span)
 {
     std::uint32_t texture[kSpanChunk], diffuse[kSpanChunk], combined[kSpanChunk];
-    const int n = span.count;
+    const int groups = (span.count + 3) & ~3; // whole groups of four, the last one running past the span
     if (pipe.usesTexture)
-        SampleSpan(pipe.sampler, span, n, texture);
+        SampleSpan(pipe.sampler, span, groups, texture);
     // A constant colour modulating the texture needs no diffuse span.
     if (pipe.usesDiffuse && !(pipe.modulateBoth && span.diffuseConstant))
-        DiffuseSpan(span, n, diffuse);
-    BlendSpan(pipe, CombineSpan(pipe, span, texture, diffuse, n, combined), n, span.target);
+        DiffuseSpan(span, groups, diffuse);
+    BlendSpan(pipe, CombineSpan(pipe, span, texture, diffuse, groups, combined), span.count, span.target);
 }
 
 } // namespace

@@ -32,8 +32,12 @@ struct RasterState {
     DWORD cullMode;
 };
 
+// Pixels past a target's last one that the stages may read and write back
+// unchanged, so that every span blends in whole groups of four.
+constexpr int kTargetSlack = 3;
+
 struct RenderTarget {
-    std::uint32_t* pixels; // rows from the top, width pixels each
+    std::uint32_t* pixels; // rows from the top, width pixels each, then kTargetSlack more
     int width, height;
 };
 

@@ -127,7 +127,7 @@ IDirect3DDevice8::Impl::Impl()
 
 IDirect3DDevice8::IDirect3DDevice8(UINT backBufferWidth, UINT backBufferHeight)
     : impl(new Impl), width(std::max<UINT>(backBufferWidth, 1)), height(std::max<UINT>(backBufferHeight, 1)),
-      backBuffer(static_cast<std::size_t>(width) * height, 0u)
+      backBuffer(static_cast<std::size_t>(width) * height + kTargetSlack, 0u)
 {
 }
 
@@ -149,7 +149,7 @@ HRESULT IDirect3DDevice8::Reset(UINT backBufferWidth, UINT backBufferHeight)
         return D3DERR_INVALIDCALL;
     width = backBufferWidth;
     height = backBufferHeight;
-    backBuffer.assign(static_cast<std::size_t>(width) * height, 0u);
+    backBuffer.assign(static_cast<std::size_t>(width) * height + kTargetSlack, 0u);
     impl->inScene = false;
     ++*impl->resets;
     return S_OK;

@@ -379,5 +379,5 @@ private:
     struct Impl;
     Impl* impl;
     UINT width, height;
-    std::vector<std::uint32_t> backBuffer;
+    std::vector<std::uint32_t> backBuffer; // width × height, then the rasteriser's slack
 };

@@ -420,6 +420,46 @@ TEST(Device, BlendModesWithModulatedTexture)
 
 // Pixel centres map onto texel centres when a W-texel texture spans W pixels,
 // so bilinear filtering returns the texels themselves; half a texel further
+// Spans of one to six pixels blend in groups of four: the pixels past a
+// span's end, on its row, on the next row and at the end of the back buffer,
+// keep what they held, and the span's own pixels blend as single ones do.
+TEST(Device, ShortSpansBlendOnlyTheirOwnPixels)
+{
+    const struct {
+        DWORD src, dest;
+    } modes[] = {{D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA}, {D3DBLEND_ONE, D3DBLEND_ONE}};
+    constexpr int kWidth = 7, kHeight = 3;
+    const DWORD colour = 0x90604020;
+    for (const auto& mode : modes)
+        for (int span = 1; span <= 6; ++span) {
+            IDirect3DDevice8 dev(kWidth, kHeight);
+            FlatState(dev);
+            dev.SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
+            dev.SetRenderState(D3DRS_SRCBLEND, mode.src);
+            dev.SetRenderState(D3DRS_DESTBLEND, mode.dest);
+            DWORD background[kHeight][kWidth];
+            for (int y = 0; y < kHeight; ++y)
+                for (int x = 0; x < kWidth; ++x) {
+                    background[y][x] = 0x01000000u * static_cast<DWORD>(40 * x + 90 * y) + 0x00112233u * static_cast<DWORD>(x + 1);
+                    const D3DRECT r{x, y, x + 1, y + 1};
+                    dev.Clear(1, &r, D3DCLEAR_TARGET, background[y][x], 1.0f, 0);
+                }
+            // Ending at the right edge on rows 0 and 2, the last row of the buffer.
+            const float x0 = static_cast<float>(kWidth - span);
+            Draw(dev, Quad(x0, 0, static_cast<float>(kWidth), 1, colour), D3DPT_TRIANGLESTRIP);
+            Draw(dev, Quad(x0, 2, static_cast<float>(kWidth), 3, colour), D3DPT_TRIANGLESTRIP);
+            // Ending inside row 1.
+            Draw(dev, Quad(0, 1, static_cast<float>(span), 2, colour), D3DPT_TRIANGLESTRIP);
+            for (int y = 0; y < kHeight; ++y)
+                for (int x = 0; x < kWidth; ++x) {
+                    const bool covered = y == 1 ? x < span : x >= kWidth - span;
+                    const DWORD d = background[y][x];
+                    const DWORD blended = mode.dest == D3DBLEND_ONE ? pixel::Add(colour, d) : pixel::BlendAlpha(colour, d);
+                    EXPECT_EQ(At(dev, x, y), covered ? blended : d) << span << " at " << x << ", " << y;
+                }
+        }
+}
+
 // on it averages neighbours, wrapping or clamping at the border.
 TEST(Device, BilinearSamplingAtTexelCentresWithWrapAndClamp)
 {
