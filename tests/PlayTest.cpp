@@ -114,9 +114,12 @@ TEST(Play, TheScreenshotShowsTheWaterTheHeadUpTextAndTheHall)
     for (int i = 0; i < 64; ++i)
         finished += run.Record("creature " + std::to_string(i)).at("finished") == "1" ? 1 : 0;
     ASSERT_GT(finished, 0) << "some creature of the first generation finishes by step 6000";
-    // The first hall cell is centred at (-0.45, 0.4): pixel (40, 60).
-    const std::uint32_t tile = shot.At(40 - 30, 60 - 22);
-    EXPECT_NE(tile, 0u) << "the hall's first cell shows its tile";
+    // Hall cells lie 80 × 60 pixels apart, ten to a row, the first centred at
+    // (-0.45, 0.4), pixel (40, 60); each finisher's tile shows near its corner.
+    for (int i = 0; i < finished; ++i) {
+        const int x = 40 + 80 * (i % 10) - 30, y = 60 + 60 * (i / 10) - 22;
+        EXPECT_NE(shot.At(x, y), 0u) << "hall cell " << i << " of " << finished;
+    }
 }
 
 TEST(Play, TheSameScriptGivesTheSameDumpAndScreenshot)
