@@ -164,28 +164,20 @@ inline U16x8 BlendRows(std::uint64_t upper, std::uint64_t lower, const RowWeight
     return (Widen2(upper) * rows.upper + Widen2(lower) * rows.lower + 128) >> 8;
 }
 
-// Two row-blended columns (eight lanes, as BlendRows gives) blended with the
-// horizontal fraction fx in 1/256.
-inline std::uint32_t BlendColumns(U16x8 columns, std::uint32_t fx)
+// Four pixels' pairs of row-blended columns (eight lanes each, as BlendRows
+// gives), each blended with its horizontal fraction fx in 1/256: the left
+// column's lanes of every pixel are added to its right column's.
+inline U8x16 BlendColumns4(const U16x8 (&columns)[4], const std::uint32_t (&fx)[4])
 {
-    U16x8 sum = columns * LoadWeights(kTapWeights.across[fx]);
-    sum = (sum + __builtin_shufflevector(sum, sum, 4, 5, 6, 7, 0, 1, 2, 3) + 128) >> 8;
-    return reinterpret_cast<U32x4>(Narrow(sum, sum))[0];
-}
-
-inline std::uint32_t BlendColumns(const std::uint16_t* lanes, std::uint32_t fx)
-{
-    U16x8 columns;
-    std::memcpy(&columns, lanes, sizeof columns);
-    return BlendColumns(columns, fx);
-}
-
-// Bilinear filter of two horizontal pairs of taps, the upper row's (left
-// texel in the low word) and the lower row's, with the rows' weights and the
-// horizontal fraction fx in 1/256.
-inline std::uint32_t Bilinear(std::uint64_t upper, std::uint64_t lower, const RowWeights& rows, std::uint32_t fx)
-{
-    return BlendColumns(BlendRows(upper, lower, rows), fx);
+    U64x2 sum[4];
+    for (int k = 0; k < 4; ++k)
+        sum[k] = reinterpret_cast<U64x2>(columns[k] * LoadWeights(kTapWeights.across[fx[k]]));
+    auto pair = [&](int k) {
+        const U16x8 left = reinterpret_cast<U16x8>(__builtin_shufflevector(sum[k], sum[k + 1], 0, 2));
+        const U16x8 right = reinterpret_cast<U16x8>(__builtin_shufflevector(sum[k], sum[k + 1], 1, 3));
+        return (left + right + 128) >> 8;
+    };
+    return Narrow(pair(0), pair(2));
 }
 
 } // namespace pixel

@@ -90,24 +90,30 @@ void SampleLinear(const Sampler& s, std::int64_t u, std::int64_t v, std::int64_t
     };
     const std::uint32_t *row0, *row1;
     pixel::RowWeights weights = rowsAt(v, row0, row1);
-    for (int i = 0; i < count; ++i, u += du) {
-        if constexpr (!kOneRow) {
-            weights = rowsAt(v, row0, row1);
-            v += dv;
+    const pixel::U8x16 alpha = reinterpret_cast<pixel::U8x16>(pixel::U32x4{} + alphaOr);
+    for (int i = 0; i < count; i += 4) { // count is a whole number of groups
+        pixel::U16x8 columns[4];
+        std::uint32_t fx[4];
+        for (int k = 0; k < 4; ++k, u += du) {
+            if constexpr (!kOneRow) {
+                weights = rowsAt(v, row0, row1);
+                v += dv;
+            }
+            const int tx = TexelIndex<AU>(u, w);
+            fx[k] = static_cast<std::uint32_t>(u >> (kTexelBits - 8)) & 0xFF;
+            const int x0 = AddressTexel<AU>(tx, w);
+            std::uint64_t upper, lower;
+            if (x0 == tx && tx + 1 < w) { // both taps inside the row: one load each
+                std::memcpy(&upper, row0 + x0, sizeof upper);
+                std::memcpy(&lower, row1 + x0, sizeof lower);
+            } else {
+                const int x1 = AddressTexel<AU>(tx + 1, w);
+                upper = row0[x0] | (std::uint64_t{row0[x1]} << 32);
+                lower = row1[x0] | (std::uint64_t{row1[x1]} << 32);
+            }
+            columns[k] = pixel::BlendRows(upper, lower, weights);
         }
-        const int tx = TexelIndex<AU>(u, w);
-        const std::uint32_t fx = static_cast<std::uint32_t>(u >> (kTexelBits - 8)) & 0xFF;
-        const int x0 = AddressTexel<AU>(tx, w);
-        std::uint64_t upper, lower;
-        if (x0 == tx && tx + 1 < w) { // both taps inside the row: one load each
-            std::memcpy(&upper, row0 + x0, sizeof upper);
-            std::memcpy(&lower, row1 + x0, sizeof lower);
-        } else {
-            const int x1 = AddressTexel<AU>(tx + 1, w);
-            upper = row0[x0] | (std::uint64_t{row0[x1]} << 32);
-            lower = row1[x0] | (std::uint64_t{row1[x1]} << 32);
-        }
-        out[i] = pixel::Bilinear(upper, lower, weights, fx) | alphaOr;
+        pixel::Store4(out + i, pixel::BlendColumns4(columns, fx) | alpha);
     }
 }
 
@@ -151,10 +157,15 @@ void SampleLinearMagnifiedRow(const Sampler& s, std::int64_t u, std::int64_t v, 
         }
     }
     const auto* lanes = reinterpret_cast<const std::uint16_t*>(blended);
-    for (int i = 0; i < count; ++i, u += du) {
-        const int c = static_cast<int>((u >> kTexelBits) - first);
-        const std::uint32_t fx = static_cast<std::uint32_t>(u >> (kTexelBits - 8)) & 0xFF;
-        out[i] = pixel::BlendColumns(lanes + 4 * c, fx) | alphaOr;
+    const pixel::U8x16 alpha = reinterpret_cast<pixel::U8x16>(pixel::U32x4{} + alphaOr);
+    for (int i = 0; i < count; i += 4) { // count is a whole number of groups
+        pixel::U16x8 columns[4];
+        std::uint32_t fx[4];
+        for (int k = 0; k < 4; ++k, u += du) {
+            std::memcpy(&columns[k], lanes + 4 * ((u >> kTexelBits) - first), sizeof columns[k]);
+            fx[k] = static_cast<std::uint32_t>(u >> (kTexelBits - 8)) & 0xFF;
+        }
+        pixel::Store4(out + i, pixel::BlendColumns4(columns, fx) | alpha);
     }
 }
 
