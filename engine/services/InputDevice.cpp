@@ -60,3 +60,16 @@ void CInputDevice::ReadImmediateState(IDirectInputDevice8* device, void* target,
             break;
     }
 }
+
+void CInputDevice::ReleaseInterfaces(IDirectInputDevice8*& device, IDirectInput8*& directInput)
+{
+    if (device != nullptr) {
+        device->Unacquire();
+        device->Release();
+        device = nullptr;
+    }
+    if (directInput != nullptr) {
+        directInput->Release();
+        directInput = nullptr;
+    }
+}

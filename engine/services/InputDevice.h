@@ -31,6 +31,8 @@ protected:
     // never created leaves target as it is; a failed read leaves it zeroed
     // (everything up, no movement) and tries to acquire the device again.
     static void ReadImmediateState(IDirectInputDevice8* device, void* target, DWORD size);
+    // Unacquires and releases a device and its input object, leaving both null.
+    static void ReleaseInterfaces(IDirectInputDevice8*& device, IDirectInput8*& directInput);
 };
 
 // A lost device may keep reporting itself lost; a frame never waits for it

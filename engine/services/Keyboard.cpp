@@ -30,15 +30,7 @@ CKeyboard::CKeyboard()
 
 CKeyboard::~CKeyboard()
 {
-    if (device != nullptr) {
-        device->Unacquire();
-        device->Release();
-        device = nullptr;
-    }
-    if (directInput != nullptr) {
-        directInput->Release();
-        directInput = nullptr;
-    }
+    ReleaseInterfaces(device, directInput);
 }
 
 void CKeyboard::Update()

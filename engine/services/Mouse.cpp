@@ -48,15 +48,7 @@ CMouse::CMouse()
 
 CMouse::~CMouse()
 {
-    if (device != nullptr) {
-        device->Unacquire();
-        device->Release();
-        device = nullptr;
-    }
-    if (directInput != nullptr) {
-        directInput->Release();
-        directInput = nullptr;
-    }
+    ReleaseInterfaces(device, directInput);
 }
 
 void CMouse::Update()
