@@ -317,12 +317,31 @@ Gradients MakeGradients(const Pipeline& pipe, const double (&x)[3], const double
     return g;
 }
 
-void RasteriseTriangle(const RenderTarget& target, const Pipeline& pipe, const ScreenVertex (&tri)[3])
+bool OutsideGuardBand(const ScreenVertex (&tri)[3])
 {
     for (const ScreenVertex& v : tri)
         if (std::fabs(v.x) > 2 * kGuardBand || std::fabs(v.y) > 2 * kGuardBand)
-            return ClipToGuardBand(target, pipe, tri);
+            return true;
+    return false;
+}
 
+// Attribute values of a triangle as a fixed-point plane: at the bounding
+// box's first pixel, and the steps per column and per row.
+struct Plane {
+    std::int64_t at, dx, dy;
+};
+
+// A triangle set up for its span loop.
+struct SetUp {
+    Edge edges[3];
+    std::int64_t rowFirst, rowLast, colFirst, colLast;
+    Plane planes[kAttributes];
+    Span span; // what holds for all of its spans
+};
+
+// False when the triangle covers no pixel centre of the target.
+bool SetUpTriangle(const RenderTarget& target, const Pipeline& pipe, const ScreenVertex (&tri)[3], SetUp& t)
+{
     std::int64_t sx[3], sy[3];
     for (int i = 0; i < 3; ++i) {
         sx[i] = Snap(tri[i].x);
@@ -331,9 +350,9 @@ void RasteriseTriangle(const RenderTarget& target, const Pipeline& pipe, const S
     // Positive area: clockwise as seen on the screen (y down).
     const std::int64_t area = (sx[1] - sx[0]) * (sy[2] - sy[0]) - (sx[2] - sx[0]) * (sy[1] - sy[0]);
     if (area == 0)
-        return;
+        return false;
     if ((pipe.cullMode == D3DCULL_CW && area > 0) || (pipe.cullMode == D3DCULL_CCW && area < 0))
-        return;
+        return false;
     int order[3] = {0, 1, 2};
     if (area < 0)
         std::swap(order[1], order[2]);
@@ -341,16 +360,15 @@ void RasteriseTriangle(const RenderTarget& target, const Pipeline& pipe, const S
     const auto [minY, maxY] = std::minmax({sy[0], sy[1], sy[2]});
     const auto [minX, maxX] = std::minmax({sx[0], sx[1], sx[2]});
     // Pixel rows and columns whose centres lie within the bounding box.
-    const std::int64_t rowFirst = std::max<std::int64_t>((minY + kSubPixel - 1) >> kSubPixelBits, 0);
-    const std::int64_t rowLast = std::min<std::int64_t>(maxY >> kSubPixelBits, target.height - 1);
-    const std::int64_t colFirst = std::max<std::int64_t>((minX + kSubPixel - 1) >> kSubPixelBits, 0);
-    const std::int64_t colLast = std::min<std::int64_t>(maxX >> kSubPixelBits, target.width - 1);
-    if (rowFirst > rowLast || colFirst > colLast)
-        return;
-    Edge edges[3];
+    t.rowFirst = std::max<std::int64_t>((minY + kSubPixel - 1) >> kSubPixelBits, 0);
+    t.rowLast = std::min<std::int64_t>(maxY >> kSubPixelBits, target.height - 1);
+    t.colFirst = std::max<std::int64_t>((minX + kSubPixel - 1) >> kSubPixelBits, 0);
+    t.colLast = std::min<std::int64_t>(maxX >> kSubPixelBits, target.width - 1);
+    if (t.rowFirst > t.rowLast || t.colFirst > t.colLast)
+        return false;
     for (int i = 0; i < 3; ++i) {
         const int a = order[i], b = order[(i + 1) % 3];
-        edges[i] = MakeEdge(sx[a], sy[a], sx[b], sy[b], rowFirst);
+        t.edges[i] = MakeEdge(sx[a], sy[a], sx[b], sy[b], t.rowFirst);
     }
 
     double x[3], y[3];
@@ -359,46 +377,132 @@ void RasteriseTriangle(const RenderTarget& target, const Pipeline& pipe, const S
         y[i] = static_cast<double>(sy[i]) / kSubPixel;
     }
     const Gradients g = MakeGradients(pipe, x, y, tri);
-
-    // 4. Span loop. Attributes become fixed-point planes anchored at the
-    // bounding box's first pixel, so each span starts with integer steps.
-    struct Plane {
-        std::int64_t at, dx, dy;
-    };
-    auto plane = [&](int k, double scale) {
-        const double ax = static_cast<double>(colFirst) - g.x0, ay = static_cast<double>(rowFirst) - g.y0;
+    const double ax = static_cast<double>(t.colFirst) - g.x0, ay = static_cast<double>(t.rowFirst) - g.y0;
+    for (int k = 0; k < kAttributes; ++k) {
+        const double scale = k < 2 ? static_cast<double>(kTexelOne) : static_cast<double>(1 << kColourBits);
         const double at = g.value[k] + g.ddx[k] * ax + g.ddy[k] * ay;
-        return Plane{RoundToInt(at * scale), RoundToInt(g.ddx[k] * scale), RoundToInt(g.ddy[k] * scale)};
-    };
-    Plane planes[kAttributes];
-    for (int k = 0; k < kAttributes; ++k)
-        planes[k] = plane(k, k < 2 ? static_cast<double>(kTexelOne) : static_cast<double>(1 << kColourBits));
-    Span span;
-    span.du = planes[0].dx;
-    span.dv = planes[1].dx;
-    for (int c = 0; c < 4; ++c)
-        span.dc[c] = planes[2 + c].dx;
-    span.filter = g.filter;
-    span.diffuseConstant = g.diffuseConstant;
-    span.diffuse = g.diffuse;
-    for (std::int64_t py = rowFirst; py <= rowLast; ++py) {
-        std::int64_t xl = colFirst, xr = colLast;
-        for (Edge& e : edges) {
-            ClipSpanToEdge(e, xl, xr);
-            NextRow(e);
-        }
-        if (xl > xr)
-            continue;
-        const std::int64_t ox = xl - colFirst, oy = py - rowFirst;
-        auto at = [&](int k) { return planes[k].at + planes[k].dx * ox + planes[k].dy * oy; };
-        span.target = target.pixels + py * target.width + xl;
-        span.count = static_cast<int>(xr - xl + 1);
-        span.u = at(0);
-        span.v = at(1);
-        for (int c = 0; c < 4; ++c)
-            span.c[c] = at(2 + c);
-        ShadeSpan(pipe, span);
+        t.planes[k] = {RoundToInt(at * scale), RoundToInt(g.ddx[k] * scale), RoundToInt(g.ddy[k] * scale)};
     }
+    t.span.du = t.planes[0].dx;
+    t.span.dv = t.planes[1].dx;
+    for (int c = 0; c < 4; ++c)
+        t.span.dc[c] = t.planes[2 + c].dx;
+    t.span.filter = g.filter;
+    t.span.diffuseConstant = g.diffuseConstant;
+    t.span.diffuse = g.diffuse;
+    return true;
+}
+
+// 4. Span loop.
+
+// Columns xl…xr of the triangle's next row (none when xl > xr).
+void NextSpan(SetUp& t, std::int64_t& xl, std::int64_t& xr)
+{
+    xl = t.colFirst;
+    xr = t.colLast;
+    for (Edge& e : t.edges) {
+        ClipSpanToEdge(e, xl, xr);
+        NextRow(e);
+    }
+}
+
+void ShadeRow(const RenderTarget& target, const Pipeline& pipe, SetUp& t, std::int64_t py, std::int64_t xl,
+              std::int64_t xr)
+{
+    const std::int64_t ox = xl - t.colFirst, oy = py - t.rowFirst;
+    auto at = [&](int k) { return t.planes[k].at + t.planes[k].dx * ox + t.planes[k].dy * oy; };
+    Span& span = t.span;
+    span.target = target.pixels + py * target.width + xl;
+    span.count = static_cast<int>(xr - xl + 1);
+    span.u = at(0);
+    span.v = at(1);
+    for (int c = 0; c < 4; ++c)
+        span.c[c] = at(2 + c);
+    ShadeSpan(pipe, span);
+}
+
+void DrawRows(const RenderTarget& target, const Pipeline& pipe, SetUp& t)
+{
+    for (std::int64_t py = t.rowFirst; py <= t.rowLast; ++py) {
+        std::int64_t xl, xr;
+        NextSpan(t, xl, xr);
+        if (xl <= xr)
+            ShadeRow(target, pipe, t, py, xl, xr);
+    }
+}
+
+void RasteriseTriangle(const RenderTarget& target, const Pipeline& pipe, const ScreenVertex (&tri)[3])
+{
+    if (OutsideGuardBand(tri))
+        return ClipToGuardBand(target, pipe, tri);
+    SetUp t;
+    if (SetUpTriangle(target, pipe, tri, t))
+        DrawRows(target, pipe, t);
+}
+
+// Whether b's attributes equal a's at every pixel, exactly.
+bool SamePlanes(const SetUp& a, const SetUp& b)
+{
+    if (a.span.filter != b.span.filter || a.span.diffuseConstant != b.span.diffuseConstant ||
+        a.span.diffuse != b.span.diffuse)
+        return false;
+    const std::int64_t dc = b.colFirst - a.colFirst, dr = b.rowFirst - a.rowFirst;
+    for (int k = 0; k < kAttributes; ++k) {
+        const Plane &p = a.planes[k], &q = b.planes[k];
+        if (p.dx != q.dx || p.dy != q.dy || q.at != p.at + p.dx * dc + p.dy * dr)
+            return false;
+    }
+    return true;
+}
+
+// Two triangles of one plane, such as a sprite's, each row's two spans
+// meeting at the shared edge shaded as one span: the same pixels in half
+// the spans.
+void DrawPlanePair(const RenderTarget& target, const Pipeline& pipe, SetUp& a, SetUp& b)
+{
+    const std::int64_t first = std::min(a.rowFirst, b.rowFirst), last = std::max(a.rowLast, b.rowLast);
+    for (std::int64_t py = first; py <= last; ++py) {
+        std::int64_t al = 0, ar = -1, bl = 0, br = -1;
+        if (py >= a.rowFirst && py <= a.rowLast)
+            NextSpan(a, al, ar);
+        if (py >= b.rowFirst && py <= b.rowLast)
+            NextSpan(b, bl, br);
+        if (al > ar) {
+            if (bl <= br)
+                ShadeRow(target, pipe, b, py, bl, br);
+        } else if (bl > br) {
+            ShadeRow(target, pipe, a, py, al, ar);
+        } else if (ar + 1 == bl) {
+            ShadeRow(target, pipe, a, py, al, br);
+        } else if (br + 1 == al) {
+            ShadeRow(target, pipe, a, py, bl, ar);
+        } else {
+            ShadeRow(target, pipe, a, py, al, ar);
+            ShadeRow(target, pipe, b, py, bl, br);
+        }
+    }
+}
+
+// Two consecutive triangles of a strip; null when a vertex is not visible.
+void RasterisePair(const RenderTarget& target, const Pipeline& pipe, const ScreenVertex (*first)[3],
+                   const ScreenVertex (*second)[3])
+{
+    if (!first || !second || OutsideGuardBand(*first) || OutsideGuardBand(*second)) {
+        if (first)
+            RasteriseTriangle(target, pipe, *first);
+        if (second)
+            RasteriseTriangle(target, pipe, *second);
+        return;
+    }
+    SetUp a, b;
+    const bool drawsA = SetUpTriangle(target, pipe, *first, a);
+    const bool drawsB = SetUpTriangle(target, pipe, *second, b);
+    if (drawsA && drawsB && SamePlanes(a, b))
+        return DrawPlanePair(target, pipe, a, b);
+    if (drawsA)
+        DrawRows(target, pipe, a);
+    if (drawsB)
+        DrawRows(target, pipe, b);
 }
 
 } // namespace
@@ -407,23 +511,38 @@ void DrawTriangles(const RenderTarget& target, const RasterState& state, const R
                    D3DPRIMITIVETYPE type, UINT primitives)
 {
     const Pipeline pipe = Resolve(state);
-    for (UINT k = 0; k < primitives; ++k) {
-        // Strip triangles alternate their vertex order so all keep one winding.
-        const RasterVertex* v[3];
-        if (type == D3DPT_TRIANGLELIST) {
-            v[0] = &vertices[3 * k];
-            v[1] = &vertices[3 * k + 1];
-            v[2] = &vertices[3 * k + 2];
-        } else {
-            v[0] = &vertices[k + (k & 1)];
-            v[1] = &vertices[k + 1 - (k & 1)];
-            v[2] = &vertices[k + 2];
+    auto transform = [&](const RasterVertex& in, ScreenVertex& out) {
+        return TransformVertex(state.transform, in, target.width, target.height, out);
+    };
+    if (type == D3DPT_TRIANGLELIST) {
+        for (UINT k = 0; k < primitives; ++k) {
+            ScreenVertex tri[3];
+            bool visible = true;
+            for (int i = 0; i < 3 && visible; ++i)
+                visible = transform(vertices[3 * k + i], tri[i]);
+            if (visible)
+                RasteriseTriangle(target, pipe, tri);
         }
-        ScreenVertex tri[3];
-        bool visible = true;
-        for (int i = 0; i < 3 && visible; ++i)
-            visible = TransformVertex(state.transform, *v[i], target.width, target.height, tri[i]);
-        if (visible)
-            RasteriseTriangle(target, pipe, tri);
+        return;
+    }
+    // Strip triangles alternate their vertex order so all keep one winding:
+    // each pair of them is (0, 1, 2) and (2, 1, 3) of its four vertices.
+    for (UINT k = 0; k < primitives; k += 2) {
+        const RasterVertex* v = vertices + k;
+        const bool pair = k + 1 < primitives;
+        ScreenVertex s[4];
+        bool visible[4];
+        for (int i = 0; i < (pair ? 4 : 3); ++i)
+            visible[i] = transform(v[i], s[i]);
+        const ScreenVertex first[3] = {s[0], s[1], s[2]};
+        const bool firstVisible = visible[0] && visible[1] && visible[2];
+        if (!pair) {
+            if (firstVisible)
+                RasteriseTriangle(target, pipe, first);
+            return;
+        }
+        const ScreenVertex second[3] = {s[2], s[1], s[3]};
+        const bool secondVisible = visible[2] && visible[1] && visible[3];
+        RasterisePair(target, pipe, firstVisible ? &first : nullptr, secondVisible ? &second : nullptr);
     }
 }

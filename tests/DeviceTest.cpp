@@ -349,6 +349,70 @@ TEST(Device, LongSlantedTrianglesCoverExactlyTheirEdgeFunctions)
     }
 }
 
+// A strip's two triangles draw the same pixels as the same triangles drawn
+// as a list, one after the other: over a patterned target, blended,
+// textured and filtered, whether the pair is a rectangle (either way
+// round), a parallelogram, folded over its shared edge, gouraud-shaded or
+// partly off the target.
+TEST(Device, StripPairsDrawAsTheirTrianglesDrawnApart)
+{
+    struct Case {
+        const char* name;
+        float x[4], y[4]; // strip order
+        DWORD colour[4];
+        float u[4], v[4];
+    };
+    constexpr DWORD k = 0xC0E0A080;
+    const Case cases[] = {
+        {"rectangle", {1.25f, 9.5f, 1.25f, 9.5f}, {0.75f, 0.75f, 6.0f, 6.0f}, {k, k, k, k}, {0, 1, 0, 1}, {0, 0, 1, 1}},
+        {"magnified", {0.5f, 10.5f, 0.5f, 10.5f}, {0.5f, 0.5f, 6.5f, 6.5f}, {k, k, k, k}, {0.1f, 0.4f, 0.1f, 0.4f},
+         {0.2f, 0.2f, 0.7f, 0.7f}},
+        {"mirrored", {9.5f, 1.25f, 9.5f, 1.25f}, {0.75f, 0.75f, 6.0f, 6.0f}, {k, k, k, k}, {1, 0, 1, 0}, {0, 0, 1, 1}},
+        {"parallelogram", {2.0f, 9.0f, 0.0f, 7.0f}, {0.0f, 1.0f, 7.0f, 8.0f}, {k, k, k, k}, {0, 2, 0, 2}, {0, 0, 1, 1}},
+        {"folded", {1.0f, 9.0f, 8.0f, 2.0f}, {1.0f, 1.0f, 7.0f, 2.0f}, {k, k, k, k}, {0, 1, 0, 1}, {0, 0, 1, 1}},
+        {"gouraud", {1.0f, 9.0f, 1.0f, 9.0f}, {1.0f, 1.0f, 7.0f, 7.0f}, {0xFF0000FF, 0x8000FF00, 0x40FF0000, k},
+         {0, 1, 0, 1}, {0, 0, 1, 1}},
+        {"off the target", {-3.5f, 8.25f, -3.5f, 8.25f}, {-2.0f, -2.0f, 12.5f, 12.5f}, {k, k, k, k}, {0, 3, 0, 3},
+         {0, 0, 2, 2}},
+    };
+    std::vector<DWORD> texels(16);
+    for (std::size_t i = 0; i < texels.size(); ++i)
+        texels[i] = 0x11000000u * static_cast<DWORD>(i) + 0x00304050u * static_cast<DWORD>(i % 5) + 0x000F0000u;
+    for (const Case& c : cases) {
+        std::vector<DWORD> images[2];
+        for (int asList = 0; asList < 2; ++asList) {
+            IDirect3DDevice8 dev(11, 9);
+            UsePixelCoordinates(dev);
+            IDirect3DTexture8* texture = MakeTexture(dev, 4, 4, texels);
+            dev.SetTexture(0, texture);
+            texture->Release();
+            for (int y = 0; y < 9; ++y)
+                for (int x = 0; x < 11; ++x) {
+                    const D3DRECT r{x, y, x + 1, y + 1};
+                    dev.Clear(1, &r, D3DCLEAR_TARGET, 0x9F000000u + 0x00130A07u * static_cast<DWORD>(x + 11 * y), 1.0f, 0);
+                }
+            dev.SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+            dev.SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
+            dev.SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
+            dev.SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
+            dev.SetTextureStageState(0, D3DTSS_COLORARG2, D3DTA_DIFFUSE);
+            dev.SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_MODULATE);
+            dev.SetTextureStageState(0, D3DTSS_ALPHAARG2, D3DTA_DIFFUSE);
+            dev.SetTextureStageState(0, D3DTSS_MAGFILTER, D3DTEXF_LINEAR);
+            dev.SetTextureStageState(0, D3DTSS_MINFILTER, D3DTEXF_LINEAR);
+            std::vector<Vertex> strip;
+            for (int i = 0; i < 4; ++i)
+                strip.push_back({c.x[i], c.y[i], 0, c.colour[i], c.u[i], c.v[i]});
+            if (asList)
+                Draw(dev, {strip[0], strip[1], strip[2], strip[2], strip[1], strip[3]}, D3DPT_TRIANGLELIST);
+            else
+                Draw(dev, strip, D3DPT_TRIANGLESTRIP);
+            images[asList].assign(dev.BackBufferPixels(), dev.BackBufferPixels() + 11 * 9);
+        }
+        EXPECT_EQ(images[0], images[1]) << c.name;
+    }
+}
+
 // Counter-clockwise culling drops triangles that turn counter-clockwise on
 // the screen (y down); clockwise culling the others; strips keep one winding.
 TEST(Device, CullModesFollowScreenWinding)
