@@ -34,6 +34,14 @@ constexpr int WATER_FIRST_INNER = 1;
 constexpr int WATER_LAST_INNER = WATER_SIDE - 2;
 constexpr float WATER_CELL_SCALE = 127.0f; // cells from the centre to the edge
 constexpr float WATER_CENTRE_CELL = 128.0f;
+// Columns of water pixels shaded together: a 64-byte cache line of them.
+constexpr int WATER_DRAW_BAND = 16;
+
+// Eight heights, or eight unsigned 16-bit lanes, in the compilers' portable
+// vector types.
+using Heights8 = std::int16_t __attribute__((vector_size(16)));
+using Lanes8 = std::uint16_t __attribute__((vector_size(16)));
+constexpr int LANES = 8;
 
 std::uint32_t ChannelByte(float c)
 {
@@ -58,6 +66,29 @@ std::uint32_t SlopeShade(int magnitude)
 int ClampCell(int cell)
 {
     return std::clamp(cell, WATER_FIRST_INNER, WATER_LAST_INNER);
+}
+
+// For y = 1 … 256 (the last two unused): indices[y] = the palette index
+// (slope + 256) of cell (x, y), whose slope is its height less that of cell
+// (x − 1, y − 1), clamped to ±255. Eight at a time and exact: the larger
+// height less the smaller cannot overflow an unsigned lane.
+void ColumnSlopeIndices(const std::int16_t* heights, int x, std::uint16_t* indices)
+{
+    const Lanes8 maxSlope = Lanes8{} + WATER_MAX_SLOPE;
+    const std::int16_t* column = heights + x * WATER_SIDE;
+    const std::int16_t* leftColumn = heights + (x - 1) * WATER_SIDE;
+    for (int y = WATER_FIRST_INNER; y <= WATER_SIDE; y += LANES) {
+        Heights8 a, b;
+        std::memcpy(&a, column + y, sizeof a);
+        std::memcpy(&b, leftColumn + y - 1, sizeof b);
+        const Lanes8 falling = reinterpret_cast<Lanes8>(a < b); // all ones or zero
+        const Lanes8 magnitude = reinterpret_cast<Lanes8>(a < b ? b : a) - reinterpret_cast<Lanes8>(a < b ? a : b);
+        const Lanes8 excess = magnitude > maxSlope ? magnitude - maxSlope : Lanes8{};
+        const Lanes8 clamped = magnitude - excess;
+        // (m ^ all ones) − all ones = −m.
+        const Lanes8 index = ((clamped ^ falling) - falling) + WATER_SIDE;
+        std::memcpy(indices + y, &index, sizeof index);
+    }
 }
 
 } // namespace
@@ -143,12 +174,19 @@ void CScenery::DrawWater()
     const bool rockLocked = rockTexture->Lock(false, true);
     // A refused lock leaves no pixels to write; the water keeps its last image.
     if (waterTexture->Lock(true, false)) {
-        for (int x = WATER_FIRST_INNER; x <= WATER_LAST_INNER; ++x) {
-            const std::int16_t* column = previousHeights + x * WATER_SIDE;
-            const std::int16_t* leftColumn = previousHeights + (x - 1) * WATER_SIDE;
+        // The heights run along y and the pixels along x: bands of columns,
+        // shaded a column at a time and stored a row at a time, keep both
+        // within a few cache lines.
+        std::uint16_t indices[WATER_DRAW_BAND][WATER_SIDE + 1];
+        CTexture* const texture = waterTexture;
+        for (int band = 0; band < WATER_SIDE; band += WATER_DRAW_BAND) {
+            const int firstX = std::max(band, WATER_FIRST_INNER);
+            const int columns = std::min(band + WATER_DRAW_BAND - 1, WATER_LAST_INNER) - firstX + 1;
+            for (int i = 0; i < columns; ++i)
+                ColumnSlopeIndices(previousHeights, firstX + i, indices[i]);
             for (int y = WATER_FIRST_INNER; y <= WATER_LAST_INNER; ++y) {
-                const int slope = std::clamp(column[y] - leftColumn[y - 1], -WATER_MAX_SLOPE, WATER_MAX_SLOPE);
-                waterTexture->SetPixel(x, y, SlopeColour(slope));
+                for (int i = 0; i < columns; ++i)
+                    texture->SetPixel(firstX + i, y, slopePalette[indices[i][y]]);
             }
         }
         waterTexture->Unlock();

@@ -61,8 +61,11 @@ public:
         return lockedBits + static_cast<std::ptrdiff_t>(y) * lockedPitch +
                static_cast<std::ptrdiff_t>(TEXTURE_BYTES_PER_PIXEL) * x;
     }
-    // Texels are 32-bit words, so a pixel is stored as one.
-    void SetPixel(int x, int y, DWORD value) { *reinterpret_cast<DWORD*>(PixelAddress(x, y)) = value; }
+    // Texels are 32-bit words, so a pixel is stored as one: as the member of
+    // a struct of its own, which tells the compiler that the store cannot
+    // change this texture's fields (a bare 32-bit store might be lockedPitch),
+    // so that a loop of stores keeps them in registers.
+    void SetPixel(int x, int y, DWORD value) { reinterpret_cast<Texel*>(PixelAddress(x, y))->value = value; }
     // Copy level 0 to or from a buffer of rows of levelDesc.Width pixels
     // stored back to back, at most byteCount bytes. Do nothing unlocked.
     void ReadPixels(void* buffer, std::size_t byteCount) const;
@@ -82,5 +85,9 @@ public:
     void (*onReload)(CTexture* texture) = nullptr; // called after a successful refresh
 
 private:
+    struct Texel {
+        DWORD value;
+    };
+
     void BuildPath(const char* fileName, char* path) const;
 };
