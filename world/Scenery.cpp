@@ -144,14 +144,18 @@ float CScenery::TouchWater(const D3DXVECTOR3& position, float weight)
 
 void CScenery::StepWater()
 {
+    // The eight neighbours summed in another grouping, which integer addition
+    // allows: the left and right columns are added once per cell, not thrice.
+    int sides[WATER_SIDE];
     for (int x = WATER_FIRST_INNER; x <= WATER_LAST_INNER; ++x) {
         const std::int16_t* left = previousHeights + (x - 1) * WATER_SIDE;
         const std::int16_t* middle = previousHeights + x * WATER_SIDE;
         const std::int16_t* right = previousHeights + (x + 1) * WATER_SIDE;
         std::int16_t* out = currentHeights + x * WATER_SIDE;
+        for (int y = 0; y < WATER_SIDE; ++y)
+            sides[y] = left[y] + right[y];
         for (int y = WATER_FIRST_INNER; y <= WATER_LAST_INNER; ++y) {
-            const int n = left[y - 1] + left[y] + left[y + 1] + middle[y - 1] + middle[y + 1] + right[y - 1] +
-                          right[y] + right[y + 1];
+            const int n = sides[y - 1] + sides[y] + sides[y + 1] + middle[y - 1] + middle[y + 1];
             const int value = n / WAVE_NEIGHBOUR_DIVISOR - out[y];
             out[y] = static_cast<std::int16_t>(value * WAVE_DAMPING_NUMERATOR / WAVE_DAMPING_DENOMINATOR);
         }
