@@ -62,10 +62,15 @@ void SamplePoint(const Sampler& s, std::int64_t u, std::int64_t v, std::int64_t 
     const std::uint32_t* const texels = s.texels;
     const int w = s.width, h = s.height;
     const std::uint32_t alphaOr = s.alphaOr;
-    for (int i = 0; i < count; ++i, u += du, v += dv) {
-        const int x = AddressTexel<AU>(TexelIndex<AU>(u, w), w);
-        const int y = AddressTexel<AV>(TexelIndex<AV>(v, h), h);
-        out[i] = texels[y * w + x] | alphaOr;
+    // Four pixels to one store, which the next stage's loads can forward from.
+    for (int i = 0; i < count; i += 4) { // count is a whole number of groups
+        pixel::U32x4 group;
+        for (int k = 0; k < 4; ++k, u += du, v += dv) {
+            const int x = AddressTexel<AU>(TexelIndex<AU>(u, w), w);
+            const int y = AddressTexel<AV>(TexelIndex<AV>(v, h), h);
+            group[k] = texels[y * w + x] | alphaOr;
+        }
+        pixel::Store4(out + i, reinterpret_cast<pixel::U8x16>(group));
     }
 }
 

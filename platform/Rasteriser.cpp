@@ -414,6 +414,9 @@ void ShadeRow(const RenderTarget& target, const Pipeline& pipe, SetUp& t, std::i
     Span& span = t.span;
     span.target = target.pixels + py * target.width + xl;
     span.count = static_cast<int>(xr - xl + 1);
+    // The next row's pixels are about as far along; fetch them while this row shades.
+    __builtin_prefetch(span.target + target.width, 1);
+    __builtin_prefetch(span.target + target.width + span.count, 1);
     span.u = at(0);
     span.v = at(1);
     for (int c = 0; c < 4; ++c)
