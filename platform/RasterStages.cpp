@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <type_traits>
 
 namespace raster {
 namespace {
@@ -87,39 +88,61 @@ void SampleLinear(const Sampler& s, std::int64_t u, std::int64_t v, std::int64_t
     const std::uint32_t* const texels = s.texels;
     const int w = s.width, h = s.height;
     const std::uint32_t alphaOr = s.alphaOr;
-    auto rowsAt = [&](std::int64_t vv, const std::uint32_t*& row0, const std::uint32_t*& row1) {
+    auto rowsAt = [&](auto insideV, std::int64_t vv, const std::uint32_t*& row0, const std::uint32_t*& row1) {
         const int ty = TexelIndex<AV>(vv, h);
-        row0 = texels + AddressTexel<AV>(ty, h) * w;
-        row1 = texels + AddressTexel<AV>(ty + 1, h) * w;
+        if constexpr (insideV) {
+            row0 = texels + ty * w;
+            row1 = row0 + w;
+        } else {
+            row0 = texels + AddressTexel<AV>(ty, h) * w;
+            row1 = texels + AddressTexel<AV>(ty + 1, h) * w;
+        }
         return pixel::RowWeightsFor(static_cast<std::uint32_t>(vv >> (kTexelBits - 8)) & 0xFF);
     };
-    const std::uint32_t *row0, *row1;
-    pixel::RowWeights weights = rowsAt(v, row0, row1);
     const pixel::U8x16 alpha = reinterpret_cast<pixel::U8x16>(pixel::U32x4{} + alphaOr);
-    for (int i = 0; i < count; i += 4) { // count is a whole number of groups
-        pixel::U16x8 columns[4];
-        std::uint32_t fx[4];
-        for (int k = 0; k < 4; ++k, u += du) {
-            if constexpr (!kOneRow) {
-                weights = rowsAt(v, row0, row1);
-                v += dv;
+    auto sample = [&](auto insideU, auto insideV) {
+        const std::uint32_t *row0, *row1;
+        pixel::RowWeights weights = rowsAt(insideV, v, row0, row1);
+        for (int i = 0; i < count; i += 4) { // count is a whole number of groups
+            pixel::U16x8 columns[4];
+            std::uint32_t fx[4];
+            for (int k = 0; k < 4; ++k, u += du) {
+                if constexpr (!kOneRow) {
+                    weights = rowsAt(insideV, v, row0, row1);
+                    v += dv;
+                }
+                const int tx = TexelIndex<AU>(u, w);
+                fx[k] = static_cast<std::uint32_t>(u >> (kTexelBits - 8)) & 0xFF;
+                const int x0 = insideU ? tx : AddressTexel<AU>(tx, w);
+                std::uint64_t upper, lower;
+                if (insideU || (x0 == tx && tx + 1 < w)) { // both taps inside the row: one load each
+                    std::memcpy(&upper, row0 + x0, sizeof upper);
+                    std::memcpy(&lower, row1 + x0, sizeof lower);
+                } else {
+                    const int x1 = AddressTexel<AU>(tx + 1, w);
+                    upper = row0[x0] | (std::uint64_t{row0[x1]} << 32);
+                    lower = row1[x0] | (std::uint64_t{row1[x1]} << 32);
+                }
+                columns[k] = pixel::BlendRows(upper, lower, weights);
             }
-            const int tx = TexelIndex<AU>(u, w);
-            fx[k] = static_cast<std::uint32_t>(u >> (kTexelBits - 8)) & 0xFF;
-            const int x0 = AddressTexel<AU>(tx, w);
-            std::uint64_t upper, lower;
-            if (x0 == tx && tx + 1 < w) { // both taps inside the row: one load each
-                std::memcpy(&upper, row0 + x0, sizeof upper);
-                std::memcpy(&lower, row1 + x0, sizeof lower);
-            } else {
-                const int x1 = AddressTexel<AU>(tx + 1, w);
-                upper = row0[x0] | (std::uint64_t{row0[x1]} << 32);
-                lower = row1[x0] | (std::uint64_t{row1[x1]} << 32);
-            }
-            columns[k] = pixel::BlendRows(upper, lower, weights);
+            pixel::Store4(out + i, pixel::BlendColumns4(columns, fx) | alpha);
         }
-        pixel::Store4(out + i, pixel::BlendColumns4(columns, fx) | alpha);
-    }
+    };
+    // Coordinates move linearly, so when the span's first and last taps lie
+    // inside the texture, all do and need no addressing.
+    auto inside = [](std::int64_t first, std::int64_t last, int side) {
+        return std::min(first, last) >= 0 && (std::max(first, last) >> kTexelBits) + 1 < side;
+    };
+    const bool insideU = inside(u, u + du * (count - 1), w);
+    const bool insideV = !kOneRow && inside(v, v + dv * (count - 1), h);
+    if (insideU && insideV)
+        sample(std::true_type{}, std::true_type{});
+    else if (insideU)
+        sample(std::true_type{}, std::false_type{});
+    else if (insideV)
+        sample(std::false_type{}, std::true_type{});
+    else
+        sample(std::false_type{}, std::false_type{});
 }
 
 // The same filter for an axis-aligned span that magnifies (at most one texel

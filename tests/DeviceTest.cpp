@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -831,6 +833,48 @@ TEST(Device, BindingsHoldReferences)
 // Bilinear filtering follows its documented integer arithmetic exactly:
 // taps at floor(s), s = u·W − 0.5, weights of 1/256 rounded, the rows blended
 // first and the columns then, each step rounded. Checked for a span along one
+// Spans whose taps all fall inside the texture skip addressing: they draw
+// the same pixels as the same spans moved a whole texture along, whose taps
+// wrap. Minified and magnified rows, and spans walking across rows.
+TEST(Device, SpansInsideTheTextureSampleAsWrappedOnes)
+{
+    const struct {
+        const char* name;
+        float x[4], y[4]; // strip order
+        float u0, u1, v0, v1, skew; // skew: v added along the top and bottom edges
+    } cases[] = {
+        {"minified", {0, 12, 0, 12}, {0, 0, 6, 6}, 0.046875f, 0.90625f, 0.25f, 0.5f, 0},
+        {"magnified", {0, 12, 0, 12}, {0, 0, 6, 6}, 0.125f, 0.3125f, 0.125f, 0.625f, 0},
+        {"across rows", {0.5f, 12, 0, 11.5f}, {0, 1.5f, 4.5f, 6}, 0.0625f, 0.84375f, 0.125f, 0.375f, 0.375f},
+    };
+    std::vector<DWORD> texels(32 * 8);
+    for (std::size_t i = 0; i < texels.size(); ++i)
+        texels[i] = static_cast<DWORD>(i * 2654435761u);
+    for (const auto& c : cases) {
+        std::vector<DWORD> images[2];
+        for (int moved = 0; moved < 2; ++moved) {
+            IDirect3DDevice8 dev(12, 6);
+            UsePixelCoordinates(dev);
+            IDirect3DTexture8* texture = MakeTexture(dev, 32, 8, texels);
+            dev.SetTexture(0, texture);
+            texture->Release();
+            dev.SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+            dev.SetTextureStageState(0, D3DTSS_MAGFILTER, D3DTEXF_LINEAR);
+            dev.SetTextureStageState(0, D3DTSS_MINFILTER, D3DTEXF_LINEAR);
+            dev.SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_SELECTARG1);
+            const float shift = moved ? 1.0f : 0.0f;
+            const float u[4] = {c.u0, c.u1, c.u0, c.u1}, v[4] = {c.v0, c.v0 + c.skew, c.v1, c.v1 + c.skew};
+            std::vector<Vertex> strip;
+            for (int i = 0; i < 4; ++i)
+                strip.push_back({c.x[i], c.y[i], 0, 0xFFFFFFFF, u[i] + shift, v[i] + shift});
+            Draw(dev, strip, D3DPT_TRIANGLESTRIP);
+            images[moved].assign(dev.BackBufferPixels(), dev.BackBufferPixels() + 12 * 6);
+        }
+        EXPECT_EQ(images[0], images[1]) << c.name;
+        EXPECT_NE(std::count(images[0].begin(), images[0].end(), 0u), 12 * 6) << c.name;
+    }
+}
+
 // texture row and for one that crosses rows, with wrapping at both ends.
 TEST(Device, BilinearFollowsItsIntegerArithmeticOnEveryPath)
 {
