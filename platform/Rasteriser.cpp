@@ -269,14 +269,14 @@ void ClipSpanToEdge(const Edge& e, std::int64_t& xl, std::int64_t& xr)
         xr = xl - 1;
 }
 
+// The carry comes at irregular rows on slanted edges, so it is added
+// rather than branched on.
 void NextRow(Edge& e)
 {
-    e.quotient += e.rowQuotient;
     e.remainder += e.rowRemainder;
-    if (e.remainder >= e.divisor) {
-        e.remainder -= e.divisor;
-        ++e.quotient;
-    }
+    const std::int64_t carry = e.remainder >= e.divisor;
+    e.quotient += e.rowQuotient + carry;
+    e.remainder -= e.divisor & -carry;
 }
 
 Gradients MakeGradients(const Pipeline& pipe, const double (&x)[3], const double (&y)[3], const ScreenVertex (&tri)[3])
