@@ -26,12 +26,13 @@ float Length(const D3DXVECTOR3& v)
     return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
 }
 
-// Everything SetRotationKeepTranslation writes: rows 0 … 2 whole and the last element.
-bool HoldsRestingRotation(const D3DXMATRIX& transform)
+// What SetRotationKeepTranslation writes for heading +0, without the
+// trigonometry: rows 0 … 2 whole and the last element.
+void SetRestingRotation(D3DXMATRIX* transform)
 {
     const D3DXMATRIX& resting = RestingRotation();
-    return std::memcmp(transform.m, resting.m, 3 * sizeof transform.m[0]) == 0 &&
-           std::memcmp(&transform._44, &resting._44, sizeof transform._44) == 0;
+    std::memcpy(transform->m, resting.m, 3 * sizeof transform->m[0]);
+    transform->_44 = resting._44;
 }
 
 } // namespace
@@ -46,11 +47,11 @@ void CCreature::PhysicsStep()
     transform._42 += velocity.y;
     transform._43 += velocity.z;
     heading += turnRate;
-    // Rebuilding the rotation for heading +0 would give the resting one's bits;
-    // recognising it saves the trigonometry, and after this the rotation is
-    // the resting one exactly when the heading is +0.
+    // Members only push, so the heading stays +0 and this is the usual case.
     const bool resting = heading == 0.0f && !std::signbit(heading);
-    if (!resting || !HoldsRestingRotation(transform))
+    if (resting)
+        SetRestingRotation(&transform);
+    else
         SetRotationKeepTranslation(&transform, 0.0f, 0.0f, heading);
 
     D3DXVECTOR3 position;
