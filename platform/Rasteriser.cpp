@@ -214,7 +214,11 @@ std::int64_t RoundToInt(double x)
 
 std::int64_t Snap(float coordinate)
 {
-    return static_cast<std::int64_t>(std::floor(static_cast<double>(coordinate) * kSubPixel + 0.5));
+    // Floor without a library call; coordinates inside the guard band keep
+    // the conversion well inside 64 bits.
+    const double scaled = static_cast<double>(coordinate) * kSubPixel + 0.5;
+    const std::int64_t truncated = static_cast<std::int64_t>(scaled);
+    return truncated - (static_cast<double>(truncated) > scaled);
 }
 
 // An edge function E(p) = A·(px − xa) + B·(py − ya) in sub-pixel units,
