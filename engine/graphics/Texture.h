@@ -61,11 +61,10 @@ public:
         return lockedBits + static_cast<std::ptrdiff_t>(y) * lockedPitch +
                static_cast<std::ptrdiff_t>(TEXTURE_BYTES_PER_PIXEL) * x;
     }
-    // Texels are 32-bit words, so a pixel is stored as one: as the member of
-    // a struct of its own, which tells the compiler that the store cannot
-    // change this texture's fields (a bare 32-bit store might be lockedPitch),
-    // so that a loop of stores keeps them in registers.
-    void SetPixel(int x, int y, DWORD value) { reinterpret_cast<Texel*>(PixelAddress(x, y))->value = value; }
+    // Texels are 32-bit words and are stored as such. The row pitch is kept
+    // wider than 32 bits, so the compiler knows a pixel store cannot change
+    // it and a loop of stores keeps it in a register.
+    void SetPixel(int x, int y, DWORD value) { *reinterpret_cast<DWORD*>(PixelAddress(x, y)) = value; }
     // Copy level 0 to or from a buffer of rows of levelDesc.Width pixels
     // stored back to back, at most byteCount bytes. Do nothing unlocked.
     void ReadPixels(void* buffer, std::size_t byteCount) const;
@@ -76,7 +75,7 @@ public:
     float normWidth = 0.0f;             // width × refWidthInv
     float normHeight = 0.0f;            // height × refHeightInv
     IDirect3DTexture8* d3dTexture = nullptr; // one reference owned; null when none could be made
-    INT lockedPitch = 0;                // bytes per row while locked
+    std::ptrdiff_t lockedPitch = 0;     // bytes per row while locked
     BYTE* lockedBits = nullptr;         // level 0 while locked, else null
     D3DSURFACE_DESC levelDesc = {};     // level 0, read at each outermost lock
     bool lockedReadOnly = true;
@@ -85,9 +84,5 @@ public:
     void (*onReload)(CTexture* texture) = nullptr; // called after a successful refresh
 
 private:
-    struct Texel {
-        DWORD value;
-    };
-
     void BuildPath(const char* fileName, char* path) const;
 };
