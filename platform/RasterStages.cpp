@@ -197,8 +197,11 @@ void SampleLinearMagnifiedRow(const Sampler& s, std::int64_t u, std::int64_t v, 
     }
 }
 
-using SampleFunction = void (*)(const Sampler&, std::int64_t, std::int64_t, std::int64_t, std::int64_t, int,
-                                std::uint32_t*);
+// No texture reads opaque white.
+void SampleWhite(const Sampler&, std::int64_t, std::int64_t, std::int64_t, std::int64_t, int count, std::uint32_t* out)
+{
+    std::fill_n(out, count, 0xFFFFFFFFu);
+}
 
 enum class Walk { kAny, kOneRow, kMagnifiedRow };
 
@@ -215,31 +218,13 @@ SampleFunction PickFilter(Filter filter, Walk walk)
 }
 
 template <Address AU>
-SampleFunction PickSampler(Filter filter, Walk walk, Address av)
+SampleFunction PickAddressV(Filter filter, Walk walk, Address av)
 {
     switch (av) {
     case Address::kWrapMask: return PickFilter<AU, Address::kWrapMask>(filter, walk);
     case Address::kWrapModulo: return PickFilter<AU, Address::kWrapModulo>(filter, walk);
     default: return PickFilter<AU, Address::kClamp>(filter, walk);
     }
-}
-
-void SampleSpan(const Sampler& s, const Span& span, int count, std::uint32_t* out)
-{
-    if (!s.texels) {
-        std::fill_n(out, count, 0xFFFFFFFFu); // no texture reads opaque white
-        return;
-    }
-    SampleFunction f;
-    const Walk walk = span.dv != 0                                         ? Walk::kAny
-                      : (span.du <= kTexelOne && span.du >= -kTexelOne) ? Walk::kMagnifiedRow
-                                                                          : Walk::kOneRow;
-    switch (s.addressU) {
-    case Address::kWrapMask: f = PickSampler<Address::kWrapMask>(span.filter, walk, s.addressV); break;
-    case Address::kWrapModulo: f = PickSampler<Address::kWrapModulo>(span.filter, walk, s.addressV); break;
-    default: f = PickSampler<Address::kClamp>(span.filter, walk, s.addressV); break;
-    }
-    f(s, span.u, span.v, span.du, span.dv, count, out);
 }
 
 void DiffuseSpan(const Span& span, int count, std::uint32_t* out)
@@ -355,7 +340,7 @@ void ShadeChunk(const Pipeline& pipe, const Span& span)
     std::uint32_t texture[kSpanChunk], diffuse[kSpanChunk], combined[kSpanChunk];
     const int groups = (span.count + 3) & ~3; // whole groups of four, the last one running past the span
     if (pipe.usesTexture)
-        SampleSpan(pipe.sampler, span, groups, texture);
+        span.sample(pipe.sampler, span.u, span.v, span.du, span.dv, groups, texture);
     // A constant colour modulating the texture needs no diffuse span.
     if (pipe.usesDiffuse && !(pipe.modulateBoth && span.diffuseConstant))
         DiffuseSpan(span, groups, diffuse);
@@ -363,6 +348,20 @@ void ShadeChunk(const Pipeline& pipe, const Span& span)
 }
 
 } // namespace
+
+SampleFunction PickSampler(const Sampler& s, Filter filter, std::int64_t du, std::int64_t dv)
+{
+    if (!s.texels)
+        return SampleWhite;
+    const Walk walk = dv != 0                                   ? Walk::kAny
+                      : (du <= kTexelOne && du >= -kTexelOne) ? Walk::kMagnifiedRow
+                                                                : Walk::kOneRow;
+    switch (s.addressU) {
+    case Address::kWrapMask: return PickAddressV<Address::kWrapMask>(filter, walk, s.addressV);
+    case Address::kWrapModulo: return PickAddressV<Address::kWrapModulo>(filter, walk, s.addressV);
+    default: return PickAddressV<Address::kClamp>(filter, walk, s.addressV);
+    }
+}
 
 void ShadeSpan(const Pipeline& pipe, const Span& span)
 {

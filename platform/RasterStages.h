@@ -45,6 +45,13 @@ struct Pipeline {
     DWORD cullMode;
 };
 
+// Samples `count` pixels from texel coordinates (u, v) on, stepping by (du, dv).
+using SampleFunction = void (*)(const Sampler&, std::int64_t u, std::int64_t v, std::int64_t du, std::int64_t dv,
+                                int count, std::uint32_t* out);
+
+// The sampler for every span of a triangle with the given filter and steps.
+SampleFunction PickSampler(const Sampler& s, Filter filter, std::int64_t du, std::int64_t dv);
+
 // One row of a triangle: where it goes, its first pixel's attributes and
 // their steps per pixel, and what holds for the whole triangle.
 struct Span {
@@ -52,7 +59,7 @@ struct Span {
     int count;
     std::int64_t u, v, du, dv; // texel coordinates, kTexelBits fraction
     std::int64_t c[4], dc[4];  // a, r, g, b, kColourBits fraction
-    Filter filter;             // magnification or minification, per triangle
+    SampleFunction sample;     // picked per triangle
     bool diffuseConstant;      // all three vertices of one colour …
     std::uint32_t diffuse;     // … this one
 };

@@ -391,7 +391,7 @@ bool SetUpTriangle(const RenderTarget& target, const Pipeline& pipe, const Scree
     t.span.dv = t.planes[1].dx;
     for (int c = 0; c < 4; ++c)
         t.span.dc[c] = t.planes[2 + c].dx;
-    t.span.filter = g.filter;
+    t.span.sample = PickSampler(pipe.sampler, g.filter, t.span.du, t.span.dv);
     t.span.diffuseConstant = g.diffuseConstant;
     t.span.diffuse = g.diffuse;
     return true;
@@ -450,7 +450,7 @@ void RasteriseTriangle(const RenderTarget& target, const Pipeline& pipe, const S
 // Whether b's attributes equal a's at every pixel, exactly.
 bool SamePlanes(const SetUp& a, const SetUp& b)
 {
-    if (a.span.filter != b.span.filter || a.span.diffuseConstant != b.span.diffuseConstant ||
+    if (a.span.sample != b.span.sample || a.span.diffuseConstant != b.span.diffuseConstant ||
         a.span.diffuse != b.span.diffuse)
         return false;
     const std::int64_t dc = b.colFirst - a.colFirst, dr = b.rowFirst - a.rowFirst;
