@@ -109,16 +109,6 @@ inline U8x16 Add4(U8x16 s, U8x16 d)
     return sum | static_cast<U8x16>(sum < s);
 }
 
-inline std::uint32_t BlendAlpha(std::uint32_t s, std::uint32_t d)
-{
-    return reinterpret_cast<U32x4>(BlendAlpha4(reinterpret_cast<U8x16>(U32x4{s}), reinterpret_cast<U8x16>(U32x4{d})))[0];
-}
-
-inline std::uint32_t Add(std::uint32_t s, std::uint32_t d)
-{
-    return reinterpret_cast<U32x4>(Add4(reinterpret_cast<U8x16>(U32x4{s}), reinterpret_cast<U8x16>(U32x4{d})))[0];
-}
-
 // Weights of a bilinear tap in 1/256 for every fraction f: lanes of 256 − f
 // and of f, and the horizontal pair (256 − f for the left column's four
 // lanes, f for the right column's).

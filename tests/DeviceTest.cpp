@@ -107,6 +107,14 @@ void CountingState(IDirect3DDevice8& dev)
 
 constexpr DWORD kOnce = 0x10101010;
 
+// A four-pixel colour operation applied to one pair of pixels.
+template <typename Op4>
+DWORD OnePixel(Op4 op, DWORD a, DWORD b)
+{
+    const auto lanes = [](DWORD x) { return reinterpret_cast<pixel::U8x16>(pixel::U32x4{} + x); };
+    return reinterpret_cast<pixel::U32x4>(op(lanes(a), lanes(b)))[0];
+}
+
 } // namespace
 
 TEST(Device, StartsInTheDocumentedDefaultStates)
@@ -520,7 +528,8 @@ TEST(Device, ShortSpansBlendOnlyTheirOwnPixels)
                 for (int x = 0; x < kWidth; ++x) {
                     const bool covered = y == 1 ? x < span : x >= kWidth - span;
                     const DWORD d = background[y][x];
-                    const DWORD blended = mode.dest == D3DBLEND_ONE ? pixel::Add(colour, d) : pixel::BlendAlpha(colour, d);
+                    const DWORD blended = mode.dest == D3DBLEND_ONE ? OnePixel(pixel::Add4, colour, d)
+                                                                  : OnePixel(pixel::BlendAlpha4, colour, d);
                     EXPECT_EQ(At(dev, x, y), covered ? blended : d) << span << " at " << x << ", " << y;
                 }
         }
@@ -934,12 +943,13 @@ TEST(Device, ColourArithmeticIsExactForEveryChannelPair)
             const std::uint32_t product = (a * b + 127) / 255;
             wrong += pixel::Mul255(a, b) != product;
             wrong += pixel::Modulate(a * 0x01010101u, b * 0x01010101u) != product * 0x01010101u;
+            wrong += OnePixel(pixel::Modulate4, a * 0x01010101u, b * 0x01010101u) != product * 0x01010101u;
             // Source: alpha a, colour b; target colour 255 − b.
             const std::uint32_t s = (a << 24) | (b * 0x010101u), d = 0xFF000000u | ((255 - b) * 0x010101u);
             const std::uint32_t colour = (b * a + (255 - b) * (255 - a) + 127) / 255;
             const std::uint32_t alpha = (a * a + 255 * (255 - a) + 127) / 255;
-            wrong += pixel::BlendAlpha(s, d) != ((alpha << 24) | (colour * 0x010101u));
-            wrong += pixel::Add(a * 0x01010101u, b * 0x01010101u) != std::min(a + b, 255u) * 0x01010101u;
+            wrong += OnePixel(pixel::BlendAlpha4, s, d) != ((alpha << 24) | (colour * 0x010101u));
+            wrong += OnePixel(pixel::Add4, a * 0x01010101u, b * 0x01010101u) != std::min(a + b, 255u) * 0x01010101u;
         }
     EXPECT_EQ(wrong, 0);
 }
