@@ -120,8 +120,9 @@ TEST_F(SceneryTest, TouchWaterAnswersOutsideAndStirsInside)
             << "at " << c.position.x << ", " << c.position.y;
         EXPECT_EQ(NonZeroCells(scenery->previousHeights), 0);
         EXPECT_EQ(NonZeroCells(scenery->currentHeights), c.added != 0 ? 1 : 0);
-        if (c.added != 0)
+        if (c.added != 0) {
             EXPECT_EQ(Current(c.cellX, c.cellY), c.added) << "at " << c.position.x << ", " << c.position.y;
+        }
     }
 }
 

@@ -167,7 +167,8 @@ TEST_F(TextPrinterTest, TextWithoutGlyphsDrawsNothing)
     textColor = OPAQUE_WHITE;
     PrintText(big, -0.5f, 0.5f, "   ");
     PrintText(big, -0.5f, 0.5f, "\n \n\t\r");
-    PrintText(big, -0.5f, 0.5f, "");
+    const char* nothing = "";
+    PrintText(big, -0.5f, 0.5f, nothing);
     PrintText(big, -0.5f, 0.5f, nullptr);
     PrintText(empty, -0.5f, 0.5f, "AAAA");
     DrawString(big, nullptr);
