@@ -51,7 +51,17 @@ IDirect3DDevice8* GetD3DDevice()
 
 HWND GetMainWindow() { return mainApp ? mainApp->Window() : nullptr; }
 
-void SetStandaloneDevice(IDirect3DDevice8* device) { standaloneDevice = device; }
+void SetStandaloneDevice(IDirect3DDevice8* device)
+{
+    standaloneDevice = device;
+    // As the application does for its own device: the caches start empty
+    // and, with a device, hold the engine's recorded defaults.
+    ClearRenderStateCaches();
+    if (device) {
+        InitRenderStateCache();
+        InitTextureStageCache();
+    }
+}
 
 void SetupTransforms()
 {

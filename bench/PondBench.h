@@ -16,9 +16,6 @@ public:
     explicit PondBench(UINT side) : device(side, side)
     {
         SetStandaloneDevice(&device);
-        ClearRenderStateCaches();
-        InitRenderStateCache();
-        InitTextureStageCache();
         SetTextureReferenceSize(800, 600);
         manager = std::make_unique<CBitmapResourceAddManager>(BITMAP_MANAGER_CAPACITY);
         scenery = std::make_unique<CScenery>();
@@ -27,7 +24,6 @@ public:
     {
         scenery.reset();
         manager.reset();
-        ClearRenderStateCaches();
         SetStandaloneDevice(nullptr);
     }
 

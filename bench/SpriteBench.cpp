@@ -20,9 +20,6 @@ void BM_RotatedAdditiveSprites(benchmark::State& state)
 {
     IDirect3DDevice8 device(800, 600);
     SetStandaloneDevice(&device);
-    ClearRenderStateCaches();
-    InitRenderStateCache();
-    InitTextureStageCache();
     SetTextureReferenceSize(800, 600);
     {
         CBitmapResourceAddManager manager(BITMAP_MANAGER_CAPACITY);
@@ -62,7 +59,6 @@ void BM_RotatedAdditiveSprites(benchmark::State& state)
         state.counters["sprites_per_second"] =
             benchmark::Counter(static_cast<double>(state.iterations() * SPRITES_PER_FRAME), benchmark::Counter::kIsRate);
     }
-    ClearRenderStateCaches();
     SetStandaloneDevice(nullptr);
 }
 

@@ -54,9 +54,6 @@ protected:
         for (const char* name : {"Cell", "Cell1", "Member1", "MemberDead"})
             dir.Write(std::string(name) + ".TGA", targa::Solid(8, 8, 0xFFFFFFFF));
         SetStandaloneDevice(&device);
-        ClearRenderStateCaches();
-        InitRenderStateCache();
-        InitTextureStageCache();
         SetTextureReferenceSize(SIDE, SIDE);
         bitmaps = new CBitmapResourceAddManager(BITMAP_MANAGER_CAPACITY);
         LoadCreatureSprites();

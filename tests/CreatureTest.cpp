@@ -1,17 +1,11 @@
 #include <gtest/gtest.h>
 
+#include "tests/Fins.h"
+
 #include "creature/Creature.h"
 #include "creature/Goals.h"
 
 namespace {
-
-CFin FinAt(float angle, float power = 1.0f)
-{
-    CFin fin;
-    fin.SetAngle(angle);
-    fin.SetPower(power);
-    return fin;
-}
 
 class CreatureTest : public ::testing::Test {
 protected:

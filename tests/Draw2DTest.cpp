@@ -25,9 +25,6 @@ protected:
     {
         device = std::make_unique<IDirect3DDevice8>(width, height);
         SetStandaloneDevice(device.get());
-        ClearRenderStateCaches();
-        InitRenderStateCache();
-        InitTextureStageCache();
     }
     void TearDown() override { SetStandaloneDevice(nullptr); }
 

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "tests/Fins.h"
+
 #include <algorithm>
 #include <cmath>
 #include <vector>
@@ -9,15 +11,6 @@
 #include "tests/RandomDraws.h"
 
 namespace {
-
-CFin FinAt(float angle, float power, std::uint32_t fireCount = 0)
-{
-    CFin fin;
-    fin.SetAngle(angle);
-    fin.SetPower(power);
-    fin.fireCount = fireCount;
-    return fin;
-}
 
 CCreature WithMembers(const std::vector<float>& angles, float power = 1.0f)
 {

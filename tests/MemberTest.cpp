@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "tests/Fins.h"
+
 #include <cmath>
 #include <limits>
 
@@ -8,15 +10,6 @@
 #include "tests/RandomDraws.h"
 
 namespace {
-
-CFin MakeFin(float angle, float power, std::uint32_t fireCount = 0)
-{
-    CFin fin;
-    fin.SetAngle(angle);
-    fin.SetPower(power);
-    fin.fireCount = fireCount;
-    return fin;
-}
 
 TEST(MemberTest, NewFinHasFinDefaultsAndSharedSprites)
 {
@@ -88,7 +81,7 @@ TEST(MemberTest, ThrustPushesTowardsTheCentreAndCostsFullPower)
         {3.1415927f, 1.0f, 0.0f, 0.8f, 0.0f, 1.0f},
     };
     for (const auto& c : cases) {
-        CFin fin = MakeFin(c.angle, c.power);
+        CFin fin = FinAt(c.angle, c.power);
         fin.fireCount = 3;
         fin.activity = 0.4f;
         D3DXVECTOR3 force;
@@ -139,12 +132,12 @@ RecombineExpectation Predict(std::uint32_t seed, const CMember& a, const CMember
 
 TEST(MemberTest, RecombineBlendsUseAdjustedPowersWithTwoDraws)
 {
-    const CFin a = MakeFin(0.5f, 1.0f, 50);  // fired in half of 100 steps: 1.0
-    const CFin b = MakeFin(2.5f, 1.5f, 25);  // a quarter of 100 steps: 1.25
+    const CFin a = FinAt(0.5f, 1.0f, 50);  // fired in half of 100 steps: 1.0
+    const CFin b = FinAt(2.5f, 1.5f, 25);  // a quarter of 100 steps: 1.25
     for (std::uint32_t seed : {1u, 2u, 3u, 12345u}) {
         const RecombineExpectation expected = Predict(seed, a, b, 1.0f, 1.25f);
         randomSeed = seed;
-        CFin child = MakeFin(4.0f, 0.3f, 9);
+        CFin child = FinAt(4.0f, 0.3f, 9);
         child.activity = 1.0f;
         child.Recombine(a, b, 100, 100);
         EXPECT_EQ(DrawsSince(seed), 2);
@@ -168,7 +161,7 @@ TEST(MemberTest, RecombineClampsTheBlend)
     };
     for (const auto& c : cases) {
         randomSeed = 77;
-        const CFin parent = MakeFin(1.0f, c.power, c.fireCount);
+        const CFin parent = FinAt(1.0f, c.power, c.fireCount);
         CFin child;
         child.Recombine(parent, parent, c.age, c.age);
         EXPECT_EQ(child.power, c.result);
@@ -179,15 +172,15 @@ TEST(MemberTest, RecombineClampsTheBlend)
 TEST(MemberTest, RecombineOfParentsAgedZeroCountsThemAsNeverFired)
 {
     // A creature held through a whole generation never ages.
-    const CFin a = MakeFin(0.5f, 1.5f, 0);
-    const CFin b = MakeFin(1.5f, 1.5f, 0);
+    const CFin a = FinAt(0.5f, 1.5f, 0);
+    const CFin b = FinAt(1.5f, 1.5f, 0);
     randomSeed = 5;
     CFin child;
     child.Recombine(a, b, 0, 0);
     EXPECT_FLOAT_EQ(child.power, 1.0f);
     EXPECT_FALSE(std::isnan(child.power));
 
-    const CFin c = MakeFin(1.5f, 1.0f, 30);
+    const CFin c = FinAt(1.5f, 1.0f, 30);
     randomSeed = 6;
     const RecombineExpectation expected = Predict(6, a, c, 1.0f, 0.8f);
     child.Recombine(a, c, 0, 100);
@@ -196,7 +189,7 @@ TEST(MemberTest, RecombineOfParentsAgedZeroCountsThemAsNeverFired)
 
 TEST(MemberTest, MutateDrawsOneNumberOrThree)
 {
-    const CFin original = MakeFin(1.0f, 1.0f);
+    const CFin original = FinAt(1.0f, 1.0f);
     // Whether a member mutates and how is decided by its first two draws.
     const std::uint32_t quiet = FindSeed([](ShadowRandom& r) { return r.Next() > 2184; });
     const std::uint32_t newPower =
@@ -239,7 +232,7 @@ TEST(MemberTest, MutationChanceEndsAtDraw2184)
     for (const int draw : {2184, 2185}) {
         const std::uint32_t seed = FindSeed([draw](ShadowRandom& r) { return r.Next() == draw; });
         randomSeed = seed;
-        CFin fin = MakeFin(1.0f, 1.0f);
+        CFin fin = FinAt(1.0f, 1.0f);
         fin.Mutate();
         EXPECT_EQ(DrawsSince(seed), draw == 2184 ? 3 : 1) << "first draw " << draw;
     }

@@ -21,9 +21,6 @@ protected:
         dir.Enter();
         device = std::make_unique<IDirect3DDevice8>(64, 64);
         SetStandaloneDevice(device.get());
-        ClearRenderStateCaches();
-        InitRenderStateCache();
-        InitTextureStageCache();
         SetTextureReferenceSize(800, 600);
         manager = std::make_unique<CBitmapResourceAddManager>(BITMAP_MANAGER_CAPACITY);
         scenery = std::make_unique<CScenery>();
@@ -32,9 +29,8 @@ protected:
     {
         scenery.reset();
         manager.reset();
-        ClearRenderStateCaches();
-        device.reset();
         SetStandaloneDevice(nullptr);
+        device.reset();
     }
 
     TempFolder dir;

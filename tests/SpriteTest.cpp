@@ -23,9 +23,6 @@ protected:
         dir.Enter();
         device = std::make_unique<IDirect3DDevice8>(width, height);
         SetStandaloneDevice(device.get());
-        ClearRenderStateCaches();
-        InitRenderStateCache();
-        InitTextureStageCache();
         SetTextureReferenceSize(800, 600);
         manager = std::make_unique<CBitmapResourceAddManager>(BITMAP_MANAGER_CAPACITY);
     }
@@ -33,9 +30,8 @@ protected:
     void TearDown() override
     {
         manager.reset();
-        ClearRenderStateCaches();
-        device.reset();
         SetStandaloneDevice(nullptr);
+        device.reset();
     }
 
     // Clears to background, draws the sprite once in the 2D mode with the

@@ -21,9 +21,6 @@ struct StandaloneWorld {
         std::filesystem::current_path(std::filesystem::path(SWIMLAB_SOURCE_DIR) / "Data");
         device = new IDirect3DDevice8(800, 600);
         SetStandaloneDevice(device);
-        ClearRenderStateCaches();
-        InitRenderStateCache();
-        InitTextureStageCache();
         device->SetTextureStageState(0, D3DTSS_MINFILTER, D3DTEXF_LINEAR);
         device->SetTextureStageState(0, D3DTSS_MAGFILTER, D3DTEXF_LINEAR);
         randomSeed = RANDOM_START_SEED;

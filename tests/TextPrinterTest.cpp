@@ -32,9 +32,6 @@ protected:
     {
         dir.Enter();
         SetStandaloneDevice(&device);
-        ClearRenderStateCaches();
-        InitRenderStateCache();
-        InitTextureStageCache();
         SetTextureReferenceSize(800, 600);
         bitmaps = new CBitmapResourceAddManager(BITMAP_MANAGER_CAPACITY);
         fonts = new CFontManager(FONT_MANAGER_CAPACITY);

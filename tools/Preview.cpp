@@ -161,9 +161,6 @@ int main(int argc, char** argv)
 
     IDirect3DDevice8* device = new IDirect3DDevice8(SHEET_WIDTH, SHEET_HEIGHT);
     SetStandaloneDevice(device);
-    ClearRenderStateCaches();
-    InitRenderStateCache();
-    InitTextureStageCache();
     device->SetTextureStageState(0, D3DTSS_MINFILTER, D3DTEXF_LINEAR);
     device->SetTextureStageState(0, D3DTSS_MAGFILTER, D3DTEXF_LINEAR);
 
