@@ -3,15 +3,23 @@
 #include "app/InputScript.h"
 #include "app/Main.h"
 #include "app/Options.h"
+#include "app/SaveFile.h"
+#include "engine/services/InputDeviceSet.h"
+#include "engine/services/Keyboard.h"
+#include "engine/services/Log.h"
+#include "engine/services/Random.h"
 #include "engine/services/WorkingFolder.h"
 #include "platform/InputFeed.h"
 #include "world/StateDump.h"
 #include "world/World.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <string>
 
 namespace {
+
+constexpr int SAVE_KEY = DIK_F5;
 
 // The program moves into its data folder at start-up; file options name
 // files in the folder it was started from.
@@ -21,6 +29,17 @@ void AnchorToStartFolder(std::string& path)
         return;
     char folder[4096];
     path = std::string(GetWorkingDirectory(folder, sizeof folder)) + "/" + path;
+}
+
+void WriteSave(const CMainApp& app, const std::string& path, std::uint64_t turn)
+{
+    std::string error;
+    if (!app.World())
+        return;
+    if (WriteSaveFile(path.c_str(), *app.World(), app.inputDevices, GetInputFeed(), turn, error))
+        LogPrintf("\nSaved %s", path.c_str());
+    else
+        std::fprintf(stderr, "swimlab: cannot write the save %s\n", error.c_str());
 }
 
 } // namespace
@@ -42,6 +61,20 @@ int main(int argc, char** argv)
     AnchorToStartFolder(options.shell.screenshot);
     AnchorToStartFolder(options.inputScript);
     AnchorToStartFolder(options.dumpState);
+    AnchorToStartFolder(options.save);
+    AnchorToStartFolder(options.load);
+    char startFolder[4096];
+    GetWorkingDirectory(startFolder, sizeof startFolder);
+
+    // A save is read and checked whole before anything else is read or started.
+    SaveState loaded;
+    const bool resume = !options.load.empty();
+    if (resume && !ReadSaveFile(options.load.c_str(), loaded, error)) {
+        std::fprintf(stderr, "swimlab: cannot load %s: %s\n", options.load.c_str(), error.c_str());
+        return 2;
+    }
+    // Turns of this process count from the load; the run's own count goes on.
+    const std::uint64_t turnsBefore = resume ? loaded.turn : 0;
 
     InputScript script;
     if (!options.inputScript.empty() && !LoadInputScript(options.inputScript.c_str(), script, error)) {
@@ -54,15 +87,40 @@ int main(int argc, char** argv)
     app->reportProgress = options.shell.headless;
     if (!options.inputScript.empty())
         app->SetTurnHook([&script](long turn) { ApplyInputScriptTurn(script, turn, GetInputFeed()); });
-    if (!options.dumpState.empty())
-        app->SetFramesReachedHook([app, &options] {
-            if (app->World() && !WriteStateDump(*app->World(), options.dumpState.c_str()))
+    app->SetTurnEndHook([app, &startFolder, turnsBefore](long turn) {
+        CKeyboard* keyboard = app->inputDevices ? app->inputDevices->GetKeyboard() : nullptr;
+        if (!keyboard || !keyboard->WasPressed(SAVE_KEY))
+            return;
+        const std::uint64_t runTurn = turnsBefore + static_cast<std::uint64_t>(turn);
+        WriteSave(*app, std::string(startFolder) + "/swimlab-" + std::to_string(runTurn) + ".save", runTurn);
+    });
+    if (!options.dumpState.empty() || !options.save.empty())
+        app->SetFramesReachedHook([app, &options, turnsBefore] {
+            if (!options.dumpState.empty() && app->World() &&
+                !WriteStateDump(*app->World(), options.dumpState.c_str()))
                 std::fprintf(stderr, "swimlab: cannot write the state dump %s\n", options.dumpState.c_str());
+            if (!options.save.empty())
+                WriteSave(*app, options.save, turnsBefore + static_cast<std::uint64_t>(options.shell.frames));
         });
+    if (options.seedGiven)
+        randomSeed = options.seed;
     if (FAILED(app->Start(nullptr))) {
         std::fprintf(stderr, "swimlab: %s\n", app->StartError().c_str());
         delete app;
         return 0;
+    }
+    if (CWorld* world = app->World()) {
+        if (options.seedGiven)
+            world->startSeed = options.seed;
+        if (options.generationsGiven)
+            world->unattendedGenerations = options.generations;
+        if (resume) {
+            // Headless, the saved input state goes on; a window's real devices take over.
+            const bool headless = options.shell.headless;
+            RestoreSaveState(loaded, *world, headless ? app->inputDevices : nullptr,
+                             headless ? &GetInputFeed() : nullptr);
+            app->ResumeProgressReport();
+        }
     }
     const int result = app->RunMessageLoop();
     delete app;

@@ -211,6 +211,14 @@ void CMainApp::ReportProgress()
     std::fflush(stdout);
 }
 
+void CMainApp::ResumeProgressReport()
+{
+    if (!world)
+        return;
+    reportedGeneration = world->generation;
+    reportedPlay = world->playMode != 0;
+}
+
 HRESULT CMainApp::DrawFrame()
 {
     SetupTransforms();

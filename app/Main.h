@@ -37,6 +37,8 @@ public:
 
     // Headless runs print one line per ended generation and one when play begins.
     bool reportProgress = false;
+    // After a load: what the world has already done counts as reported.
+    void ResumeProgressReport();
 
 private:
     void ReportProgress();

@@ -1,6 +1,7 @@
 #include "app/Options.h"
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
@@ -11,6 +12,10 @@ const char* const PROGRAM_USAGE =
     "  --screenshot FILE    at close, write the last presented frame as a PNG\n"
     "  --input FILE         replay user input from a script\n"
     "  --dump-state FILE    when --frames closes the program, write the world's state\n"
+    "  --seed N             the random generator's state before the world is built (0 ... 4294967295)\n"
+    "  --generations N      generations bred unattended before play (0 ... 100000, default 20)\n"
+    "  --save FILE          when --frames closes the program, write a save to resume from\n"
+    "  --load FILE          resume the run a save holds; --frames and --input turns count from here\n"
     "  --help               show this text\n";
 
 const char* const PROGRAM_FORMATS =
@@ -28,9 +33,33 @@ const char* const PROGRAM_FORMATS =
     "  camera (zoom pan), stepClock, goals n + n goal lines (index x y z store),\n"
     "  creatures n + a creature line each (colour size weight energy age position velocity heading turnRate\n"
     "  goalIndex finished held finishTime members m) followed by m member lines (angle power fireCount\n"
-    "  activity strongWiggle), then end.\n";
+    "  activity strongWiggle), then end.\n"
+    "\n"
+    "Save ('swimlab-save 1'; --save, --load, and F5, which writes swimlab-<turn>.save in the start folder):\n"
+    "  run (seed generations turn), the state dump's records from randomSeed to the last member line,\n"
+    "  rotations n + n rotation lines (index, the 13 matrix entries besides the position), drawing\n"
+    "  (goalBlink heldPhase), lastEnded (finished bestFinishTime), water current 0|1 + 512 heights lines\n"
+    "  (field 0|1, column x, 256 cells), feed (cursor focused keys buttons), mouse (buttons motion totals\n"
+    "  cursor clip), keyboard (keys), then end. Floats as %.9g, so they read back exactly.\n";
 
 namespace {
+
+// Digits only, at most max.
+bool ParseUnsigned(const char* text, std::uint64_t max, std::uint64_t& out)
+{
+    if (!text || !*text)
+        return false;
+    std::uint64_t value = 0;
+    for (const char* c = text; *c; ++c) {
+        if (*c < '0' || *c > '9')
+            return false;
+        value = value * 10 + static_cast<std::uint64_t>(*c - '0');
+        if (value > max)
+            return false;
+    }
+    out = value;
+    return true;
+}
 
 bool ParseCount(const char* text, long& out)
 {
@@ -70,20 +99,42 @@ bool ParseProgramOptions(int argc, const char* const* argv, ProgramOptions& out,
                 return false;
             }
             ++i;
-        } else if (option == "--screenshot" || option == "--input" || option == "--dump-state") {
+        } else if (option == "--seed" || option == "--generations") {
+            if (!needValue("a number"))
+                return false;
+            const bool seed = option == "--seed";
+            std::uint64_t number = 0;
+            if (!ParseUnsigned(value, seed ? UINT32_MAX : MAX_UNATTENDED_GENERATIONS, number)) {
+                error = "bad value for " + option + ": " + value + (seed ? " (0 ... 4294967295)" : " (0 ... 100000)");
+                return false;
+            }
+            (seed ? out.seedGiven : out.generationsGiven) = true;
+            (seed ? out.seed : out.generations) = static_cast<std::uint32_t>(number);
+            ++i;
+        } else if (option == "--screenshot" || option == "--input" || option == "--dump-state" ||
+                   option == "--save" || option == "--load") {
             if (!needValue("a file name"))
                 return false;
             if (!*value) {
                 error = option + " needs a file name";
                 return false;
             }
-            (option == "--screenshot" ? out.shell.screenshot
-                                      : option == "--input" ? out.inputScript : out.dumpState) = value;
+            std::string& file = option == "--screenshot" ? out.shell.screenshot
+                                : option == "--input"    ? out.inputScript
+                                : option == "--save"     ? out.save
+                                : option == "--load"     ? out.load
+                                                         : out.dumpState;
+            file = value;
             ++i;
         } else {
             error = "unknown option: " + option;
             return false;
         }
+    }
+    if (!out.load.empty() && (out.seedGiven || out.generationsGiven)) {
+        error = std::string(out.seedGiven ? "--seed" : "--generations") +
+                " cannot be combined with --load: the save holds the run's own";
+        return false;
     }
     return true;
 }

@@ -2,18 +2,26 @@
 #pragma once
 
 #include "platform/AppShell.h"
+#include "world/World.h"
 
+#include <cstdint>
 #include <string>
 
 struct ProgramOptions {
     ShellOptions shell;
     std::string inputScript; // --input FILE
     std::string dumpState;   // --dump-state FILE
+    std::string save;        // --save FILE
+    std::string load;        // --load FILE
+    bool seedGiven = false;  // --seed N
+    std::uint32_t seed = 0;
+    bool generationsGiven = false; // --generations N
+    std::uint32_t generations = 0;
     bool help = false;
 };
 
 extern const char* const PROGRAM_USAGE;
-// The formats of --input and --dump-state, shown by --help.
+// The formats of --input, --dump-state and the save files, shown by --help.
 extern const char* const PROGRAM_FORMATS;
 
 // Parses argv; on a bad option or value returns false with a one-line reason.

@@ -236,6 +236,8 @@ INT CAppShell::RunMessageLoop()
             continue;
         }
         ++framesRun;
+        if (turnEndHook)
+            turnEndHook(turn);
         if (options.frames > 0 && framesRun >= options.frames) {
             if (framesReachedHook)
                 framesReachedHook();

@@ -46,6 +46,9 @@ public:
     // Called at the start of every loop turn that will run RunFrame, with its
     // 1-based number (replayed input is applied here).
     void SetTurnHook(std::function<void(long turn)> hook) { turnHook = std::move(hook); }
+    // Called at the end of every loop turn that ran RunFrame, with the same
+    // number, before the --frames check.
+    void SetTurnEndHook(std::function<void(long turn)> hook) { turnEndHook = std::move(hook); }
     // One line saying why Start failed, empty when it did not.
     const std::string& StartError() const { return startError; }
 
@@ -74,6 +77,7 @@ private:
     ShellOptions options;
     std::function<void()> framesReachedHook;
     std::function<void(long)> turnHook;
+    std::function<void(long)> turnEndHook;
     std::string startError;
     bool quit = false;
     INT exitCode = 0;

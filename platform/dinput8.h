@@ -51,6 +51,8 @@ extern const DIDATAFORMAT c_dfDIKeyboard; // 256 key bytes
 constexpr DWORD KEYBOARD_STATE_SIZE = 256;
 constexpr BYTE DI_PRESSED = 0x80; // high bit of a button or key byte
 
+constexpr int DIK_F5 = 0x3F;
+
 // The extended mouse state: movement since the last read (z is the wheel, in
 // units of WHEEL_DELTA per notch) and 8 buttons.
 struct DIMOUSESTATE2 {

@@ -9,8 +9,6 @@
 
 namespace {
 
-constexpr std::uint32_t STEPS_PER_GENERATION = 12000;
-constexpr std::uint32_t UNATTENDED_GENERATIONS = 20;
 constexpr int GOALS_PER_GENERATION = 3;
 constexpr float GOAL_DISTANCE = 0.45f;
 constexpr float MIN_GOAL_ANGLE_STEP = 1.5707964f; // π/2 between consecutive goals
@@ -78,7 +76,7 @@ bool CWorld::StepGeneration()
         if (creature.finishTime < lastEnded.bestFinishTime)
             lastEnded.bestFinishTime = creature.finishTime;
     }
-    if (generation >= UNATTENDED_GENERATIONS)
+    if (generation >= unattendedGenerations)
         return false;
 
     std::vector<CCreature> ranked(creatures);

@@ -11,12 +11,8 @@ double F(float value) { return static_cast<double>(value); }
 
 } // namespace
 
-bool WriteStateDump(const CWorld& world, const char* path)
+void WriteStateRecords(const CWorld& world, std::FILE* out)
 {
-    std::FILE* out = std::fopen(path, "w");
-    if (!out)
-        return false;
-    std::fprintf(out, "swimlab-state 1\n");
     std::fprintf(out, "randomSeed %u\n", randomSeed);
     std::fprintf(out,
                  "world frameCounter %u generation %u step %u playMode %d paused %d drawFlag %d renderFrequency %u "
@@ -49,6 +45,15 @@ bool WriteStateDump(const CWorld& world, const char* path)
                          fin.strongWiggle ? 1 : 0);
         }
     }
+}
+
+bool WriteStateDump(const CWorld& world, const char* path)
+{
+    std::FILE* out = std::fopen(path, "w");
+    if (!out)
+        return false;
+    std::fprintf(out, "swimlab-state 1\n");
+    WriteStateRecords(world, out);
     std::fprintf(out, "end\n");
     const bool ok = std::ferror(out) == 0;
     return std::fclose(out) == 0 && ok;

@@ -2,7 +2,13 @@
 // program (format "swimlab-state 1").
 #pragma once
 
+#include <cstdio>
+
 class CWorld;
+
+// The dump's records from "randomSeed" to the last member line, without the
+// header and the closing "end"; the save holds them too.
+void WriteStateRecords(const CWorld& world, std::FILE* out);
 
 // Writes the dump; false when the file cannot be written.
 bool WriteStateDump(const CWorld& world, const char* path);

@@ -5,6 +5,7 @@
 
 #include "creature/Creature.h"
 #include "creature/Goals.h"
+#include "engine/services/Random.h"
 #include "world/OwningHolder.h"
 
 #include <cstdint>
@@ -23,6 +24,11 @@ constexpr int BITMAP_CAPACITY = 512;
 constexpr int FONT_CAPACITY = 32;
 constexpr std::uint32_t REFERENCE_WIDTH = 800; // pixels of the screen the images are made for
 constexpr std::uint32_t REFERENCE_HEIGHT = 600;
+constexpr std::uint32_t STEPS_PER_GENERATION = 12000; // the longest a generation runs
+// Generations bred unattended before play, unless the run asks for another
+// count (at most the second).
+constexpr std::uint32_t UNATTENDED_GENERATIONS = 20;
+constexpr std::uint32_t MAX_UNATTENDED_GENERATIONS = 100000;
 constexpr std::uint32_t INITIAL_RENDER_FREQUENCY = 60;
 constexpr std::uint32_t MIN_RENDER_FREQUENCY = 1;
 constexpr std::uint32_t MAX_RENDER_FREQUENCY = 300;
@@ -79,9 +85,17 @@ public:
     CSprite* goalSprite = nullptr;
     std::int32_t grabbedIndex = -1;
     GenerationSummary lastEnded;
+    // How this run was started: the generator's state before the world was
+    // built, and how many generations breed before play.
+    std::uint32_t startSeed = RANDOM_START_SEED;
+    std::uint32_t unattendedGenerations = UNATTENDED_GENERATIONS;
 
 private:
     // The devices of the process-wide input device set, or null.
     static CMouse* Mouse();
     static CKeyboard* Keyboard();
 };
+
+// Green byte of the last goal's label, advanced every time it is drawn;
+// process-wide drawing state that lasts as long as the program.
+extern std::uint8_t goalBlink;

@@ -15,6 +15,8 @@
 
 #include <cmath>
 
+std::uint8_t goalBlink = 0;
+
 namespace {
 
 constexpr D3DCOLOR GOAL_LABEL_COLOUR = 0xFF0000FFu;
@@ -33,10 +35,8 @@ constexpr const char* PROGRESS_DOTS = ".............";
 constexpr int PROGRESS_DOT_COUNT = 13;
 constexpr float STEP_FRACTION = 1.0f / 12000.0f;
 constexpr float PROGRESS_DOTS_DROP = 0.002f;
-constexpr std::uint32_t UNATTENDED_GENERATION_COUNT = 20;
 constexpr std::size_t LABEL_SIZE = 32;
-
-std::uint8_t goalBlink = 0;
+constexpr std::uint32_t PERCENT = 100; // the whole; also shown when no generation is bred at all
 
 D3DXMATRIX Translation(float x, float y, float z)
 {
@@ -111,7 +111,8 @@ void CWorld::Draw()
     textColor = HUD_COLOUR;
     if (!playMode) {
         PrintText(hudFont, -0.5f, y0, "Preprocess..please wait: %d%%",
-                  static_cast<int>(generation * 100 / UNATTENDED_GENERATION_COUNT));
+                  static_cast<int>(unattendedGenerations > 0 ? generation * PERCENT / unattendedGenerations
+                                                             : PERCENT));
         PrintText(hudFont, -0.25f, y0 - PROGRESS_DOTS_DROP, "%s", PROGRESS_DOTS);
         textColor = PROGRESS_COLOUR;
         const float f = static_cast<float>(step) * STEP_FRACTION;

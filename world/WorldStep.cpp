@@ -150,8 +150,9 @@ void CWorld::Step()
         }
     } else {
         bool going = true;
+        // With no generations to breed, play begins on the first turn.
         if (!paused)
-            going = StepGeneration();
+            going = generation < unattendedGenerations && StepGeneration();
         drawFlag = frameCounter % renderFrequency == 0;
         if (drawFlag) {
             if (keyboard && keyboard->IsDown(KEY_PAGE_UP))

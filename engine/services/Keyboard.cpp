@@ -3,6 +3,8 @@
 #include "app/Main.h"
 #include "platform/Win32Input.h"
 
+#include <cstring>
+
 IDirectInput8* CKeyboard::directInput = nullptr;
 IDirectInputDevice8* CKeyboard::device = nullptr;
 
@@ -43,6 +45,11 @@ void CKeyboard::Acquire()
 {
     if (device != nullptr)
         device->Acquire();
+}
+
+void CKeyboard::RestoreKeys(const BYTE keys[KEYBOARD_STATE_SIZE])
+{
+    std::memcpy(buffers[currentBuffer], keys, KEYBOARD_STATE_SIZE);
 }
 
 bool CKeyboard::IsDown(int index)

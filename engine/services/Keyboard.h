@@ -14,6 +14,11 @@ public:
     bool IsDown(int index) override; // key codes 0 … 255
     bool HasChanged(int index) override;
 
+    // The key bytes of the last update, which the next one compares with; a
+    // save keeps them so that keys held across it do not count as pressed.
+    const BYTE* Keys() const { return buffers[currentBuffer]; }
+    void RestoreKeys(const BYTE keys[KEYBOARD_STATE_SIZE]);
+
 private:
     int currentBuffer = 0;
     BYTE buffers[2][KEYBOARD_STATE_SIZE] = {};

@@ -132,6 +132,27 @@ LONG CMouse::GetDeltaZ()
     return current.lZ;
 }
 
+MouseMemory CMouse::Memory() const
+{
+    return MouseMemory{current, totalX, totalY, totalZ, cursorX, cursorY, clipLeft, clipTop, clipRight, clipBottom};
+}
+
+void CMouse::RestoreMemory(const MouseMemory& memory)
+{
+    current = memory.state;
+    previous = memory.state;
+    totalX = memory.totalX;
+    totalY = memory.totalY;
+    totalZ = memory.totalZ;
+    cursorX = memory.cursorX;
+    cursorY = memory.cursorY;
+    cursorDeltaX = cursorDeltaY = 0.0f;
+    clipLeft = memory.clipLeft;
+    clipTop = memory.clipTop;
+    clipRight = memory.clipRight;
+    clipBottom = memory.clipBottom;
+}
+
 void CMouse::SetClipRect(HWND window)
 {
     if (window == nullptr)

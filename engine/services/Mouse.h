@@ -4,6 +4,16 @@
 
 #include "engine/services/InputDevice.h"
 
+// What the mouse's next update builds on: the last state read, the running
+// totals, the normalised cursor and the cursor rectangle. A save keeps it so
+// that a resumed run's first update sees the same past.
+struct MouseMemory {
+    DIMOUSESTATE2 state{};
+    LONG totalX = 0, totalY = 0, totalZ = 0;
+    float cursorX = 0.0f, cursorY = 0.0f;
+    LONG clipLeft = 1, clipTop = 1, clipRight = -1, clipBottom = -1;
+};
+
 class CMouse : public CInputDevice {
 public:
     CMouse();
@@ -23,6 +33,9 @@ public:
     // The cursor rectangle becomes the window's client area; null means the
     // main window.
     void SetClipRect(HWND window);
+
+    MouseMemory Memory() const;
+    void RestoreMemory(const MouseMemory& memory);
 
 private:
     DIMOUSESTATE2 current{};

@@ -1,0 +1,27 @@
+// The save file ("swimlab-save 1"): the run's whole state as text, one record
+// per line, floats as %.9g so that they read back bit for bit. It holds the
+// state dump's records and what the dump leaves out: the run's seed,
+// generation count and turn, the creatures' orientations, the drawing's
+// counters, the last generation's summary, the pond's two height fields and
+// the input devices.
+#pragma once
+
+#include "app/SaveState.h"
+
+#include <cstdint>
+#include <string>
+
+class CWorld;
+class CInputDeviceSet;
+struct InputFeed;
+
+// Writes the save as a whole: a complete file replaces path, or path is left
+// as it was and error says why.
+bool WriteSaveFile(const char* path, const CWorld& world, const CInputDeviceSet* devices, const InputFeed& feed,
+                   std::uint64_t turn, std::string& error);
+
+// Reads and checks a save. On failure returns false with one line in error:
+// the system's reason, or "line N: <what is wrong>".
+bool ReadSaveFile(const char* path, SaveState& out, std::string& error);
+// The same for a save held in memory.
+bool ParseSave(const std::string& text, SaveState& out, std::string& error);
