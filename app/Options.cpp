@@ -21,7 +21,7 @@ const char* const PROGRAM_USAGE =
 const char* const PROGRAM_FORMATS =
     "\n"
     "Input script, one event per line ('#' starts a comment):\n"
-    "  <turn> key <code> down|up     input-API key code (1 Esc, 57 Space, 29 left Ctrl, 201 Page Up, 209 Page Down)\n"
+    "  <turn> key <code> down|up     input-API key code (1 Esc, 57 Space, 29 left Ctrl, 201 Page Up, 209 Page Down, 63 F5)\n"
     "  <turn> button <0-7> down|up   mouse button (0 left, 1 right)\n"
     "  <turn> cursor <x> <y>         cursor position in client pixels\n"
     "  <turn> wheel <units>          wheel turn, 120 = one notch forward\n"

@@ -4,7 +4,7 @@
 # run and stops.
 set -euo pipefail
 
-packages=(cmake g++ make pkg-config libsdl2-dev libstb-dev googletest libgtest-dev libbenchmark-dev)
+packages=(cmake g++ make pkg-config libsdl2-dev libstb-dev googletest libgtest-dev libbenchmark-dev parallel)
 missing=()
 for p in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
