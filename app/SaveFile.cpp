@@ -371,10 +371,12 @@ bool ReadWorld(CSaveParser& p, SaveState& s, int& worldLine)
 bool ReadGoals(CSaveParser& p, SaveState& s)
 {
     std::size_t count = 0;
-    if (!p.Record("goals") || !p.Unsigned("goals", MAX_GOALS, count) || !p.LineEnd())
+    if (!p.Record("goals") || !p.Unsigned("goals", std::numeric_limits<std::uint32_t>::max(), count) || !p.LineEnd())
         return false;
     if (count == 0)
         return p.Fail("goals 0: there is always a goal");
+    if (count > MAX_GOALS)
+        return p.Fail("goals " + std::to_string(count) + " is above " + std::to_string(MAX_GOALS));
     s.goals.assign(count, GoalPoint{});
     for (std::size_t i = 0; i < count; ++i) {
         GoalPoint& g = s.goals[i];
@@ -437,7 +439,8 @@ bool ReadCreature(CSaveParser& p, std::size_t index, std::size_t goalCount, Save
 bool ReadCreatures(CSaveParser& p, SaveState& s, int worldLine)
 {
     std::size_t count = 0;
-    if (!p.Record("creatures") || !p.Unsigned("creatures", POPULATION_SIZE, count) || !p.LineEnd())
+    if (!p.Record("creatures") || !p.Unsigned("creatures", std::numeric_limits<std::uint32_t>::max(), count) ||
+        !p.LineEnd())
         return false;
     if (count != POPULATION_SIZE)
         return p.Fail("creatures " + std::to_string(count) + ": a population has " + std::to_string(POPULATION_SIZE));
@@ -452,7 +455,8 @@ bool ReadCreatures(CSaveParser& p, SaveState& s, int worldLine)
     }
 
     std::size_t rotations = 0;
-    if (!p.Record("rotations") || !p.Unsigned("rotations", POPULATION_SIZE, rotations) || !p.LineEnd())
+    if (!p.Record("rotations") || !p.Unsigned("rotations", std::numeric_limits<std::uint32_t>::max(), rotations) ||
+        !p.LineEnd())
         return false;
     if (rotations != count)
         return p.Fail("rotations " + std::to_string(rotations) + " for " + std::to_string(count) + " creatures");
