@@ -104,8 +104,7 @@ int main(int argc, char** argv)
         });
     if (options.seedGiven)
         randomSeed = options.seed;
-    if (FAILED(app->Start(nullptr))) {
-        std::fprintf(stderr, "swimlab: %s\n", app->StartError().c_str());
+    if (FAILED(app->Start(nullptr))) { // the shell has told the user why
         delete app;
         return 0;
     }
