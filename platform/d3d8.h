@@ -23,6 +23,7 @@
 
 #include "platform/Win32.h"
 
+#include <bit>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -123,6 +124,8 @@ enum D3DRENDERSTATETYPE : DWORD {
     D3DRS_POINTSCALE_C = 160,
 };
 constexpr DWORD D3D_RENDER_STATE_COUNT = 200; // every D3DRENDERSTATETYPE lies below this
+// Render states that hold a float hold its bit pattern.
+constexpr DWORD FloatBits(float value) { return std::bit_cast<DWORD>(value); }
 
 enum D3DTEXTURESTAGESTATETYPE : DWORD {
     D3DTSS_COLOROP = 1,
@@ -382,9 +385,10 @@ public:
     HRESULT GetRenderState(D3DRENDERSTATETYPE state, DWORD* value) const;
     HRESULT SetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE type, DWORD value);
     HRESULT GetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE type, DWORD* value) const;
-    // The device keeps plain pointers to bound textures and adds no reference:
-    // the engine's binding cache may name a texture its owner has since
-    // released, and rebinding such a pointer must never touch it.
+    // As the original, the device holds a reference to each bound texture, so
+    // a texture stays alive while bound even after its owner has released it.
+    // The engine's binding cache keeps plain pointers, which may outlive the
+    // texture; it only compares them and never hands a freed one back here.
     HRESULT SetTexture(DWORD stage, IDirect3DTexture8* texture);
     // Unlike the original, hands out the bound texture without adding a reference.
     HRESULT GetTexture(DWORD stage, IDirect3DTexture8** texture) const;

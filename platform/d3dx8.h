@@ -21,6 +21,11 @@ constexpr DWORD D3DX_FILTER_NONE = 1;
 // it allocate gigabytes.
 constexpr UINT D3DX_MAX_IMAGE_SIDE = 4096;
 
+// The identity and the product a × b as values, for code that holds plain
+// D3DMATRIX; the two functions below are these in the library's form.
+D3DMATRIX IdentityMatrix();
+D3DMATRIX MultiplyMatrices(const D3DMATRIX& a, const D3DMATRIX& b);
+
 D3DXMATRIX* D3DXMatrixIdentity(D3DXMATRIX* out);
 // out = a × b; out may alias a or b.
 D3DXMATRIX* D3DXMatrixMultiply(D3DXMATRIX* out, const D3DXMATRIX* a, const D3DXMATRIX* b);
