@@ -1,8 +1,8 @@
 // The graphics device interface the engine draws through: the subset of the
 // old fixed-function device API the program uses, implemented by our own
 // software device (portable/SoftwareDevice.cpp) and rasteriser (raster/).
-// Names and numeric values follow the original API so the engine code reads
-// as its design does.
+// Names and numeric values follow the original API, so the engine reads as
+// code written against it.
 //
 // What the device honours when it draws:
 //   - the WORLD, VIEW and PROJECTION transforms
