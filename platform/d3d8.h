@@ -145,6 +145,7 @@ enum D3DTEXTURESTAGESTATETYPE : DWORD {
 };
 constexpr DWORD D3D_TEXTURE_STAGE_STATE_COUNT = 26; // stage states 0 … 25
 constexpr DWORD D3D_TEXTURE_STAGE_COUNT = 4;
+constexpr UINT D3D_MAX_TEXTURE_SIDE = 4096; // largest texture side the device creates
 
 enum D3DTEXTUREOP : DWORD {
     D3DTOP_DISABLE = 1,

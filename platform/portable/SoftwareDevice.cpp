@@ -9,7 +9,6 @@
 namespace {
 
 constexpr UINT SUPPORTED_STRIDE = sizeof(TexturedVertex);
-constexpr UINT MAX_TEXTURE_SIDE = 4096;
 
 bool IsTextureFormat(D3DFORMAT format)
 {
@@ -266,7 +265,7 @@ HRESULT IDirect3DDevice8::CreateTexture(UINT w, UINT h, UINT levels, DWORD usage
     if (!texture)
         return D3DERR_INVALIDCALL;
     *texture = nullptr;
-    if (w == 0 || h == 0 || w > MAX_TEXTURE_SIDE || h > MAX_TEXTURE_SIDE || !IsTextureFormat(format))
+    if (w == 0 || h == 0 || w > D3D_MAX_TEXTURE_SIDE || h > D3D_MAX_TEXTURE_SIDE || !IsTextureFormat(format))
         return D3DERR_INVALIDCALL;
     auto* created = new IDirect3DTexture8(w, h, levels, usage, format, pool);
     if (pool == D3DPOOL_DEFAULT) {
