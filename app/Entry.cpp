@@ -3,6 +3,7 @@
 #include "app/InputScript.h"
 #include "app/Main.h"
 #include "app/Options.h"
+#include "app/ProgressReport.h"
 #include "app/SaveFile.h"
 #include "engine/services/InputDeviceSet.h"
 #include "engine/services/Keyboard.h"
@@ -27,7 +28,7 @@ void AnchorToStartFolder(std::string& path)
 {
     if (path.empty() || path[0] == '/')
         return;
-    char folder[4096];
+    char folder[HOST_PATH_BUFFER];
     path = std::string(GetWorkingDirectory(folder, sizeof folder)) + "/" + path;
 }
 
@@ -63,7 +64,7 @@ int main(int argc, char** argv)
     AnchorToStartFolder(options.dumpState);
     AnchorToStartFolder(options.save);
     AnchorToStartFolder(options.load);
-    char startFolder[4096];
+    char startFolder[HOST_PATH_BUFFER];
     GetWorkingDirectory(startFolder, sizeof startFolder);
 
     // A save is read and checked whole before anything else is read or started.
@@ -84,7 +85,9 @@ int main(int argc, char** argv)
 
     CMainApp* app = new CMainApp();
     app->SetOptions(options.shell);
-    app->reportProgress = options.shell.headless;
+    CProgressReport progress;
+    if (options.shell.headless)
+        app->SetStepHook([&progress](const CWorld& world) { progress.AfterStep(world); });
     if (!options.inputScript.empty())
         app->SetTurnHook([&script](long turn) { ApplyInputScriptTurn(script, turn, GetInputFeed()); });
     app->SetTurnEndHook([app, &startFolder, turnsBefore](long turn) {
@@ -118,7 +121,7 @@ int main(int argc, char** argv)
             const bool headless = options.shell.headless;
             RestoreSaveState(loaded, *world, headless ? app->inputDevices : nullptr,
                              headless ? &GetInputFeed() : nullptr);
-            app->ResumeProgressReport();
+            progress.Resume(*world);
         }
     }
     const int result = app->RunMessageLoop();

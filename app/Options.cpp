@@ -20,27 +20,8 @@ const char* const PROGRAM_USAGE =
 
 const char* const PROGRAM_FORMATS =
     "\n"
-    "Input script, one event per line ('#' starts a comment):\n"
-    "  <turn> key <code> down|up     input-API key code (1 Esc, 57 Space, 29 left Ctrl, 201 Page Up, 209 Page Down, 63 F5)\n"
-    "  <turn> button <0-7> down|up   mouse button (0 left, 1 right)\n"
-    "  <turn> cursor <x> <y>         cursor position in client pixels\n"
-    "  <turn> wheel <units>          wheel turn, 120 = one notch forward\n"
-    "  <turn> focus lost|gained      window focus\n"
-    "<turn> is the 1-based loop turn before whose input update the event applies; turns never decrease.\n"
-    "\n"
-    "State dump ('swimlab-state 1'), one record per line, floats as %.9g:\n"
-    "  randomSeed, world (frameCounter generation step playMode paused drawFlag renderFrequency grabbedIndex),\n"
-    "  camera (zoom pan), stepClock, goals n + n goal lines (index x y z store),\n"
-    "  creatures n + a creature line each (colour size weight energy age position velocity heading turnRate\n"
-    "  goalIndex finished held finishTime members m) followed by m member lines (angle power fireCount\n"
-    "  activity strongWiggle), then end.\n"
-    "\n"
-    "Save ('swimlab-save 1'; --save, --load, and F5, which writes swimlab-<turn>.save in the start folder):\n"
-    "  run (seed generations turn), the state dump's records from randomSeed to the last member line,\n"
-    "  rotations n + n rotation lines (index, the 13 matrix entries besides the position), drawing\n"
-    "  (goalBlink heldPhase), lastEnded (finished bestFinishTime), water current 0|1 + 512 heights lines\n"
-    "  (field 0|1, column x, 256 cells), feed (cursor focused keys buttons), mouse (buttons motion totals\n"
-    "  cursor clip), keyboard (keys), then end. Floats as %.9g, so they read back exactly.\n";
+    "The --input script, the --dump-state file and the save files are described in\n"
+    "README.md, sections \"Input scripts\", \"State dump\" and \"Saves\".\n";
 
 namespace {
 

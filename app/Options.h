@@ -21,7 +21,8 @@ struct ProgramOptions {
 };
 
 extern const char* const PROGRAM_USAGE;
-// The formats of --input, --dump-state and the save files, shown by --help.
+// Where the formats of --input, --dump-state and the save files are
+// described, shown by --help.
 extern const char* const PROGRAM_FORMATS;
 
 // Parses argv; on a bad option or value returns false with a one-line reason.
