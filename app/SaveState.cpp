@@ -1,6 +1,7 @@
 #include "app/SaveState.h"
 
 #include "creature/CreatureDraw.h"
+#include "engine/services/Assert.h"
 #include "engine/services/InputDeviceSet.h"
 #include "engine/services/Keyboard.h"
 #include "platform/InputFeed.h"
@@ -64,6 +65,7 @@ void RestoreSaveState(const SaveState& save, CWorld& world, CInputDeviceSet* dev
     goalBlink = save.goalBlink;
     heldPhase = save.heldPhase;
     if (CScenery* scenery = world.scenery.Get()) {
+        SWIMLAB_ASSERT(save.heights[0].size() == WATER_CELLS && save.heights[1].size() == WATER_CELLS);
         std::copy(save.heights[0].begin(), save.heights[0].end(), scenery->heightsA);
         std::copy(save.heights[1].begin(), save.heights[1].end(), scenery->heightsB);
         scenery->currentHeights = save.currentField == 0 ? scenery->heightsA : scenery->heightsB;
