@@ -106,6 +106,38 @@ TEST_F(InputDevicesTest, ReleaseAndPressBetweenTwoUpdatesIsNotSeen)
     EXPECT_FALSE(mouse.WasPressed(RIGHT_BUTTON));
 }
 
+// A quick tap, or a slow frame: the press and the release both come before
+// the update. The press is latched, so the update still sees it once.
+TEST_F(InputDevicesTest, APressReleasedBeforeTheUpdateReadsDownForThatUpdateOnly)
+{
+    CKeyboard keyboard;
+    CMouse mouse;
+    keyboard.Update();
+    mouse.Update();
+    FeedKey(feed(), SPACE, true);
+    FeedKey(feed(), SPACE, false);
+    FeedButton(feed(), LEFT_BUTTON, true);
+    FeedButton(feed(), LEFT_BUTTON, false);
+    keyboard.Update();
+    mouse.Update();
+    EXPECT_TRUE(keyboard.WasPressed(SPACE));
+    EXPECT_TRUE(mouse.WasPressed(LEFT_BUTTON));
+    EXPECT_FALSE(keyboard.IsDown(ESC)) << "only the key that was pressed";
+    EXPECT_FALSE(mouse.IsDown(RIGHT_BUTTON));
+    keyboard.Update();
+    mouse.Update();
+    EXPECT_FALSE(keyboard.IsDown(SPACE)) << "released at the next update";
+    EXPECT_TRUE(keyboard.HasChanged(SPACE));
+    EXPECT_FALSE(mouse.IsDown(LEFT_BUTTON));
+
+    // Held across the update, then released: read as held once, as before.
+    FeedKey(feed(), SPACE, true);
+    keyboard.Update();
+    FeedKey(feed(), SPACE, false);
+    keyboard.Update();
+    EXPECT_FALSE(keyboard.IsDown(SPACE));
+}
+
 TEST_F(InputDevicesTest, IndicesOutsideTheDeviceReadUp)
 {
     CKeyboard keyboard;
