@@ -10,7 +10,9 @@
 //     <turn> focus lost|gained
 //
 // <turn> is the 1-based loop turn before whose device update the event takes
-// effect; events of one turn apply in file order; turns never decrease.
+// effect; events of one turn apply in file order; turns never decrease. A
+// key or button that goes down and up within one turn reads as down for that
+// turn's update and as released at the next (a click).
 #pragma once
 
 #include <cstddef>
