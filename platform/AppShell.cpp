@@ -1,5 +1,6 @@
 #include "platform/AppShell.h"
 
+#include "platform/DisplayConnection.h"
 #include "platform/InputFeed.h"
 #include "platform/Screenshot.h"
 #include "platform/SdlInput.h"
@@ -123,6 +124,7 @@ HRESULT CAppShell::Start(HINSTANCE)
         return E_FAIL;
     }
     mainWindow = reinterpret_cast<HWND>(window);
+    WatchDisplayConnection(window);
     SetWindowClientSize(static_cast<int>(clientWidth), static_cast<int>(clientHeight));
 
     if (!options.headless) {
@@ -151,7 +153,12 @@ HRESULT CAppShell::Start(HINSTANCE)
         startError = "the application could not initialise";
         return hr;
     }
-    d3dDevice = new IDirect3DDevice8(clientWidth, clientHeight);
+    hr = CreateSoftwareDevice(clientWidth, clientHeight, &d3dDevice);
+    if (FAILED(hr)) {
+        startError = "cannot allocate a back buffer of " + std::to_string(clientWidth) + " x " +
+                     std::to_string(clientHeight) + " pixels";
+        return hr;
+    }
     hr = CreateDeviceObjects();
     if (SUCCEEDED(hr))
         hr = RestoreDeviceState();
@@ -214,6 +221,8 @@ void CAppShell::PumpEvents(bool wait)
         }
         have = !quit && SDL_PollEvent(&event) != 0;
     }
+    if (DisplayConnectionLost() && !quit)
+        HandleMessage(mainWindow, WM_CLOSE, 0, 0);
 }
 
 INT CAppShell::RunMessageLoop()

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 
 namespace {
 
@@ -126,9 +127,21 @@ IDirect3DDevice8::Impl::Impl()
 }
 
 IDirect3DDevice8::IDirect3DDevice8(UINT backBufferWidth, UINT backBufferHeight)
-    : impl(new Impl), width(std::max<UINT>(backBufferWidth, 1)), height(std::max<UINT>(backBufferHeight, 1)),
+    : impl(std::make_unique<Impl>()), width(std::max<UINT>(backBufferWidth, 1)), height(std::max<UINT>(backBufferHeight, 1)),
       backBuffer(static_cast<std::size_t>(width) * height + kTargetSlack, 0u)
 {
+}
+
+HRESULT CreateSoftwareDevice(UINT width, UINT height, IDirect3DDevice8** device)
+{
+    *device = nullptr;
+    // The library's allocation failure, turned into the device API's result.
+    try {
+        *device = new IDirect3DDevice8(width, height);
+    } catch (const std::bad_alloc&) {
+        return E_OUTOFMEMORY;
+    }
+    return S_OK;
 }
 
 IDirect3DDevice8::~IDirect3DDevice8()
@@ -138,7 +151,6 @@ IDirect3DDevice8::~IDirect3DDevice8()
             texture->Release();
     if (impl->stream)
         impl->stream->Release();
-    delete impl;
 }
 
 // States, transforms and bindings are kept; the back buffer is resized and

@@ -377,7 +377,11 @@ public:
 
 private:
     struct Impl;
-    Impl* impl;
+    std::unique_ptr<Impl> impl; // freed even when the back buffer cannot be allocated
     UINT width, height;
     std::vector<std::uint32_t> backBuffer; // width × height, then the rasteriser's slack
 };
+
+// A new device with a width × height back buffer, as the shell creates it:
+// E_OUTOFMEMORY and no device when the machine cannot hold the back buffer.
+HRESULT CreateSoftwareDevice(UINT width, UINT height, IDirect3DDevice8** device);
