@@ -1,7 +1,7 @@
 // FNT metrics files: the line scanner on the raw bytes, then the font read
 // from the file and text measured and drawn with it (the input's own bytes
 // as the text, so every character code and control character is printed).
-#include "app/Main.h"
+#include "app/Device.h"
 #include "engine/graphics/BitmapManager.h"
 #include "engine/graphics/Draw2D.h"
 #include "engine/services/BitmapFont.h"

@@ -1,11 +1,11 @@
 // Targa files through the texture loader (our check, then the decoder), and
 // the texture drawn as a sprite with each filter and blend mode.
-#include "app/Main.h"
+#include "app/Device.h"
 #include "engine/graphics/BitmapManager.h"
 #include "engine/graphics/Draw2D.h"
 #include "engine/graphics/Sprite.h"
 #include "engine/graphics/Texture.h"
-#include "platform/TgaCheck.h"
+#include "platform/portable/TgaCheck.h"
 #include "platform/d3dx8.h"
 #include "tests/fuzz/FuzzFolder.h"
 

@@ -1,4 +1,4 @@
-#include "platform/DisplayConnection.h"
+#include "platform/sdl/DisplayConnection.h"
 
 #include <SDL.h>
 #include <SDL_syswm.h>
