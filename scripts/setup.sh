@@ -6,6 +6,8 @@
 set -euo pipefail
 
 packages=(cmake g++ make pkg-config libsdl2-dev libstb-dev googletest libgtest-dev libbenchmark-dev)
+# A virtual X server and its tools, for the tests that run the program with a window.
+packages+=(xvfb x11-utils xdotool)
 [ "${1:-}" = --fuzz ] && packages+=(clang libclang-rt-dev)
 missing=()
 for p in "${packages[@]}"; do
