@@ -15,7 +15,7 @@
 #include <fcntl.h>
 #include <functional>
 #include <memory>
-#include <regex>
+#include <sstream>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -115,10 +115,15 @@ public:
     // The id of a top-level window with exactly this title, or empty.
     std::string FindWindow(const std::string& title) const
     {
-        const std::string tree = Output("DISPLAY=" + name + " xwininfo -root -children 2>/dev/null");
-        std::smatch match;
-        const std::regex line("(0x[0-9a-f]+) \"" + title + "\":");
-        return std::regex_search(tree, match, line) ? match[1].str() : std::string();
+        // Lines such as `     0x200002 "Swimlab": ()  282x100+371+222  +371+222`.
+        std::istringstream lines(Output("DISPLAY=" + name + " xwininfo -root -children 2>/dev/null"));
+        for (std::string line; std::getline(lines, line);) {
+            std::istringstream words(line);
+            std::string id, quoted;
+            if (words >> id >> quoted && id.rfind("0x", 0) == 0 && quoted == "\"" + title + "\":")
+                return id;
+        }
+        return {};
     }
     void Run(const std::string& command) const { std::system(("DISPLAY=" + name + " " + command).c_str()); }
 
@@ -136,10 +141,13 @@ protected:
         ASSERT_FALSE(display.name.empty()) << "Xvfb gave no display";
     }
 
-    // Starts swimlab with a window in the run's folder.
+    // Starts swimlab with a window in the run's folder. The system's window
+    // and graphics libraries leave allocations behind at every exit, so a
+    // sanitizer build checks windowed runs for everything but leaks.
     std::unique_ptr<Child> Start(const std::string& prefix, const std::string& arguments)
     {
-        return std::make_unique<Child>("cd '" + run.dir.path.string() + "' && " + prefix + "DISPLAY=" + display.name +
+        const std::string leaks = SANITIZED ? "ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 " : "";
+        return std::make_unique<Child>("cd '" + run.dir.path.string() + "' && " + prefix + leaks + "DISPLAY=" + display.name +
                                        " exec '" SWIMLAB_BINARY "' " + arguments +
                                        " >stdout.txt 2>stderr.txt");
     }
