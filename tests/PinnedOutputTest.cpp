@@ -101,8 +101,9 @@ TEST_P(PinnedFrameTest, ThePixelsAreThePinnedOnes)
         std::printf("pinned %s: %s\n", pinnedFile.c_str(), digest.c_str());
         return;
     }
-    const std::string pinned = ReadText(pinnedFile);
-    if (pinned != digest + "\n") {
+    std::string pinned = ReadText(pinnedFile);
+    pinned = pinned.substr(0, pinned.find('\n'));
+    if (pinned != digest) {
         const std::filesystem::path kept =
             std::filesystem::current_path() / (std::string("changed-frame-") + frame.name + ".png");
         std::filesystem::copy_file(run.dir / "shot.png", kept, std::filesystem::copy_options::overwrite_existing);
