@@ -126,7 +126,8 @@ IDirect3DDevice8::Impl::Impl()
 }
 
 IDirect3DDevice8::IDirect3DDevice8(UINT backBufferWidth, UINT backBufferHeight)
-    : impl(std::make_unique<Impl>()), width(std::max<UINT>(backBufferWidth, 1)), height(std::max<UINT>(backBufferHeight, 1)),
+    : impl(std::make_unique<Impl>()), width(std::max<UINT>(backBufferWidth, 1)),
+      height(std::max<UINT>(backBufferHeight, 1)),
       backBuffer(static_cast<std::size_t>(width) * height + kTargetSlack, 0u)
 {
 }

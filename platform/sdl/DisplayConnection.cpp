@@ -12,7 +12,8 @@ namespace {
 bool connectionLost = false;
 
 #if defined(SWIMLAB_X11_EXIT_HANDLER)
-// Called first when the connection breaks; the message is ours to give.
+// Called first when the connection breaks, in place of the library's report
+// on stderr: the program closes as usual, quietly.
 int NoteBrokenConnection(Display*)
 {
     connectionLost = true;
