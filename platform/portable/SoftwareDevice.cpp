@@ -1,5 +1,6 @@
 // The software device object: back buffer, transforms, stored states, bound
 // objects and the scene bracket. Drawing itself is in Rasteriser.cpp.
+#include "platform/d3dx8.h"
 #include "platform/raster/Rasteriser.h"
 
 #include <algorithm>
@@ -8,36 +9,7 @@
 
 namespace {
 
-constexpr UINT kSupportedStride = sizeof(TexturedVertex);
-constexpr UINT kMaxTextureSide = 4096;
-
-DWORD FloatBits(float f)
-{
-    DWORD bits;
-    std::memcpy(&bits, &f, sizeof bits);
-    return bits;
-}
-
-D3DMATRIX IdentityMatrix()
-{
-    D3DMATRIX m{};
-    m._11 = m._22 = m._33 = m._44 = 1.0f;
-    return m;
-}
-
-D3DMATRIX Multiply(const D3DMATRIX& a, const D3DMATRIX& b)
-{
-    D3DMATRIX r;
-    for (int i = 0; i < 4; ++i)
-        for (int j = 0; j < 4; ++j) {
-            float s = a.m[i][0] * b.m[0][j];
-            s = s + a.m[i][1] * b.m[1][j];
-            s = s + a.m[i][2] * b.m[2][j];
-            s = s + a.m[i][3] * b.m[3][j];
-            r.m[i][j] = s;
-        }
-    return r;
-}
+constexpr UINT SUPPORTED_STRIDE = sizeof(TexturedVertex);
 
 bool IsTextureFormat(D3DFORMAT format)
 {
@@ -126,22 +98,9 @@ IDirect3DDevice8::Impl::Impl()
 }
 
 IDirect3DDevice8::IDirect3DDevice8(UINT backBufferWidth, UINT backBufferHeight)
-    : impl(std::make_unique<Impl>()), width(std::max<UINT>(backBufferWidth, 1)),
-      height(std::max<UINT>(backBufferHeight, 1)),
-      backBuffer(static_cast<std::size_t>(width) * height + kTargetSlack, 0u)
+    : impl(new Impl), width(std::max<UINT>(backBufferWidth, 1)), height(std::max<UINT>(backBufferHeight, 1))
 {
-}
-
-HRESULT CreateSoftwareDevice(UINT width, UINT height, IDirect3DDevice8** device)
-{
-    *device = nullptr;
-    // The library's allocation failure, turned into the device API's result.
-    try {
-        *device = new IDirect3DDevice8(width, height);
-    } catch (const std::bad_alloc&) {
-        return E_OUTOFMEMORY;
-    }
-    return S_OK;
+    AllocateBackBuffer(width, height);
 }
 
 IDirect3DDevice8::~IDirect3DDevice8()
@@ -151,6 +110,31 @@ IDirect3DDevice8::~IDirect3DDevice8()
             texture->Release();
     if (impl->stream)
         impl->stream->Release();
+    delete impl;
+}
+
+bool IDirect3DDevice8::AllocateBackBuffer(UINT newWidth, UINT newHeight)
+{
+    const std::size_t size = static_cast<std::size_t>(newWidth) * newHeight + TARGET_SLACK;
+    std::unique_ptr<std::uint32_t[]> pixels(new (std::nothrow) std::uint32_t[size]());
+    if (!pixels)
+        return false;
+    backBuffer = std::move(pixels);
+    backBufferSize = size;
+    width = newWidth;
+    height = newHeight;
+    return true;
+}
+
+HRESULT CreateSoftwareDevice(UINT width, UINT height, IDirect3DDevice8** device)
+{
+    IDirect3DDevice8* created = new (std::nothrow) IDirect3DDevice8(width, height);
+    if (created && !created->BackBufferPixels()) {
+        created->Release();
+        created = nullptr;
+    }
+    *device = created;
+    return created ? S_OK : E_OUTOFMEMORY;
 }
 
 // States, transforms and bindings are kept; the back buffer is resized and
@@ -159,9 +143,8 @@ HRESULT IDirect3DDevice8::Reset(UINT backBufferWidth, UINT backBufferHeight)
 {
     if (backBufferWidth == 0 || backBufferHeight == 0)
         return D3DERR_INVALIDCALL;
-    width = backBufferWidth;
-    height = backBufferHeight;
-    backBuffer.assign(static_cast<std::size_t>(width) * height + kTargetSlack, 0u);
+    if (!AllocateBackBuffer(backBufferWidth, backBufferHeight))
+        return E_OUTOFMEMORY; // the device keeps its old back buffer
     impl->inScene = false;
     ++*impl->resets;
     return S_OK;
@@ -215,9 +198,9 @@ HRESULT IDirect3DDevice8::Clear(DWORD count, const D3DRECT* rects, DWORD flags, 
     if (count == 0 || !rects) {
         // Black, white and greys of equal bytes go at memset speed.
         if ((colour & 0xFF) * 0x01010101u == colour)
-            std::memset(backBuffer.data(), static_cast<int>(colour & 0xFF), backBuffer.size() * sizeof(std::uint32_t));
+            std::memset(backBuffer.get(), static_cast<int>(colour & 0xFF), backBufferSize * sizeof(std::uint32_t));
         else
-            std::fill(backBuffer.begin(), backBuffer.end(), colour);
+            std::fill_n(backBuffer.get(), backBufferSize, colour);
         return S_OK;
     }
     for (DWORD i = 0; i < count; ++i) {
@@ -226,7 +209,7 @@ HRESULT IDirect3DDevice8::Clear(DWORD count, const D3DRECT* rects, DWORD flags, 
         const LONG x2 = std::min<LONG>(rects[i].x2, static_cast<LONG>(width));
         const LONG y2 = std::min<LONG>(rects[i].y2, static_cast<LONG>(height));
         for (LONG y = y1; y < y2; ++y)
-            std::fill_n(backBuffer.data() + static_cast<std::size_t>(y) * width + x1, std::max<LONG>(x2 - x1, 0),
+            std::fill_n(backBuffer.get() + static_cast<std::size_t>(y) * width + x1, std::max<LONG>(x2 - x1, 0),
                         colour);
     }
     return S_OK;
@@ -306,7 +289,7 @@ HRESULT IDirect3DDevice8::CreateTexture(UINT w, UINT h, UINT levels, DWORD usage
     if (!texture)
         return D3DERR_INVALIDCALL;
     *texture = nullptr;
-    if (w == 0 || h == 0 || w > kMaxTextureSide || h > kMaxTextureSide || !IsTextureFormat(format))
+    if (w == 0 || h == 0 || w > D3D_MAX_TEXTURE_SIDE || h > D3D_MAX_TEXTURE_SIDE || !IsTextureFormat(format))
         return D3DERR_INVALIDCALL;
     auto* created = new IDirect3DTexture8(w, h, levels, usage, format, pool);
     if (pool == D3DPOOL_DEFAULT) {
@@ -357,7 +340,7 @@ HRESULT IDirect3DDevice8::SetVertexShader(DWORD fvf)
 HRESULT IDirect3DDevice8::DrawPrimitive(D3DPRIMITIVETYPE type, UINT startVertex, UINT primitiveCount)
 {
     IDirect3DVertexBuffer8* stream = impl->stream;
-    if (!impl->inScene || !stream || stream->locked || impl->streamStride != kSupportedStride ||
+    if (!impl->inScene || !stream || stream->locked || impl->streamStride != SUPPORTED_STRIDE ||
         impl->vertexShader != TEXTURED_VERTEX_FORMAT)
         return D3DERR_INVALIDCALL;
     std::uint64_t vertexCount;
@@ -367,7 +350,7 @@ HRESULT IDirect3DDevice8::DrawPrimitive(D3DPRIMITIVETYPE type, UINT startVertex,
         vertexCount = primitiveCount == 0 ? 0 : std::uint64_t{primitiveCount} + 2;
     else
         return D3DERR_INVALIDCALL;
-    const std::uint64_t available = stream->Length() / kSupportedStride;
+    const std::uint64_t available = stream->Length() / SUPPORTED_STRIDE;
     if (startVertex > available || vertexCount > available - startVertex)
         return D3DERR_INVALIDCALL;
     if (primitiveCount == 0)
@@ -375,7 +358,7 @@ HRESULT IDirect3DDevice8::DrawPrimitive(D3DPRIMITIVETYPE type, UINT startVertex,
 
     stream->DropContentsIfReset();
     RasterState state;
-    state.transform = Multiply(Multiply(impl->world, impl->view), impl->projection);
+    state.transform = MultiplyMatrices(MultiplyMatrices(impl->world, impl->view), impl->projection);
     IDirect3DTexture8* texture = impl->textures[0];
     if (texture)
         texture->DropContentsIfReset();
@@ -394,9 +377,9 @@ HRESULT IDirect3DDevice8::DrawPrimitive(D3DPRIMITIVETYPE type, UINT startVertex,
     // than alias the byte array as vertex structs.
     std::vector<TexturedVertex>& copied = impl->vertexScratch;
     copied.resize(static_cast<std::size_t>(vertexCount));
-    std::memcpy(copied.data(), stream->Data() + std::size_t{startVertex} * kSupportedStride,
+    std::memcpy(copied.data(), stream->Data() + std::size_t{startVertex} * SUPPORTED_STRIDE,
                 copied.size() * sizeof(TexturedVertex));
-    const RenderTarget target{backBuffer.data(), static_cast<int>(width), static_cast<int>(height)};
+    const RenderTarget target{backBuffer.get(), static_cast<int>(width), static_cast<int>(height)};
     DrawTriangles(target, state, copied.data(), type, primitiveCount);
     return S_OK;
 }
