@@ -209,12 +209,22 @@ TEST_F(InputScriptApplyTest, MotionIsTheDifferenceOfTheCursorEventsSinceTheLastU
     EXPECT_EQ(feed.motionY, 660);
 }
 
-TEST(InputScriptMouseTest, ReplayedCursorMovesTheMouse)
-{
-    InputFeed& feed = GetInputFeed();
-    feed = InputFeed{};
-    feed.focused = true;
+// The process's own feed, focused and at rest, read by a mouse made after
+// it (so the mouse is acquired at once).
+class InputScriptMouseTest : public testing::Test {
+protected:
+    static InputFeed& FocusedFeed()
+    {
+        GetInputFeed() = InputFeed{};
+        GetInputFeed().focused = true;
+        return GetInputFeed();
+    }
+    InputFeed& feed = FocusedFeed();
     CMouse mouse;
+};
+
+TEST_F(InputScriptMouseTest, ReplayedCursorMovesTheMouse)
+{
     InputScript script = Parsed("1 cursor 30 -4\n1 wheel 120\n2 cursor 25 6\n");
     ApplyInputScriptTurn(script, 1, feed);
     mouse.Update();
@@ -229,12 +239,8 @@ TEST(InputScriptMouseTest, ReplayedCursorMovesTheMouse)
     EXPECT_EQ(mouse.GetX(), 25);
 }
 
-TEST(InputScriptMouseTest, ADownAndUpInOneTurnIsAClick)
+TEST_F(InputScriptMouseTest, ADownAndUpInOneTurnIsAClick)
 {
-    InputFeed& feed = GetInputFeed();
-    feed = InputFeed{};
-    feed.focused = true;
-    CMouse mouse;
     InputScript script = Parsed("8 button 0 down\n8 button 0 up\n");
     mouse.Update();
     ApplyInputScriptTurn(script, 8, feed);

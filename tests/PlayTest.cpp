@@ -35,39 +35,25 @@ TEST(Play, EscDuringBreedingStartsPlayAtOnceWithEveryoneAtTheOrigin)
         EXPECT_EQ(run.Record("creature " + std::to_string(i)).at("position"), "0 0 0") << i;
 }
 
+// Held over an update or pressed and released within one turn (a quick
+// tap), the Ctrl + click sets the goal under the cursor.
 TEST(Play, ControlClickDuringPlaySetsTheGoalUnderTheCursor)
 {
-    ProgramRun run;
-    const std::string script = "1 key 1 down\n"
-                               "2 key 1 up\n"
-                               "2 cursor 600 150\n"
-                               "3 key 29 down\n"
-                               "4 button 0 down\n";
-    ASSERT_EQ(run.Run("--frames 4 --dump-state state.txt", script), 0);
-    std::istringstream goal(Line(run, "goal 0 ").substr(7));
-    float x, y;
-    goal >> x >> y;
-    EXPECT_NEAR(x, 0.25f, 2e-3f);
-    EXPECT_NEAR(y, 0.25f, 2e-3f);
-    EXPECT_EQ(run.Record("camera").at("pan"), "0 0 0"); // Ctrl keeps the camera still
-}
-
-// A click whose press and release fall between two updates still counts.
-TEST(Play, AControlClickWithinOneTurnSetsTheGoal)
-{
-    ProgramRun run;
-    const std::string script = "1 key 1 down\n"
-                               "2 key 1 up\n"
-                               "2 cursor 600 150\n"
-                               "3 key 29 down\n"
-                               "4 button 0 down\n"
-                               "4 button 0 up\n";
-    ASSERT_EQ(run.Run("--frames 4 --dump-state state.txt", script), 0);
-    std::istringstream goal(Line(run, "goal 0 ").substr(7));
-    float x, y;
-    goal >> x >> y;
-    EXPECT_NEAR(x, 0.25f, 2e-3f);
-    EXPECT_NEAR(y, 0.25f, 2e-3f);
+    for (const char* click : {"4 button 0 down\n", "4 button 0 down\n4 button 0 up\n"}) {
+        ProgramRun run;
+        const std::string script = std::string("1 key 1 down\n"
+                                               "2 key 1 up\n"
+                                               "2 cursor 600 150\n"
+                                               "3 key 29 down\n") +
+                                   click;
+        ASSERT_EQ(run.Run("--frames 4 --dump-state state.txt", script), 0);
+        std::istringstream goal(Line(run, "goal 0 ").substr(7));
+        float x, y;
+        goal >> x >> y;
+        EXPECT_NEAR(x, 0.25f, 2e-3f) << click;
+        EXPECT_NEAR(y, 0.25f, 2e-3f) << click;
+        EXPECT_EQ(run.Record("camera").at("pan"), "0 0 0"); // Ctrl keeps the camera still
+    }
 }
 
 // 120 turns of 20 notches back and forth, then turns of 2^31 units, then a
