@@ -33,6 +33,15 @@ constexpr float THREE_QUARTER_PI_F = 0x1.2d97c8p+1f;
 // The largest float below pi/4: smaller arguments need no reduction.
 constexpr float BELOW_QUARTER_PI = 0x1.921fb4p-1f;
 
+// Below this the fast evaluation reduces by Cody and Waite's method with pi/2
+// in three parts: the first two of 33 bits, so their products with a quadrant
+// count below 2^20 are exact, the third the double nearest to the rest.
+constexpr float CODY_WAITE_LIMIT = 0x1p20f;
+constexpr double TWO_OVER_PI = 0x1.45f306dc9c883p-1;
+constexpr double HALF_PI_1 = 0x1.921fb544p+0;
+constexpr double HALF_PI_2 = 0x1.0b4611a6p-34;
+constexpr double HALF_PI_3 = 0x1.3198a2e037073p-69;
+
 // The binary digits of 2/pi, most significant first, behind one word of
 // zeros that stands for the bits above the binary point. 12 words reach far
 // enough for the largest float.
@@ -162,9 +171,10 @@ struct Reduced {
 // an integer m of 24 bits, and a × 2/pi is needed only modulo 4, so the digits
 // of 2/pi that would give multiples of 4 are skipped and a 192-bit window of
 // the rest is multiplied by m in integer arithmetic. The top two bits of the
-// product are the quadrant and the other 190 the fraction of a quarter turn;
-// no float comes closer to a multiple of pi/2 than leaves 100 significant
-// bits of that fraction.
+// product are the quadrant and the other 190 the fraction of a quarter turn,
+// correct but for the last 25. The float nearest to a multiple of pi/2,
+// 0x1.47d0fep+34, gives that fraction 29 leading zeros, which leaves more than
+// the 106 bits a double-double holds.
 Reduced ReduceQuarterTurns(float a)
 {
     const std::uint32_t bits = std::bit_cast<std::uint32_t>(a);
@@ -220,36 +230,58 @@ Reduced ReduceQuarterTurns(float a)
     return {negative ? Negate(r) : r, quadrant};
 }
 
-Reduced Reduce(float a)
+// The same for a < 2^20 to within 2^-100 absolute, which is enough for the
+// fast evaluation: a − k × part 1 is exact, and so is the sum with k × part 2.
+Reduced ReduceCodyWaite(float a)
+{
+    const double k = static_cast<double>(static_cast<std::int32_t>(a * TWO_OVER_PI + 0.5));
+    const double t = a - k * HALF_PI_1;
+    const DoubleDouble s = TwoSum(t, -(k * HALF_PI_2));
+    return {FastTwoSum(s.hi, s.lo - k * HALF_PI_3), static_cast<std::int32_t>(k) & 3};
+}
+
+Reduced ReduceFast(float a)
+{
+    if (a <= BELOW_QUARTER_PI)
+        return {{a, 0.0}, 0};
+    return a < CODY_WAITE_LIMIT ? ReduceCodyWaite(a) : ReduceQuarterTurns(a);
+}
+
+Reduced ReduceExact(float a)
 {
     if (a <= BELOW_QUARTER_PI)
         return {{a, 0.0}, 0};
     return ReduceQuarterTurns(a);
 }
 
-// sin r and cos r for |r| <= pi/4 by their Taylor series to within 2^-62 relative.
+// sin r and cos r for |r| <= pi/4 by their Taylor series to within 2^-58 relative.
 // The coefficient of r^n in the series of sine (odd n) or cosine (even n).
 double TaylorCoefficient(int n)
 {
     return (n / 2) % 2 == 0 ? INVERSE_FACTORIALS[n].hi : -INVERSE_FACTORIALS[n].hi;
 }
 
+// c(n) + c(n + 2) z + c(n + 4) z^2 + … + c(n + 14) z^7, in pairs so that
+// half the multiplications run side by side.
+double SeriesFast(double z, int n)
+{
+    const double z2 = z * z;
+    double p = TaylorCoefficient(n + 12) + z * TaylorCoefficient(n + 14);
+    for (int m = n + 8; m >= n; m -= 4)
+        p = (TaylorCoefficient(m) + z * TaylorCoefficient(m + 2)) + z2 * p;
+    return p;
+}
+
 double SinFast(DoubleDouble r)
 {
     const double z = r.hi * r.hi;
-    double p = TaylorCoefficient(17);
-    for (int n = 15; n >= 3; n -= 2)
-        p = TaylorCoefficient(n) + z * p;
-    return r.hi + (r.lo + r.hi * (z * p));
+    return r.hi + (r.lo + r.hi * (z * SeriesFast(z, 3)));
 }
 
 double CosFast(DoubleDouble r)
 {
     const double z = r.hi * r.hi;
-    double p = TaylorCoefficient(18);
-    for (int n = 16; n >= 2; n -= 2)
-        p = TaylorCoefficient(n) + z * p;
-    return 1.0 + (z * p - r.hi * r.lo);
+    return 1.0 + (z * SeriesFast(z, 2) - r.hi * r.lo);
 }
 
 // The same series in double-double, to within 2^-115 relative.
@@ -274,6 +306,22 @@ DoubleDouble CosExact(DoubleDouble r)
     return SeriesExact(Multiply(r, r), 0);
 }
 
+// How far hi + lo lies above the rounding boundary below f and below the one
+// above it (exact in sign; in size to within a rounding of double). The
+// differences to hi are exact: hi and the boundaries are within a factor two.
+struct Margins {
+    double below, above;
+};
+
+Margins MarginsAround(DoubleDouble v, float f)
+{
+    const std::uint32_t bits = std::bit_cast<std::uint32_t>(f);
+    const double nearest = f;
+    const double above = (nearest + std::bit_cast<float>(bits + 1)) * 0.5;
+    const double below = bits == 0 ? -INFINITY : (nearest + std::bit_cast<float>(bits - 1)) * 0.5;
+    return {TwoSum(v.hi - below, v.lo).hi, TwoSum(above - v.hi, -v.lo).hi};
+}
+
 // Writes the float nearest to hi + lo and tells whether every value within
 // err of hi + lo rounds to that same float.
 bool RoundNearest(DoubleDouble v, double err, float& out)
@@ -281,33 +329,33 @@ bool RoundNearest(DoubleDouble v, double err, float& out)
     const bool negative = v.hi < 0.0;
     if (negative)
         v = Negate(v);
-    const float f = static_cast<float>(v.hi + v.lo);
+    // hi + lo rounds like hi, except when hi lies on a boundary and lo decides.
+    float f = static_cast<float>(v.hi);
+    Margins m = MarginsAround(v, f);
+    if (m.below < 0.0 || m.above < 0.0) {
+        const std::uint32_t bits = std::bit_cast<std::uint32_t>(f);
+        f = std::bit_cast<float>(m.below < 0.0 ? bits - 1 : bits + 1);
+        m = MarginsAround(v, f);
+    }
     out = negative ? -f : f;
-
-    // Midpoints to the neighbouring floats (exact in double); the differences
-    // to hi are exact because both are within a factor two of each other.
-    const std::uint32_t bits = std::bit_cast<std::uint32_t>(f);
-    const double nearest = f;
-    const double above = (nearest + std::bit_cast<float>(bits + 1)) * 0.5;
-    const bool clearOfAbove = TwoSum(above - v.hi, -v.lo).hi > err;
-    if (bits == 0)
-        return clearOfAbove;
-    const double below = (nearest + std::bit_cast<float>(bits - 1)) * 0.5;
-    return clearOfAbove && TwoSum(v.hi - below, v.lo).hi > err;
+    return m.below > err && m.above > err;
 }
 
-// sin(r + quadrant × pi/2).
-float SinOfQuadrant(Reduced a)
+// sin(a + quarters × pi/2) for finite a >= 0.
+float SinOfQuarterTurns(float a, int quarters)
 {
-    const bool cosine = (a.quadrant & 1) != 0;
-    const bool negative = (a.quadrant & 2) != 0;
-    const double fast = cosine ? CosFast(a.r) : SinFast(a.r);
+    const Reduced fast = ReduceFast(a);
+    const int quadrant = (fast.quadrant + quarters) & 3;
+    const double value = (quadrant & 1) != 0 ? CosFast(fast.r) : SinFast(fast.r);
     float result;
-    if (!RoundNearest({fast, 0.0}, std::fabs(fast) * FAST_ERROR, result)) {
-        const DoubleDouble exact = cosine ? CosExact(a.r) : SinExact(a.r);
-        RoundNearest(exact, std::fabs(exact.hi) * EXACT_ERROR, result);
+    if (!RoundNearest({value, 0.0}, std::fabs(value) * FAST_ERROR, result)) {
+        const Reduced exact = ReduceExact(a);
+        const int exactQuadrant = (exact.quadrant + quarters) & 3;
+        const DoubleDouble v = (exactQuadrant & 1) != 0 ? CosExact(exact.r) : SinExact(exact.r);
+        RoundNearest(v, std::fabs(v.hi) * EXACT_ERROR, result);
+        return (exactQuadrant & 2) != 0 ? -result : result;
     }
-    return negative ? -result : result;
+    return (quadrant & 2) != 0 ? -result : result;
 }
 
 // atan2 for finite positive y and x, the angle in 0 … pi when x's sign is
@@ -363,8 +411,7 @@ float FloatSin(float x)
         return x;
     if (!std::isfinite(x))
         return x - x;
-    const Reduced a = Reduce(std::fabs(x));
-    const float s = SinOfQuadrant(a);
+    const float s = SinOfQuarterTurns(std::fabs(x), 0);
     return x < 0.0f ? -s : s;
 }
 
@@ -372,15 +419,17 @@ float FloatCos(float x)
 {
     if (!std::isfinite(x))
         return x - x;
-    Reduced a = Reduce(std::fabs(x));
-    a.quadrant = (a.quadrant + 1) & 3; // cos x = sin(x + pi/2)
-    return SinOfQuadrant(a);
+    return SinOfQuarterTurns(std::fabs(x), 1); // cos x = sin(|x| + pi/2)
 }
 
 float FloatAtan2(float y, float x)
 {
-    if (std::isnan(x) || std::isnan(y))
-        return x + y;
+    // The NaN returned is y's or else x's, quieted: x + y would leave the
+    // choice to the order the compiler gives the operands.
+    if (std::isnan(y))
+        return y + y;
+    if (std::isnan(x))
+        return x + x;
     const float ay = std::fabs(y);
     const float ax = std::fabs(x);
     const bool xNegative = std::signbit(x);
