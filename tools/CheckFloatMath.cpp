@@ -391,8 +391,9 @@ int main(int argc, char** argv)
     // Sine and cosine of every finite float, and the reduction's worst cancellation.
     {
         const std::vector<std::uint64_t> digits = TwoOverPiWords(8);
-        std::atomic<int> mostZeros{0};
-        std::uint32_t mostZerosInput = 0;
+        // Over all floats, and below 2^20 where the fast evaluation reduces by Cody and Waite's method.
+        std::atomic<int> mostZeros[2] = {0, 0};
+        std::uint32_t mostZerosInput[2] = {0, 0};
         std::mutex lock;
         const auto start = std::chrono::steady_clock::now();
         Parallel(threads, 1ull << 32, 2, t, [&](std::uint64_t k, std::vector<Tally>& mine) {
@@ -404,23 +405,27 @@ int main(int argc, char** argv)
             Check(Function::Cos, x, 0.0f, mine[1]);
             if (x >= 0.78f) {
                 const int zeros = ReductionZeros(digits, (b & 0x7FFFFFu) | 0x800000u, static_cast<int>(b >> 23) - 150);
-                if (zeros > mostZeros.load()) {
-                    const std::lock_guard<std::mutex> hold(lock);
-                    if (zeros > mostZeros.load()) {
-                        mostZeros = zeros;
-                        mostZerosInput = b;
+                for (int range = 0; range < (x < 0x1p20f ? 2 : 1); ++range)
+                    if (zeros > mostZeros[range].load()) {
+                        const std::lock_guard<std::mutex> hold(lock);
+                        if (zeros > mostZeros[range].load()) {
+                            mostZeros[range] = zeros;
+                            mostZerosInput[range] = b;
+                        }
                     }
-                }
             }
         });
         const double seconds = SecondsSince(start);
         ok = Report("sin, every finite float", Function::Sin, t[0], seconds) && ok;
         ok = Report("cos, every finite float", Function::Cos, t[1], seconds) && ok;
-        const float nearest = FloatFromBits(mostZerosInput);
-        std::printf("nearest approach to a multiple of pi/2: %a (0x%08Xu; sin 0x%08Xu, cos 0x%08Xu), "
-                    "%d zero bits after the point in x / (pi/2) - k\n",
-                    nearest, mostZerosInput, Bits(MpfrRounded(Function::Sin, nearest, 0.0f)),
-                    Bits(MpfrRounded(Function::Cos, nearest, 0.0f)), mostZeros.load());
+        for (int range = 0; range < 2; ++range) {
+            const float nearest = FloatFromBits(mostZerosInput[range]);
+            std::printf("nearest approach to a multiple of pi/2%s: %a (0x%08Xu; sin 0x%08Xu, cos 0x%08Xu), "
+                        "%d zero bits after the point in x / (pi/2) - k\n",
+                        range == 0 ? "" : " below 2^20", nearest, mostZerosInput[range],
+                        Bits(MpfrRounded(Function::Sin, nearest, 0.0f)), Bits(MpfrRounded(Function::Cos, nearest, 0.0f)),
+                        mostZeros[range].load());
+        }
     }
 
     // atan2 of every fin direction: the offset of every angle in -8 … 8, normalised.
