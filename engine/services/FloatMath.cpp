@@ -10,8 +10,14 @@
 // and rounds to float when every value within the bound rounds to the same
 // float. Otherwise (a few inputs in a hundred million) it evaluates again in
 // double-double with a bound about 2^-95 relative, far below the distance to
-// the nearest rounding boundary of any input (tools/CheckFloatMath.cpp tests
-// every float).
+// the nearest rounding boundary of any input: tools/CheckFloatMath.cpp checks
+// the sine and cosine of every float (the nearest comes within 2^-32 of a
+// float spacing) and billions of atan2 pairs. Only atan2 inputs whose quotient
+// y/x is itself a boundary between subnormals come nearer; there the
+// double-double value is that quotient less a tiny term of the right sign, and
+// still rounds correctly.
+// Only plain double operations in a fixed order are used, so x86-64 and i686
+// with SSE2 give the same bits.
 
 namespace {
 
@@ -254,7 +260,6 @@ Reduced ReduceExact(float a)
     return ReduceQuarterTurns(a);
 }
 
-// sin r and cos r for |r| <= pi/4 by their Taylor series to within 2^-58 relative.
 // The coefficient of r^n in the series of sine (odd n) or cosine (even n).
 double TaylorCoefficient(int n)
 {
@@ -272,6 +277,9 @@ double SeriesFast(double z, int n)
     return p;
 }
 
+// sin r and cos r for |r| <= pi/4 (r = hi + lo, |lo| <= ulp(hi) / 2) by their
+// Taylor series, truncated at 2^-58 relative; all roundings together stay
+// below 3 × 2^-53 relative.
 double SinFast(DoubleDouble r)
 {
     const double z = r.hi * r.hi;
