@@ -75,8 +75,8 @@ TEST(FloatMathTest, SpecialValuesFollowTheCLibrary)
 // The inputs whose exact results lie nearest a rounding boundary among all
 // inputs the check tool tried (tools/CheckFloatMath.cpp): the double-precision
 // evaluation cannot decide them and the double-double one must. The last sine
-// and cosine rows are the float nearest to a multiple of pi/2, where the
-// argument reduction cancels most.
+// and cosine rows are the floats nearest to a multiple of pi/2, overall and
+// below 2^20, where the argument reductions cancel most.
 TEST(FloatMathTest, HardCasesAreCorrectlyRounded)
 {
     const struct {
@@ -86,7 +86,7 @@ TEST(FloatMathTest, HardCasesAreCorrectlyRounded)
         {0x55CAFB2Au, 0xBF7E7A17u}, {0x50A3E87Fu, 0x3F800000u},
     }, cosCases[] = {
         {0x6115CB11u, 0x3F78142Fu}, {0xE115CB11u, 0x3F78142Fu}, {0x59443C0Au, 0x3F425F62u},
-        {0x5F18B878u, 0x3F7F14BBu}, {0x50A3E87Fu, 0xB10A4ED8u},
+        {0x5F18B878u, 0x3F7F14BBu}, {0x50A3E87Fu, 0xB10A4ED8u}, {0x437CE5F1u, 0xB18FD1DEu},
     };
     for (const auto& c : sinCases)
         EXPECT_EQ(Bits(FloatSin(FromBits(c.x))), c.result) << std::hexfloat << "sin " << FromBits(c.x);
