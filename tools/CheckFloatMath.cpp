@@ -263,9 +263,11 @@ bool Report(const char* what, Function f, const Tally& t, double seconds)
         std::printf("    WRONG %s(%a, %a): got %a, correctly rounded %a\n", FUNCTION_NAMES[static_cast<int>(f)], w.a,
                     w.b, Ours(f, w.a, w.b), w.expected);
     std::printf("    hardest cases (input bits, correctly rounded bits, exact value's distance from a boundary):\n");
-    for (const HardCase& h : t.hard)
-        std::printf("    {0x%08Xu, 0x%08Xu, 0x%08Xu}, // 2^%.1f of a float spacing\n", Bits(h.a), Bits(h.b),
-                    Bits(h.expected), MpfrBoundaryDistanceLog2(f, h.a, h.b, h.expected));
+    for (const HardCase& h : t.hard) {
+        const double d = MpfrBoundaryDistanceLog2(f, h.a, h.b, h.expected);
+        std::printf("    {0x%08Xu, 0x%08Xu, 0x%08Xu}, // %s%.1f of a float spacing\n", Bits(h.a), Bits(h.b),
+                    Bits(h.expected), std::isinf(d) ? "below 2^" : "2^", std::isinf(d) ? -MPFR_BITS + 24.0 : d);
+    }
     return t.mismatches == 0;
 }
 

@@ -334,6 +334,7 @@ Margins MarginsAround(DoubleDouble v, float f)
 // err of hi + lo rounds to that same float.
 bool RoundNearest(DoubleDouble v, double err, float& out)
 {
+    v = TwoSum(v.hi, v.lo); // so that hi is hi + lo rounded
     const bool negative = v.hi < 0.0;
     if (negative)
         v = Negate(v);
