@@ -7,6 +7,7 @@
 #include <random>
 
 #include "creature/Member.h"
+#include "engine/graphics/Angle.h"
 #include "engine/services/FloatMath.h"
 #include "engine/services/Random.h"
 #include "platform/d3dx8.h"
@@ -26,7 +27,6 @@ float FromBits(std::uint32_t b)
 constexpr float INF = std::numeric_limits<float>::infinity();
 constexpr float NOT_A_NUMBER = std::numeric_limits<float>::quiet_NaN();
 constexpr float SMALLEST = std::numeric_limits<float>::denorm_min();
-constexpr float PI_F = 3.14159274f;
 
 TEST(FloatMathTest, SpecialValuesFollowTheCLibrary)
 {
@@ -50,18 +50,18 @@ TEST(FloatMathTest, SpecialValuesFollowTheCLibrary)
     const struct {
         float y, x, angle;
     } atan2Cases[] = {
-        {0.0f, 0.0f, 0.0f},          {-0.0f, 0.0f, -0.0f},        {0.0f, -0.0f, PI_F},
-        {-0.0f, -0.0f, -PI_F},       {0.0f, 5.0f, 0.0f},          {-0.0f, 5.0f, -0.0f},
-        {0.0f, -5.0f, PI_F},         {-0.0f, -5.0f, -PI_F},       {0.0f, INF, 0.0f},
-        {0.0f, -INF, PI_F},          {3.0f, 0.0f, HALF_PI},       {3.0f, -0.0f, HALF_PI},
+        {0.0f, 0.0f, 0.0f},          {-0.0f, 0.0f, -0.0f},        {0.0f, -0.0f, PI},
+        {-0.0f, -0.0f, -PI},       {0.0f, 5.0f, 0.0f},          {-0.0f, 5.0f, -0.0f},
+        {0.0f, -5.0f, PI},         {-0.0f, -5.0f, -PI},       {0.0f, INF, 0.0f},
+        {0.0f, -INF, PI},          {3.0f, 0.0f, HALF_PI},       {3.0f, -0.0f, HALF_PI},
         {-3.0f, 0.0f, -HALF_PI},     {INF, 7.0f, HALF_PI},        {-INF, -7.0f, -HALF_PI},
         {INF, INF, QUARTER_PI},      {-INF, INF, -QUARTER_PI},    {INF, -INF, THREE_QUARTER_PI},
         {-INF, -INF, -THREE_QUARTER_PI}, {2.0f, INF, 0.0f},       {-2.0f, INF, -0.0f},
-        {2.0f, -INF, PI_F},          {-2.0f, -INF, -PI_F},        {1.0f, 1.0f, QUARTER_PI},
+        {2.0f, -INF, PI},          {-2.0f, -INF, -PI},        {1.0f, 1.0f, QUARTER_PI},
         {-1.0f, -1.0f, -THREE_QUARTER_PI},
         // Results that underflow round to zero or to the subnormal nearest y / x.
         {SMALLEST, 1.0f, SMALLEST},  {1e-30f, 1e30f, 0.0f},      {-1e-30f, 1e30f, -0.0f},
-        {1e-30f, 1e10f, 0x1.16c2p-133f}, {1e-30f, -1e30f, PI_F},
+        {1e-30f, 1e10f, 0x1.16c2p-133f}, {1e-30f, -1e30f, PI},
         {1e30f, 1e-30f, HALF_PI},    {std::numeric_limits<float>::max(), SMALLEST, HALF_PI},
     };
     for (const auto& c : atan2Cases)

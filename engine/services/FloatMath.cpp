@@ -27,14 +27,15 @@ constexpr double FAST_ERROR = 0x1p-49;
 constexpr double ATAN_FAST_ERROR = 0x1p-48;
 constexpr double EXACT_ERROR = 0x1p-95;
 
-constexpr DoubleDouble HALF_PI = {0x1.921fb54442d18p+0, 0x1.1a62633145c07p-54};
-constexpr DoubleDouble PI = {0x1.921fb54442d18p+1, 0x1.1a62633145c07p-53};
+// pi and pi/2 to 106 bits.
+constexpr DoubleDouble HALF_PI_EXACT = {0x1.921fb54442d18p+0, 0x1.1a62633145c07p-54};
+constexpr DoubleDouble PI_EXACT = {0x1.921fb54442d18p+1, 0x1.1a62633145c07p-53};
 
 // Correctly rounded angles for the exact cases of atan2.
-constexpr float PI_F = 0x1.921fb6p+1f;
-constexpr float HALF_PI_F = 0x1.921fb6p+0f;
-constexpr float QUARTER_PI_F = 0x1.921fb6p-1f;
-constexpr float THREE_QUARTER_PI_F = 0x1.2d97c8p+1f;
+constexpr float ROUNDED_PI = 0x1.921fb6p+1f;
+constexpr float ROUNDED_HALF_PI = 0x1.921fb6p+0f;
+constexpr float ROUNDED_QUARTER_PI = 0x1.921fb6p-1f;
+constexpr float ROUNDED_THREE_QUARTER_PI = 0x1.2d97c8p+1f;
 
 // The largest float below pi/4: smaller arguments need no reduction.
 constexpr float BELOW_QUARTER_PI = 0x1.921fb4p-1f;
@@ -232,7 +233,7 @@ Reduced ReduceQuarterTurns(float a)
     const auto loBits = static_cast<std::int64_t>(((u0 & 0x7FFu) << 42) | (u1 >> 22));
     const DoubleDouble fraction = {static_cast<double>(hiBits) * PowerOfTwo(-51 - zeros),
                                    static_cast<double>(loBits) * PowerOfTwo(-104 - zeros)};
-    const DoubleDouble r = Multiply(fraction, HALF_PI);
+    const DoubleDouble r = Multiply(fraction, HALF_PI_EXACT);
     return {negative ? Negate(r) : r, quadrant};
 }
 
@@ -375,7 +376,7 @@ float PositiveAtan2(float ay, float ax, bool xNegative)
     const bool steep = ay > ax;
     const double small = steep ? ax : ay;
     const double large = steep ? ay : ax;
-    const DoubleDouble base = steep ? HALF_PI : xNegative ? PI : DoubleDouble{0.0, 0.0};
+    const DoubleDouble base = steep ? HALF_PI_EXACT : xNegative ? PI_EXACT : DoubleDouble{0.0, 0.0};
     const bool subtract = steep != xNegative;
 
     const double q = small / large;
@@ -444,13 +445,13 @@ float FloatAtan2(float y, float x)
     const bool xNegative = std::signbit(x);
     float angle;
     if (ay == 0.0f)
-        angle = xNegative ? PI_F : 0.0f;
+        angle = xNegative ? ROUNDED_PI : 0.0f;
     else if (std::isinf(ay))
-        angle = !std::isinf(ax) ? HALF_PI_F : xNegative ? THREE_QUARTER_PI_F : QUARTER_PI_F;
+        angle = !std::isinf(ax) ? ROUNDED_HALF_PI : xNegative ? ROUNDED_THREE_QUARTER_PI : ROUNDED_QUARTER_PI;
     else if (std::isinf(ax))
-        angle = xNegative ? PI_F : 0.0f;
+        angle = xNegative ? ROUNDED_PI : 0.0f;
     else if (ax == 0.0f)
-        angle = HALF_PI_F;
+        angle = ROUNDED_HALF_PI;
     else
         angle = PositiveAtan2(ay, ax, xNegative);
     return std::signbit(y) ? -angle : angle;
