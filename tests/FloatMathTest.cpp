@@ -50,19 +50,18 @@ TEST(FloatMathTest, SpecialValuesFollowTheCLibrary)
     const struct {
         float y, x, angle;
     } atan2Cases[] = {
-        {0.0f, 0.0f, 0.0f},          {-0.0f, 0.0f, -0.0f},        {0.0f, -0.0f, PI},
-        {-0.0f, -0.0f, -PI},       {0.0f, 5.0f, 0.0f},          {-0.0f, 5.0f, -0.0f},
-        {0.0f, -5.0f, PI},         {-0.0f, -5.0f, -PI},       {0.0f, INF, 0.0f},
-        {0.0f, -INF, PI},          {3.0f, 0.0f, HALF_PI},       {3.0f, -0.0f, HALF_PI},
-        {-3.0f, 0.0f, -HALF_PI},     {INF, 7.0f, HALF_PI},        {-INF, -7.0f, -HALF_PI},
-        {INF, INF, QUARTER_PI},      {-INF, INF, -QUARTER_PI},    {INF, -INF, THREE_QUARTER_PI},
-        {-INF, -INF, -THREE_QUARTER_PI}, {2.0f, INF, 0.0f},       {-2.0f, INF, -0.0f},
-        {2.0f, -INF, PI},          {-2.0f, -INF, -PI},        {1.0f, 1.0f, QUARTER_PI},
+        {0.0f, 0.0f, 0.0f},    {-0.0f, 0.0f, -0.0f},  {0.0f, -0.0f, PI},    {-0.0f, -0.0f, -PI},
+        {0.0f, 5.0f, 0.0f},    {-0.0f, 5.0f, -0.0f},  {0.0f, -5.0f, PI},    {-0.0f, -5.0f, -PI},
+        {0.0f, INF, 0.0f},     {0.0f, -INF, PI},      {3.0f, 0.0f, HALF_PI}, {3.0f, -0.0f, HALF_PI},
+        {-3.0f, 0.0f, -HALF_PI}, {INF, 7.0f, HALF_PI}, {-INF, -7.0f, -HALF_PI},
+        {INF, INF, QUARTER_PI}, {-INF, INF, -QUARTER_PI}, {INF, -INF, THREE_QUARTER_PI},
+        {-INF, -INF, -THREE_QUARTER_PI}, {2.0f, INF, 0.0f}, {-2.0f, INF, -0.0f},
+        {2.0f, -INF, PI},      {-2.0f, -INF, -PI},    {1.0f, 1.0f, QUARTER_PI},
         {-1.0f, -1.0f, -THREE_QUARTER_PI},
         // Results that underflow round to zero or to the subnormal nearest y / x.
-        {SMALLEST, 1.0f, SMALLEST},  {1e-30f, 1e30f, 0.0f},      {-1e-30f, 1e30f, -0.0f},
-        {1e-30f, 1e10f, 0x1.16c2p-133f}, {1e-30f, -1e30f, PI},
-        {1e30f, 1e-30f, HALF_PI},    {std::numeric_limits<float>::max(), SMALLEST, HALF_PI},
+        {SMALLEST, 1.0f, SMALLEST}, {1e-30f, 1e30f, 0.0f}, {-1e-30f, 1e30f, -0.0f},
+        {1e-30f, 1e10f, 0x1.16c2p-133f}, {1e-30f, -1e30f, PI}, {1e30f, 1e-30f, HALF_PI},
+        {std::numeric_limits<float>::max(), SMALLEST, HALF_PI},
     };
     for (const auto& c : atan2Cases)
         EXPECT_EQ(Bits(FloatAtan2(c.y, c.x)), Bits(c.angle)) << "atan2(" << c.y << ", " << c.x << ")";
@@ -70,6 +69,10 @@ TEST(FloatMathTest, SpecialValuesFollowTheCLibrary)
         EXPECT_TRUE(std::isnan(FloatAtan2(NOT_A_NUMBER, v))) << v;
         EXPECT_TRUE(std::isnan(FloatAtan2(v, NOT_A_NUMBER))) << v;
     }
+    // Of two NaNs, y's comes back, whatever order a compiler adds them in.
+    const float nanY = FromBits(0x7FC00001u), nanX = FromBits(0xFFC00002u);
+    EXPECT_EQ(Bits(FloatAtan2(nanY, nanX)), 0x7FC00001u);
+    EXPECT_EQ(Bits(FloatAtan2(nanX, nanY)), 0xFFC00002u);
 }
 
 // The inputs whose exact results lie nearest a rounding boundary among all
@@ -117,7 +120,7 @@ TEST(FloatMathTest, HardCasesAreCorrectlyRounded)
 // The float nearest to a long-double reference, or nothing when the reference
 // lies too near a rounding boundary to tell. The margin is far above the
 // reference's own error, and above that of a C library whose long-double sine
-// reduces by an 66-bit pi (an error of about |x| 2^-66).
+// reduces by a 66-bit pi (an error of about |x| 2^-66).
 bool Nearest(long double ref, float argument, float& out)
 {
     constexpr long double RELATIVE_MARGIN = 0x1p-12L; // of a float spacing
