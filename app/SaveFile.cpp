@@ -77,6 +77,10 @@ void WriteExtraRecords(std::FILE* out, const CWorld& world, const CInputDeviceSe
     WriteCodesDown(out, feed.keys, sizeof feed.keys);
     std::fprintf(out, " buttons");
     WriteCodesDown(out, feed.buttons, sizeof feed.buttons);
+    std::fprintf(out, " keysWentDown");
+    WriteCodesDown(out, feed.keysWentDown, sizeof feed.keysWentDown);
+    std::fprintf(out, " buttonsWentDown");
+    WriteCodesDown(out, feed.buttonsWentDown, sizeof feed.buttonsWentDown);
     std::fprintf(out, "\n");
 
     const CMouse* mouse = devices ? devices->GetMouse() : nullptr;
@@ -364,7 +368,8 @@ bool ReadWorld(CSaveParser& p, SaveState& s, int& worldLine)
         return p.Fail("renderFrequency 0 is outside 1 ... " + std::to_string(MAX_RENDER_FREQUENCY));
     return p.Word("grabbedIndex") && p.Signed("grabbedIndex", s.grabbedIndex) && p.LineEnd() &&
            p.Record("camera") && p.Word("zoom") && p.FloatIn("zoom", MIN_ZOOM, MAX_ZOOM, s.zoom) && p.Word("pan") &&
-           p.Float("pan", s.pan.x) && p.Float("pan", s.pan.y) && p.Float("pan", s.pan.z) && p.LineEnd() &&
+           p.FloatIn("pan", -MAX_PAN, MAX_PAN, s.pan.x) && p.FloatIn("pan", -MAX_PAN, MAX_PAN, s.pan.y) &&
+           p.FloatIn("pan", -MAX_PAN, MAX_PAN, s.pan.z) && p.LineEnd() &&
            p.Record("stepClock") && p.Float("stepClock", s.stepClock) && p.LineEnd();
 }
 
@@ -510,7 +515,9 @@ bool ReadInput(CSaveParser& p, SaveState& s)
     if (!p.Record("feed") || !p.Word("cursor") || !p.Signed("cursor", s.feedCursorX) ||
         !p.Signed("cursor", s.feedCursorY) || !p.FlagField("focused", s.feedFocused) || !p.Word("keys") ||
         !ReadCodesDown(p, "key", KEYBOARD_STATE_SIZE, 1, s.feedKeys) || !p.Word("buttons") ||
-        !ReadCodesDown(p, "button", MOUSE_BUTTONS, 1, s.feedButtons) || !p.LineEnd())
+        !ReadCodesDown(p, "button", MOUSE_BUTTONS, 1, s.feedButtons) || !p.Word("keysWentDown") ||
+        !ReadCodesDown(p, "key", KEYBOARD_STATE_SIZE, 1, s.feedKeysWentDown) || !p.Word("buttonsWentDown") ||
+        !ReadCodesDown(p, "button", MOUSE_BUTTONS, 1, s.feedButtonsWentDown) || !p.LineEnd())
         return false;
 
     MouseMemory& m = s.mouse;

@@ -75,6 +75,8 @@ void RestoreSaveState(const SaveState& save, CWorld& world, CInputDeviceSet* dev
     if (feed) {
         std::copy(std::begin(save.feedKeys), std::end(save.feedKeys), feed->keys);
         std::copy(std::begin(save.feedButtons), std::end(save.feedButtons), feed->buttons);
+        std::copy(std::begin(save.feedKeysWentDown), std::end(save.feedKeysWentDown), feed->keysWentDown);
+        std::copy(std::begin(save.feedButtonsWentDown), std::end(save.feedButtonsWentDown), feed->buttonsWentDown);
         feed->cursorX = save.feedCursorX;
         feed->cursorY = save.feedCursorY;
         feed->motionX = feed->motionY = feed->wheel = 0;

@@ -67,6 +67,8 @@ struct SaveState {
     // The input: what the shell has gathered, and what the devices last read.
     std::uint8_t feedKeys[KEYBOARD_STATE_SIZE] = {};
     std::uint8_t feedButtons[8] = {};
+    std::uint8_t feedKeysWentDown[KEYBOARD_STATE_SIZE] = {}; // pressed since the devices last read them
+    std::uint8_t feedButtonsWentDown[8] = {};
     int feedCursorX = 0, feedCursorY = 0;
     bool feedFocused = true;
     MouseMemory mouse;

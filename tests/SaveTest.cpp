@@ -206,6 +206,10 @@ INSTANTIATE_TEST_SUITE_P(
                               "world frameCounter 5 generation 0 step 5 playMode 0 paused 0 drawFlag 0 "
                               "renderFrequency 60 grabbedIndex -1\ncamera zoom nan\n",
                 "line 5: zoom 'nan' is not a finite number"},
+        BadSave{"PanBeyondItsLimit", "swimlab-save 1\nrun seed 1 generations 20 turn 5\nrandomSeed 9\n"
+                                     "world frameCounter 5 generation 0 step 5 playMode 0 paused 0 drawFlag 0 "
+                                     "renderFrequency 60 grabbedIndex -1\ncamera zoom 1 pan 2e6 0 0\n",
+                "line 5: pan 2000000 is outside -1000000 ... 1000000"},
         BadSave{"Infinite", HEAD + "goals 1\ngoal 0 inf 0 0 1\n", "line 8: x 'inf' is not a finite number"}),
     [](const testing::TestParamInfo<BadSave>& info) { return std::string(info.param.name); });
 
