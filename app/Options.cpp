@@ -88,7 +88,8 @@ bool ParseProgramOptions(int argc, const char* const* argv, ProgramOptions& out,
             const bool seed = option == "--seed";
             std::uint64_t number = 0;
             if (!ParseUnsigned(value, seed ? UINT32_MAX : MAX_UNATTENDED_GENERATIONS, number)) {
-                error = "bad value for " + option + ": " + value + (seed ? " (0 ... 4294967295)" : " (0 ... 100000)");
+                error = "bad value for " + option + ": " + PrintableExcerpt(value) +
+                        (seed ? " (0 ... 4294967295)" : " (0 ... 100000)");
                 return false;
             }
             (seed ? out.seedGiven : out.generationsGiven) = true;

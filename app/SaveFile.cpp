@@ -1,5 +1,7 @@
 #include "app/SaveFile.h"
 
+#include "app/Printable.h"
+
 #include "creature/CreatureDraw.h"
 #include "engine/services/InputDeviceSet.h"
 #include "engine/services/Keyboard.h"
@@ -146,7 +148,7 @@ public:
             return Fail(std::string(cursor == 0 ? "an empty line" : "the line ends") + " where '" + word +
                         "' was expected");
         if (words[cursor] != word)
-            return Fail(std::string("expected '") + word + "', found '" + Clip(words[cursor]) + "'");
+            return Fail(std::string("expected '") + word + "', found '" + PrintableExcerpt(words[cursor]) + "'");
         ++cursor;
         return true;
     }
@@ -166,7 +168,7 @@ public:
             value = value * 10 + static_cast<std::uint64_t>(c - '0');
         }
         if (!ok)
-            return Fail(std::string(what) + " '" + Clip(*word) + "' is not a whole number in 0 ... " +
+            return Fail(std::string(what) + " '" + PrintableExcerpt(*word) + "' is not a whole number in 0 ... " +
                         std::to_string(max));
         out = value;
         return true;
@@ -192,8 +194,8 @@ public:
         const long long value = std::strtoll(word->c_str(), &end, 10);
         const bool digitsOnly = !word->empty() && word->find_first_not_of("-0123456789") == std::string::npos;
         if (!digitsOnly || *end != '\0' || errno != 0 || value < min || value > max)
-            return Fail(std::string(what) + " '" + Clip(*word) + "' is not a whole number in " + std::to_string(min) +
-                        " ... " + std::to_string(max));
+            return Fail(std::string(what) + " '" + PrintableExcerpt(*word) + "' is not a whole number in " +
+                        std::to_string(min) + " ... " + std::to_string(max));
         out = value;
         return true;
     }
@@ -217,9 +219,9 @@ public:
         char* end = nullptr;
         const float value = std::strtof(word->c_str(), &end);
         if (word->empty() || *end != '\0')
-            return Fail(std::string(what) + " '" + Clip(*word) + "' is not a number");
+            return Fail(std::string(what) + " '" + PrintableExcerpt(*word) + "' is not a number");
         if (!std::isfinite(value))
-            return Fail(std::string(what) + " '" + Clip(*word) + "' is not a finite number");
+            return Fail(std::string(what) + " '" + PrintableExcerpt(*word) + "' is not a finite number");
         out = value;
         return true;
     }
@@ -266,7 +268,7 @@ public:
     bool LineEnd()
     {
         if (cursor < words.size())
-            return Fail("unexpected '" + Clip(words[cursor]) + "' at the end of the line");
+            return Fail("unexpected '" + PrintableExcerpt(words[cursor]) + "' at the end of the line");
         return true;
     }
 
@@ -305,16 +307,6 @@ private:
         return &words[cursor++];
     }
 
-    // Garbage may be long or unprintable; the message stays one short line.
-    static std::string Clip(const std::string& word)
-    {
-        constexpr std::size_t MAX_SHOWN = 24;
-        std::string shown;
-        for (char c : word.substr(0, MAX_SHOWN))
-            shown += (c >= ' ' && c <= '~') ? c : '?';
-        return word.size() > MAX_SHOWN ? shown + "..." : shown;
-    }
-
     std::vector<std::string> lines;
     std::size_t next = 0;
     int lineNumber = 0;
@@ -344,8 +336,8 @@ bool ReadRun(CSaveParser& p, SaveState& s)
     return p.Record("run") && p.UnsignedField("seed", std::numeric_limits<std::uint32_t>::max(), s.startSeed) &&
            p.UnsignedField("generations", MAX_UNATTENDED_GENERATIONS, s.unattendedGenerations) &&
            p.UnsignedField("turn", std::numeric_limits<std::uint64_t>::max(), s.turn) && p.LineEnd() &&
-           p.Record("randomSeed") && p.Unsigned("randomSeed", std::numeric_limits<std::uint32_t>::max(), s.randomState) &&
-           p.LineEnd();
+           p.Record("randomSeed") &&
+           p.Unsigned("randomSeed", std::numeric_limits<std::uint32_t>::max(), s.randomState) && p.LineEnd();
 }
 
 bool ReadWorld(CSaveParser& p, SaveState& s, int& worldLine)
@@ -548,7 +540,7 @@ bool ReadHeader(CSaveParser& p, const std::string& text)
     if (first == SAVE_HEADER || first == std::string(SAVE_HEADER) + "\r")
         return p.Record(SAVE_HEADER_WORD) && p.Word("1") && p.LineEnd();
     if (first.rfind(std::string(SAVE_HEADER_WORD) + " ", 0) == 0) {
-        p.error = "line 1: version '" + first.substr(std::strlen(SAVE_HEADER_WORD) + 1, 16) +
+        p.error = "line 1: version '" + PrintableExcerpt(first.substr(std::strlen(SAVE_HEADER_WORD) + 1)) +
                   "' is not one this program reads (it reads '" + SAVE_HEADER + "')";
         return false;
     }
