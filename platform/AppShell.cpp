@@ -27,9 +27,9 @@ int lastPresentedWidth = 0, lastPresentedHeight = 0;
 
 } // namespace
 
-void SetWindowClassCursor(HWND window, int cursorId)
+void SetWindowClassCursor(HWND window, LPCSTR cursorName)
 {
-    if (!window || cursorId != IDC_SIZEALL)
+    if (!window || cursorName != IDC_SIZEALL)
         return;
     if (!classCursor)
         classCursor = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_SIZEALL);

@@ -1,9 +1,22 @@
-// The few Win32 types, messages and services the program uses, provided by
-// our own platform layer on top of SDL2 and POSIX.
+// The few Win32 types, messages and services the program uses. On Windows
+// they are the system's own; elsewhere our platform layer provides them on top
+// of SDL2 and POSIX.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+
+#ifdef _WIN32
+
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+
+#else
 
 using BYTE = std::uint8_t;
 using WORD = std::uint16_t;
@@ -46,7 +59,7 @@ constexpr UINT WM_CONTEXTMENU = 0x007B;
 constexpr WPARAM WA_INACTIVE = 0;
 constexpr WPARAM WA_ACTIVE = 1;
 
-// Path limit of the design's fixed file-name buffers.
+// Path limit of the program's fixed file-name buffers.
 constexpr std::size_t MAX_PATH = 260;
 
 // Reads one value of an INI file: section and key names match without regard
@@ -55,6 +68,13 @@ constexpr std::size_t MAX_PATH = 260;
 // Returns the number of characters copied, not counting the terminator.
 DWORD GetPrivateProfileStringA(const char* section, const char* key, const char* defaultValue,
                                char* out, DWORD outSize, const char* fileName);
+
+using LPCSTR = const char*;
+
+// The standard four-headed move arrow of the window-class cursor.
+inline const LPCSTR IDC_SIZEALL = reinterpret_cast<LPCSTR>(std::uintptr_t{32646});
+
+#endif
 
 // Current working directory into buf (no trailing separator except for the
 // root). Returns buf, or null when it does not fit.
@@ -66,8 +86,6 @@ int ChangeCurrentDirectory(const char* path);
 // this is the one place where they become host paths.
 void MapPathSeparators(const char* name, char* out, std::size_t outSize);
 
-// The standard four-headed move arrow of the window-class cursor.
-constexpr int IDC_SIZEALL = 32646;
-// Shows the given standard cursor whenever the pointer is over the window.
-// A platform without system cursors keeps its own.
-void SetWindowClassCursor(HWND window, int cursorId);
+// Shows the given standard cursor (IDC_SIZEALL) whenever the pointer is over
+// the window. A platform without system cursors keeps its own.
+void SetWindowClassCursor(HWND window, LPCSTR cursorName);

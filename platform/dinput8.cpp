@@ -12,11 +12,13 @@ const GUID GUID_SysKeyboard = {0x6F1D2B61, 0xD5A0, 0x11CF, {0xBF, 0xC7, 0x44, 0x
 const DIDATAFORMAT c_dfDIMouse2 = {sizeof(DIMOUSESTATE2)};
 const DIDATAFORMAT c_dfDIKeyboard = {KEYBOARD_STATE_SIZE};
 
+#ifndef _WIN32
 bool operator==(const GUID& a, const GUID& b)
 {
     return a.Data1 == b.Data1 && a.Data2 == b.Data2 && a.Data3 == b.Data3 &&
            std::memcmp(a.Data4, b.Data4, sizeof a.Data4) == 0;
 }
+#endif
 
 ULONG IDirectInputDevice8::Release()
 {
