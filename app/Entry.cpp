@@ -9,6 +9,7 @@
 #include "world/World.h"
 
 #include <cstdio>
+#include <filesystem>
 #include <string>
 
 namespace {
@@ -17,10 +18,10 @@ namespace {
 // files in the folder it was started from.
 void AnchorToStartFolder(std::string& path)
 {
-    if (path.empty() || path[0] == '/')
+    if (path.empty() || std::filesystem::path(path).is_absolute())
         return;
     char folder[4096];
-    path = std::string(GetWorkingDirectory(folder, sizeof folder)) + "/" + path;
+    path = (std::filesystem::path(GetWorkingDirectory(folder, sizeof folder)) / path).string();
 }
 
 } // namespace
