@@ -1,0 +1,40 @@
+#!/usr/bin/env bash
+# ./test --windows: installs what is missing, cross-builds the 64-bit and the
+# 32-bit program with their test suites into build-windows/, and runs the
+# suites under wine (the window tests on a virtual X display). The 32-bit
+# suite runs where wine for 32-bit programs could be installed.
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+jobs="$(nproc 2>/dev/null || echo 2)"
+
+wine32="$("$root/scripts/setup-windows.sh" | tee /dev/stderr | sed -n 's/^wine32: //p')"
+
+export WINEPREFIX="$root/build-windows/wine"
+if [ ! -f "$WINEPREFIX/system.reg" ]; then
+    mkdir -p "$WINEPREFIX"
+    echo "test-windows: preparing the wine prefix $WINEPREFIX"
+    env -u DISPLAY "$root/scripts/wine-run.sh" wineboot --init >/dev/null 2>&1
+fi
+
+targets=(x86_64 i686)
+for target in "${targets[@]}"; do
+    start=$SECONDS
+    QUIET=1 "$root/scripts/build.sh" "build-windows/$target" Release \
+        -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-$target.cmake"
+    echo "test-windows: $target built in $((SECONDS - start)) s"
+done
+
+run_suite() {
+    local target="$1" start=$SECONDS
+    xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp" \
+        ctest --test-dir "$root/build-windows/$target" --output-on-failure -j"$jobs" --timeout 900
+    echo "test-windows: $target suite ran in $((SECONDS - start)) s"
+}
+
+run_suite x86_64
+if [ "$wine32" = yes ]; then
+    run_suite i686
+else
+    echo "test-windows: the 32-bit suite is built but not run: wine32 $wine32"
+fi
+echo "Windows program (64-bit): $root/build-windows/x86_64/swimlab.exe"
