@@ -16,11 +16,14 @@ if [ ! -f "$WINEPREFIX/system.reg" ]; then
     env -u DISPLAY "$root/scripts/wine-run.sh" wineboot --init >/dev/null 2>&1
 fi
 
-targets=(x86_64 i686)
-for target in "${targets[@]}"; do
+# The Linux program is what the Windows program's runs are compared with.
+"$root/scripts/setup.sh"
+QUIET=1 "$root/scripts/build.sh" build Release
+
+for target in x86_64 i686; do
     start=$SECONDS
     QUIET=1 "$root/scripts/build.sh" "build-windows/$target" Release \
-        -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-$target.cmake"
+        -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-$target.cmake" -DSWIMLAB_LINUX_PROGRAM="$root/build/swimlab"
     echo "test-windows: $target built in $((SECONDS - start)) s"
 done
 
