@@ -54,14 +54,13 @@ int main(int argc, char** argv)
     app->SetOptions(options.shell);
     app->reportProgress = options.shell.headless;
     if (!options.inputScript.empty())
-        app->SetTurnHook([&script](long turn) { ApplyInputScriptTurn(script, turn, GetInputFeed()); });
+        app->SetTurnHook([&script](long long turn) { ApplyInputScriptTurn(script, turn, GetInputFeed()); });
     if (!options.dumpState.empty())
         app->SetFramesReachedHook([app, &options] {
             if (app->World() && !WriteStateDump(*app->World(), options.dumpState.c_str()))
                 std::fprintf(stderr, "swimlab: cannot write the state dump %s\n", options.dumpState.c_str());
         });
-    if (FAILED(app->Start(nullptr))) {
-        std::fprintf(stderr, "swimlab: %s\n", app->StartError().c_str());
+    if (FAILED(app->Start(nullptr))) { // the shell has told the user why
         delete app;
         return 0;
     }

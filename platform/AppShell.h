@@ -1,18 +1,23 @@
 // The application shell: owns the window, the device and the message loop,
 // and calls the application's virtual operations at fixed moments. The
-// application derives from it and overrides the operations it needs.
+// application derives from it and overrides the operations it needs. The
+// shell itself is portable; the window system is its backend (ShellBackend.h).
 #pragma once
 
 #include "platform/Win32.h"
 #include "platform/d3d8.h"
 
 #include <functional>
+#include <memory>
 #include <string>
+
+class CShellBackend;
+enum class ShellEvent;
 
 // How this run was started (command-line options, beyond the original shell).
 struct ShellOptions {
     bool headless = false;       // no window, no display needed
-    long frames = -1;            // close after this many turns that ran RunFrame; -1 never
+    long long frames = -1;           // close after this many turns that ran RunFrame; -1 never
     std::string screenshot;      // PNG of the last presented frame, written at close
 };
 
@@ -45,7 +50,7 @@ public:
     void SetFramesReachedHook(std::function<void()> hook) { framesReachedHook = std::move(hook); }
     // Called at the start of every loop turn that will run RunFrame, with its
     // 1-based number (replayed input is applied here).
-    void SetTurnHook(std::function<void(long turn)> hook) { turnHook = std::move(hook); }
+    void SetTurnHook(std::function<void(long long turn)> hook) { turnHook = std::move(hook); }
     // One line saying why Start failed, empty when it did not.
     const std::string& StartError() const { return startError; }
 
@@ -67,17 +72,24 @@ protected:
 
 private:
     void PumpEvents(bool wait);
+    bool HandleShellEvent(ShellEvent event);
     void Close();
+    // The one way out of a failed Start: says why, then tears down.
+    HRESULT FailStart(HRESULT hr, const std::string& reason);
+    // Undoes whatever Start did, in the reverse order.
+    void TearDown();
     HRESULT ResetDevice();
     void WriteScreenshot();
 
+    std::unique_ptr<CShellBackend> backend;
     ShellOptions options;
     std::function<void()> framesReachedHook;
-    std::function<void(long)> turnHook;
+    std::function<void(long long)> turnHook;
     std::string startError;
     bool quit = false;
     INT exitCode = 0;
-    long framesRun = 0;
+    long long framesRun = 0;
     bool closed = false;
+    bool appInitialised = false; // InitApp ran, so ShutdownApp is owed
     int pausedDepth = 0;
 };

@@ -10,8 +10,8 @@ struct InputFeed {
     std::uint8_t keys[256] = {};  // 1 while held
     std::uint8_t buttons[8] = {}; // 0 left, 1 right, 2 middle, 3 … 7 extra
     int cursorX = 0, cursorY = 0; // client pixels
-    long motionX = 0, motionY = 0; // relative motion since the last read
-    long wheel = 0;                // 120 per notch forward, since the last read
+    long long motionX = 0, motionY = 0; // relative motion since the last read
+    long long wheel = 0;                // 120 per notch forward, since the last read
     bool focused = false;
 };
 

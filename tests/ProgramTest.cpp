@@ -1,28 +1,23 @@
 // Runs the real program headless in a temporary folder.
+#include "tests/ProgramRun.h"
 #include "tests/TempFolder.h"
 
 #include <gtest/gtest.h>
-
-#include <cstdlib>
-#include <sys/wait.h>
 
 namespace {
 
 // Runs swimlab with the given arguments inside dir; returns the exit status.
 int RunProgram(const TempFolder& dir, const std::string& arguments, std::string* output = nullptr)
 {
-    const std::string outFile = (dir / "program-output.txt").string();
-    const std::string command = "cd '" + dir.path.string() + "' && '" SWIMLAB_BINARY "' " + arguments + " >'" +
-                                outFile + "' 2>&1";
-    const int status = std::system(command.c_str());
+    const int status = RunProgramIn(dir.path, arguments + " >program-output.txt 2>&1");
     if (output)
         *output = dir.Read("program-output.txt");
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return status;
 }
 
 void LinkData(const TempFolder& dir)
 {
-    std::filesystem::create_directory_symlink(std::filesystem::path(SWIMLAB_SOURCE_DIR) / "Data", dir / "Data");
+    ProvideProgramData(dir);
 }
 
 } // namespace

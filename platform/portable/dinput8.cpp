@@ -41,10 +41,10 @@ namespace {
 enum class DeviceKind { mouse, keyboard };
 
 // Motion gathered by the feed can exceed what one state field holds.
-LONG ClampToLong(long value)
+LONG ClampToLong(long long value)
 {
-    constexpr long low = std::numeric_limits<LONG>::min();
-    constexpr long high = std::numeric_limits<LONG>::max();
+    constexpr long long low = std::numeric_limits<LONG>::min();
+    constexpr long long high = std::numeric_limits<LONG>::max();
     return static_cast<LONG>(value < low ? low : value > high ? high : value);
 }
 
