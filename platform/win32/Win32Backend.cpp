@@ -1,7 +1,8 @@
 // The Win32 backend of the shell: one fixed-size window whose client area is
 // the configured size, its message queue, and frames presented with
-// StretchDIBits. Headless runs make no window at all (a window would need a
-// display) and present nothing.
+// StretchDIBits. Headless runs keep the window hidden and present nothing;
+// where no window can be made at all (wine without a display) they run
+// without one.
 #include "platform/ShellBackend.h"
 #include "platform/Win32Input.h"
 #include "platform/win32/Win32InputFeed.h"
@@ -27,8 +28,6 @@ public:
         this->title = title;
         this->headless = headless;
         SetWindowClientSize(clientWidth, clientHeight);
-        if (headless)
-            return true;
         instance = GetModuleHandleA(nullptr);
         WNDCLASSEXA windowClass{};
         windowClass.cbSize = sizeof windowClass;
@@ -39,6 +38,8 @@ public:
         windowClass.hbrBackground = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
         windowClass.lpszClassName = WINDOW_CLASS_NAME;
         if (!RegisterClassExA(&windowClass)) {
+            if (headless)
+                return true;
             error = "cannot register the window class (error " + std::to_string(GetLastError()) + ")";
             return false;
         }
@@ -51,9 +52,13 @@ public:
                                  outer.right - outer.left, outer.bottom - outer.top, nullptr, nullptr, instance,
                                  this);
         if (!window) {
+            if (headless)
+                return true;
             error = "cannot create the window (error " + std::to_string(GetLastError()) + ")";
             return false;
         }
+        if (headless)
+            return true;
         RECT client;
         if (GetClientRect(window, &client))
             SetWindowClientSize(client.right - client.left, client.bottom - client.top);
@@ -94,13 +99,13 @@ public:
                 return; // the shell has closed: the window is gone
             have = PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE) != 0;
         }
-        if (window)
+        if (window && !headless)
             FeedCursor(GetInputFeed(), window, cursor);
     }
 
     void Present(const std::uint32_t* pixels, int width, int height) override
     {
-        if (!window)
+        if (!window || headless)
             return;
         lastFrame.assign(pixels, pixels + static_cast<std::size_t>(width) * height);
         lastWidth = width;

@@ -119,7 +119,8 @@ bool FeedWindowMessage(InputFeed& feed, HWND window, UINT message, WPARAM wParam
     case WM_XBUTTONUP: {
         feed.cursorX = GET_X_LPARAM(lParam);
         feed.cursorY = GET_Y_LPARAM(lParam);
-        feed.buttons[ButtonIndex(message, wParam)] = IsButtonDown(message) ? 1 : 0;
+        if (const int index = ButtonIndex(message, wParam); index >= 0)
+            feed.buttons[index] = IsButtonDown(message) ? 1 : 0;
         if (IsButtonDown(message))
             SetCapture(window);
         else if (!AnyButtonHeld(feed) && GetCapture() == window)
