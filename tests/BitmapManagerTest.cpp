@@ -1,5 +1,5 @@
 #include "engine/graphics/BitmapManager.h"
-#include "app/Main.h"
+#include "app/Device.h"
 #include "engine/graphics/Sprite.h"
 #include "engine/services/Log.h"
 #include "platform/FileIO.h"
@@ -26,7 +26,7 @@ protected:
     }
     std::string LogText() const
     {
-        const std::string text = dir.Read("Log.txt");
+        const std::string text = dir.ReadText("Log.txt");
         return text.substr(text.find('\n') + 1); // after the banner line
     }
 

@@ -28,7 +28,7 @@ TEST(Program, HeadlessRunLogsBannerThenCheckpointsAToGInOrder)
     LinkData(dir);
     dir.Write("main.INI", "[Screen]\nWidth=800\nHeight=600\n");
     ASSERT_EQ(RunProgram(dir, "--headless --frames 5 --screenshot shot.png"), 0);
-    const std::string log = dir.Read("Log.txt");
+    const std::string log = dir.ReadText("Log.txt");
     ASSERT_EQ(log.rfind(">>>>>>>>>>>> ", 0), 0u) << log;
     // Checkpoints: "\n<line> <source of the application object>", seven of them.
     std::size_t position = log.find('\n');
@@ -56,7 +56,7 @@ TEST(Program, BadOptionsStopBeforeAnythingStarts)
         std::string output;
         EXPECT_EQ(RunProgram(dir, arguments, &output), 2) << arguments;
         EXPECT_NE(output.find("usage:"), std::string::npos) << arguments;
-        EXPECT_FALSE(std::filesystem::exists(dir / "Log.txt") && dir.Read("Log.txt").find("Main.cpp") != std::string::npos)
+        EXPECT_FALSE(std::filesystem::exists(dir / "Log.txt") && dir.ReadText("Log.txt").find("Main.cpp") != std::string::npos)
             << arguments;
     }
 }

@@ -39,6 +39,13 @@ public:
         std::ifstream in(path / name, std::ios::binary);
         return std::string(std::istreambuf_iterator<char>(in), {});
     }
+    // A text file the program wrote in text mode, its line breaks read back as
+    // "\n" (they are "\r\n" on Windows).
+    std::string ReadText(const std::string& name) const
+    {
+        std::ifstream in(path / name);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
 
     std::filesystem::path path;
 
