@@ -41,7 +41,9 @@ for case in "${cases[@]}"; do
             echo "same $file after $frames turns${script:+ with input}"
         else
             echo "DIFFERENT $file after $frames turns${script:+ with input}"
-            [ "$file" = state.txt ] && diff "$work/linux/$file" "$work/windows/$file" | head -6
+            if [ "$file" = state.txt ]; then
+                diff "$work/linux/$file" "$work/windows/$file" | head -6 || true
+            fi
             failed=1
         fi
     done

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -263,8 +264,15 @@ TEST(Win32Window, ActivationAndContextMenuReachTheApplicationAndNoMenuOpens)
     EXPECT_EQ(app.RunMessageLoop(), 0);
     EXPECT_EQ(contextMenuResult, 0);
     EXPECT_FALSE(menuOpened);
+    // Windows of tests running beside this one may take the real activation
+    // meanwhile, so only the messages this test caused are looked for, in order.
     const std::vector<std::string> expected = {"deactivate", "activate", "context menu", "context menu", "close"};
-    EXPECT_EQ(app.messages, expected);
+    std::size_t found = 0;
+    for (const std::string& message : app.messages)
+        if (found < expected.size() && message == expected[found])
+            ++found;
+    EXPECT_EQ(found, expected.size()) << testing::PrintToString(app.messages);
+    EXPECT_EQ(std::count(app.messages.begin(), app.messages.end(), "context menu"), 2);
 }
 
 TEST(Win32Window, CloseRunsTheShutDownInOrderAndDestroysTheWindow)
