@@ -4,6 +4,7 @@
 #include "app/Main.h"
 #include "app/Options.h"
 #include "engine/services/WorkingFolder.h"
+#include "platform/Win32.h"
 #include "platform/InputFeed.h"
 #include "world/StateDump.h"
 #include "world/World.h"
@@ -28,6 +29,7 @@ void AnchorToStartFolder(std::string& path)
 
 int main(int argc, char** argv)
 {
+    ConnectToStartingConsole();
     ProgramOptions options;
     std::string error;
     if (!ParseProgramOptions(argc, argv, options, error)) {

@@ -86,6 +86,10 @@ int ChangeCurrentDirectory(const char* path);
 // this is the one place where they become host paths.
 void MapPathSeparators(const char* name, char* out, std::size_t outSize);
 
+// Lets a windowed program started from a command prompt write its messages
+// there. Output already going somewhere (a file, a pipe, a terminal) stays.
+void ConnectToStartingConsole();
+
 // Shows the given standard cursor (IDC_SIZEALL) whenever the pointer is over
 // the window. A platform without system cursors keeps its own.
 void SetWindowClassCursor(HWND window, LPCSTR cursorName);

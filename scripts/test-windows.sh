@@ -7,7 +7,9 @@ set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 jobs="$(nproc 2>/dev/null || echo 2)"
 
-wine32="$("$root/scripts/setup-windows.sh" | tee /dev/stderr | sed -n 's/^wine32: //p')"
+setup="$("$root/scripts/setup-windows.sh")"
+echo "$setup"
+wine32="$(sed -n 's/^wine32: //p' <<<"$setup")"
 
 export WINEPREFIX="$root/build-windows/wine"
 if [ ! -f "$WINEPREFIX/system.reg" ]; then
@@ -27,10 +29,11 @@ for target in x86_64 i686; do
     echo "test-windows: $target built in $((SECONDS - start)) s"
 done
 
+failed=0
 run_suite() {
     local target="$1" start=$SECONDS
     xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp" \
-        ctest --test-dir "$root/build-windows/$target" --output-on-failure -j"$jobs" --timeout 900
+        ctest --test-dir "$root/build-windows/$target" --output-on-failure -j"$jobs" --timeout 900 || failed=1
     echo "test-windows: $target suite ran in $((SECONDS - start)) s"
 }
 
@@ -41,3 +44,4 @@ else
     echo "test-windows: the 32-bit suite is built but not run: wine32 $wine32"
 fi
 echo "Windows program (64-bit): $root/build-windows/x86_64/swimlab.exe"
+exit $failed
