@@ -3,6 +3,7 @@
 #include "app/InputScript.h"
 #include "app/Main.h"
 #include "app/Options.h"
+#include "app/ProgressReport.h"
 #include "engine/services/WorkingFolder.h"
 #include "platform/Win32.h"
 #include "platform/InputFeed.h"
@@ -21,7 +22,7 @@ void AnchorToStartFolder(std::string& path)
 {
     if (path.empty() || std::filesystem::path(path).is_absolute())
         return;
-    char folder[4096];
+    char folder[HOST_PATH_BUFFER];
     path = (std::filesystem::path(GetWorkingDirectory(folder, sizeof folder)) / path).string();
 }
 
@@ -54,7 +55,9 @@ int main(int argc, char** argv)
 
     CMainApp* app = new CMainApp();
     app->SetOptions(options.shell);
-    app->reportProgress = options.shell.headless;
+    CProgressReport progress;
+    if (options.shell.headless)
+        app->SetStepHook([&progress](const CWorld& world) { progress.AfterStep(world); });
     if (!options.inputScript.empty())
         app->SetTurnHook([&script](long long turn) { ApplyInputScriptTurn(script, turn, GetInputFeed()); });
     if (!options.dumpState.empty())

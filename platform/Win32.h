@@ -59,7 +59,7 @@ constexpr UINT WM_CONTEXTMENU = 0x007B;
 constexpr WPARAM WA_INACTIVE = 0;
 constexpr WPARAM WA_ACTIVE = 1;
 
-// Path limit of the program's fixed file-name buffers.
+// Path limit of the program's fixed file-name buffers, terminator included.
 constexpr std::size_t MAX_PATH = 260;
 
 // Reads one value of an INI file: section and key names match without regard
@@ -75,6 +75,10 @@ using LPCSTR = const char*;
 inline const LPCSTR IDC_SIZEALL = reinterpret_cast<LPCSTR>(std::uintptr_t{32646});
 
 #endif
+
+// Buffers for host paths (the working directory, mapped names), which the
+// host allows to be longer.
+constexpr std::size_t HOST_PATH_BUFFER = 4096;
 
 // Current working directory into buf (no trailing separator except for the
 // root). Returns buf, or null when it does not fit.

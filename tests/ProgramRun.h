@@ -1,5 +1,6 @@
 // Runs the real program headless in a temporary folder that holds main.INI
-// (800 × 600) and the shipped data folder, and reads what it wrote.
+// (800 × 600) and, unless asked not to, the shipped data folder, and reads
+// what it wrote.
 #pragma once
 
 #include "tests/TempFolder.h"
@@ -40,9 +41,10 @@ inline int RunProgramIn(const std::filesystem::path& folder, const std::string& 
 }
 
 struct ProgramRun {
-    ProgramRun()
+    explicit ProgramRun(bool withData = true)
     {
-        ProvideProgramData(dir);
+        if (withData)
+            ProvideProgramData(dir);
         dir.Write("main.INI", "[Screen]\nWidth=800\nHeight=600\n");
     }
 
