@@ -16,6 +16,9 @@ if [ ! -f "$WINEPREFIX/system.reg" ]; then
     mkdir -p "$WINEPREFIX"
     echo "test-windows: preparing the wine prefix $WINEPREFIX"
     env -u DISPLAY "$root/scripts/wine-run.sh" wineboot --init >/dev/null 2>&1
+    # A crashing test reports and ends instead of waiting in a crash dialog.
+    "$root/scripts/wine-run.sh" reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f \
+        >/dev/null 2>&1
 fi
 
 # The Linux program is what the Windows program's runs are compared with.
@@ -33,7 +36,7 @@ failed=0
 run_suite() {
     local target="$1" start=$SECONDS
     xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp" \
-        ctest --test-dir "$root/build-windows/$target" --output-on-failure -j"$jobs" --timeout 900 || failed=1
+        ctest --test-dir "$root/build-windows/$target" --output-on-failure -j"$jobs" --timeout 180 || failed=1
     echo "test-windows: $target suite ran in $((SECONDS - start)) s"
 }
 

@@ -37,7 +37,7 @@ TEST(Program, BadOptionsStopBeforeAnythingStarts)
     for (const char* arguments : bad) {
         ProgramRun run;
         EXPECT_EQ(run.Run(arguments), 2) << arguments;
-        EXPECT_NE(run.dir.Read("stderr.txt").find("usage:"), std::string::npos) << arguments;
+        EXPECT_NE(run.dir.ReadText("stderr.txt").find("usage:"), std::string::npos) << arguments;
         EXPECT_FALSE(std::filesystem::exists(run.dir / "Log.txt") &&
                      run.dir.ReadText("Log.txt").find("Main.cpp") != std::string::npos)
             << arguments;
