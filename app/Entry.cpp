@@ -10,12 +10,14 @@
 #include "engine/services/Log.h"
 #include "engine/services/Random.h"
 #include "engine/services/WorkingFolder.h"
+#include "platform/Win32.h"
 #include "platform/InputFeed.h"
 #include "world/StateDump.h"
 #include "world/World.h"
 
 #include <cstdint>
 #include <cstdio>
+#include <filesystem>
 #include <string>
 
 namespace {
@@ -26,10 +28,10 @@ constexpr int SAVE_KEY = DIK_F5;
 // files in the folder it was started from.
 void AnchorToStartFolder(std::string& path)
 {
-    if (path.empty() || path[0] == '/')
+    if (path.empty() || std::filesystem::path(path).is_absolute())
         return;
     char folder[HOST_PATH_BUFFER];
-    path = std::string(GetWorkingDirectory(folder, sizeof folder)) + "/" + path;
+    path = (std::filesystem::path(GetWorkingDirectory(folder, sizeof folder)) / path).string();
 }
 
 void WriteSave(const CMainApp& app, const std::string& path, std::uint64_t turn)
@@ -47,6 +49,7 @@ void WriteSave(const CMainApp& app, const std::string& path, std::uint64_t turn)
 
 int main(int argc, char** argv)
 {
+    ConnectToStartingConsole();
     ProgramOptions options;
     std::string error;
     if (!ParseProgramOptions(argc, argv, options, error)) {
@@ -89,13 +92,14 @@ int main(int argc, char** argv)
     if (options.shell.headless)
         app->SetStepHook([&progress](const CWorld& world) { progress.AfterStep(world); });
     if (!options.inputScript.empty())
-        app->SetTurnHook([&script](long turn) { ApplyInputScriptTurn(script, turn, GetInputFeed()); });
-    app->SetTurnEndHook([app, &startFolder, turnsBefore](long turn) {
+        app->SetTurnHook([&script](long long turn) { ApplyInputScriptTurn(script, turn, GetInputFeed()); });
+    app->SetTurnEndHook([app, &startFolder, turnsBefore](long long turn) {
         CKeyboard* keyboard = app->inputDevices ? app->inputDevices->GetKeyboard() : nullptr;
         if (!keyboard || !keyboard->WasPressed(SAVE_KEY))
             return;
         const std::uint64_t runTurn = turnsBefore + static_cast<std::uint64_t>(turn);
-        WriteSave(*app, std::string(startFolder) + "/swimlab-" + std::to_string(runTurn) + ".save", runTurn);
+        const std::string name = "swimlab-" + std::to_string(runTurn) + ".save";
+        WriteSave(*app, (std::filesystem::path(startFolder) / name).string(), runTurn);
     });
     if (!options.dumpState.empty() || !options.save.empty())
         app->SetFramesReachedHook([app, &options, turnsBefore] {
