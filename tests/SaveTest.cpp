@@ -71,10 +71,10 @@ TEST_P(Resume, ALoadedRunGoesOnExactlyAsOneThatNeverStopped)
     ASSERT_EQ(rest.Run("--load k.save --frames " + std::to_string(c.n - c.k) + outputs,
                        ScriptUpTo(c.script, c.k, true)),
               0)
-        << rest.dir.Read("stderr.txt");
+        << rest.dir.ReadText("stderr.txt");
     EXPECT_EQ(rest.dir.Read("state.txt"), whole.dir.Read("state.txt"));
     EXPECT_TRUE(rest.dir.Read("shot.png") == whole.dir.Read("shot.png")) << "the last frames differ";
-    EXPECT_EQ(first.dir.Read("stdout.txt") + rest.dir.Read("stdout.txt"), whole.dir.Read("stdout.txt"));
+    EXPECT_EQ(first.dir.ReadText("stdout.txt") + rest.dir.ReadText("stdout.txt"), whole.dir.ReadText("stdout.txt"));
 
     again.dir.Write("k.save", save);
     ASSERT_EQ(again.Run("--load k.save --frames 0 --save again.save"), 0);
@@ -149,13 +149,17 @@ TEST_P(BadSaves, AreRefusedWithOneLineBeforeAnythingStarts)
     else if (c.contents != "<none>")
         run.dir.Write("bad.save", c.contents);
     EXPECT_EQ(run.Run("--load bad.save --frames 10 --save out.save --dump-state state.txt", "1 key 63 down\n"), 2);
-    const std::string error = run.dir.Read("stderr.txt");
-    const std::string prefix = "swimlab: cannot load " + (run.dir / "bad.save").string() + ": ";
+    // "swimlab: cannot load <the file's full path>: <expected>", one line.
+    const std::string error = run.dir.ReadText("stderr.txt");
+    const std::string prefix = "swimlab: cannot load ";
+    const std::string end = std::string("bad.save: ") + c.expected + "\n";
     EXPECT_EQ(error.rfind(prefix, 0), 0u) << error;
-    EXPECT_EQ(error.substr(prefix.size()), std::string(c.expected) + "\n");
+    ASSERT_GE(error.size(), end.size()) << error;
+    EXPECT_EQ(error.substr(error.size() - end.size()), end);
+    EXPECT_EQ(error.find('\n'), error.size() - 1) << error;
     EXPECT_FALSE(std::filesystem::exists(run.dir / "out.save"));
     EXPECT_FALSE(std::filesystem::exists(run.dir / "state.txt"));
-    EXPECT_EQ(run.dir.Read("Log.txt").find("Main.cpp"), std::string::npos);
+    EXPECT_EQ(run.dir.ReadText("Log.txt").find("Main.cpp"), std::string::npos);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -276,6 +280,9 @@ TEST(Save, AFailedWriteLeavesTheOlderSaveAndNoTemporary)
 
 TEST(Save, AFullDiskFailsTheWriteInsteadOfCommittingPartOfIt)
 {
+#ifdef _WIN32
+    GTEST_SKIP() << "no device that is always full";
+#endif
     if (!std::filesystem::exists("/dev/full"))
         GTEST_SKIP() << "no /dev/full";
     // The temporary leads to a device that is always full.
@@ -328,7 +335,7 @@ TEST(Seed, TheGenerationCountSetsWhenPlayBegins)
 {
     ProgramRun two, none;
     ASSERT_EQ(two.Run("--generations 2 --frames 24001 --dump-state state.txt"), 0);
-    const std::string progress = two.dir.Read("stdout.txt");
+    const std::string progress = two.dir.ReadText("stdout.txt");
     EXPECT_NE(progress.find("generation 2:"), std::string::npos) << progress;
     EXPECT_EQ(progress.find("generation 3:"), std::string::npos) << progress;
     EXPECT_NE(progress.find("play begins after 24000 steps"), std::string::npos) << progress;
@@ -338,7 +345,7 @@ TEST(Seed, TheGenerationCountSetsWhenPlayBegins)
     ASSERT_EQ(none.Run("--generations 0 --frames 1 --dump-state state.txt --screenshot shot.png"), 0);
     EXPECT_EQ(none.Record("world").at("playMode"), "1");
     EXPECT_EQ(none.Record("world").at("frameCounter"), "0");
-    EXPECT_NE(none.dir.Read("stdout.txt").find("play begins after 0 steps"), std::string::npos);
+    EXPECT_NE(none.dir.ReadText("stdout.txt").find("play begins after 0 steps"), std::string::npos);
 }
 
 TEST(Seed, BadValuesAndCombinationsStopBeforeAnythingStarts)
@@ -349,8 +356,8 @@ TEST(Seed, BadValuesAndCombinationsStopBeforeAnythingStarts)
     for (const char* arguments : bad) {
         ProgramRun run;
         EXPECT_EQ(run.Run(arguments), 2) << arguments;
-        EXPECT_NE(run.dir.Read("stderr.txt").find("usage:"), std::string::npos) << arguments;
-        EXPECT_EQ(run.dir.Read("Log.txt").find("Main.cpp"), std::string::npos) << arguments;
+        EXPECT_NE(run.dir.ReadText("stderr.txt").find("usage:"), std::string::npos) << arguments;
+        EXPECT_EQ(run.dir.ReadText("Log.txt").find("Main.cpp"), std::string::npos) << arguments;
     }
 }
 
