@@ -1,6 +1,7 @@
 // A drawn frame of the full tank at 800 × 600 (water, three goals, 64
 // creatures, a full hall, the head-up display), and one unattended step.
 #include "creature/Goals.h"
+#include "platform/RasterStages.h"
 #include "tests/StandaloneWorld.h"
 
 #include <benchmark/benchmark.h>
@@ -8,8 +9,13 @@
 
 namespace {
 
+// With the kernels the processor's best instruction set and the fused
+// spans give, unless the arguments name others (portable 0 or AVX2 1, staged
+// 0 or fused 1).
 void BM_DrawFullTank(benchmark::State& state)
 {
+    if (state.range(0) >= 0)
+        raster::UseKernels(static_cast<raster::InstructionSet>(state.range(0)), state.range(1) != 0);
     StandaloneWorld bench;
     CWorld& world = *bench.world;
     for (int i = 0; i < 600; ++i) // goals placed, creatures underway, ripples
@@ -26,8 +32,16 @@ void BM_DrawFullTank(benchmark::State& state)
         bench.device->EndScene();
         benchmark::DoNotOptimize(bench.device->BackBufferPixels());
     }
+    raster::UseKernels(raster::BestInstructionSet(), true);
 }
-BENCHMARK(BM_DrawFullTank)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DrawFullTank)
+    ->Unit(benchmark::kMillisecond)
+    ->Args({-1, -1})
+    ->ArgNames({"set", "fused"})
+    ->Args({0, 0})
+    ->Args({0, 1})
+    ->Args({1, 0})
+    ->Args({1, 1});
 
 void BM_UnattendedStep(benchmark::State& state)
 {

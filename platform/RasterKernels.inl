@@ -1,0 +1,446 @@
+// The span kernels of stages 5 to 7, included by RasterStages.cpp once for
+// every instruction set it builds them for, each time inside a namespace of
+// its own (so nothing here may include a header). Every instruction set runs
+// the same integer arithmetic and draws the same pixels.
+//
+// Two ways through a span:
+//   staged  sample, diffuse and combine into span buffers, then blend: each
+//           pass a short loop, which long spans are best served by
+//   fused   short spans of the sprite and text case (texture × one constant
+//           colour, replace, alpha or additive blend, power-of-two wrapping):
+//           each group of four texels goes straight from the sampler to the
+//           target, without the passes' fixed costs
+
+namespace {
+
+using pixel::U8x16;
+
+constexpr int kSpanChunk = 256; // pixels per pass of the stages, a whole number of groups of four
+static_assert(kSpanChunk % 4 == 0);
+
+// Lane masks of the first 0…3 pixels of a group of four.
+constexpr pixel::U32x4 kLeadingLanes[4] = {
+    {0, 0, 0, 0}, {~0u, 0, 0, 0}, {~0u, ~0u, 0, 0}, {~0u, ~0u, ~0u, 0}};
+
+// ---------------------------------------------------------------------------
+// 5. Sample. Each sampler hands groups of four texels, as sink(first pixel,
+// texels), to whatever consumes them; count is a whole number of groups.
+
+template <Address A>
+inline int AddressTexel(int i, int side)
+{
+    if constexpr (A == Address::kWrapMask)
+        return i & (side - 1);
+    else if constexpr (A == Address::kWrapModulo) {
+        const int r = i % side;
+        return r < 0 ? r + side : r;
+    } else
+        return std::clamp(i, 0, side - 1);
+}
+
+// Texel coordinates beyond 32 bits only matter modulo the side or clamped.
+template <Address A>
+inline int TexelIndex(std::int64_t fixed, int side)
+{
+    const std::int64_t i = fixed >> kTexelBits;
+    if constexpr (A == Address::kClamp)
+        return static_cast<int>(std::clamp<std::int64_t>(i, -1, side));
+    else if constexpr (A == Address::kWrapMask)
+        return static_cast<int>(i & 0x3FFFFFFF); // the low bits are all the mask keeps
+    else
+        return static_cast<int>(i % side);
+}
+
+// A whole texel index of any size to its column.
+template <Address A>
+inline int ColumnTexel(std::int64_t i, int side)
+{
+    if constexpr (A == Address::kClamp)
+        return static_cast<int>(std::clamp<std::int64_t>(i, 0, side - 1));
+    else
+        return AddressTexel<A>(TexelIndex<A>(i << kTexelBits, side), side);
+}
+
+template <Address AU, Address AV, typename Sink>
+inline void SamplePoint(const Sampler& s, std::int64_t u, std::int64_t v, std::int64_t du, std::int64_t dv, int count,
+                        Sink sink)
+{
+    // Locals, so that the sink's stores cannot make the compiler reload them.
+    const std::uint32_t* const texels = s.texels;
+    const int w = s.width, h = s.height;
+    const std::uint32_t alphaOr = s.alphaOr;
+    for (int i = 0; i < count; i += 4) {
+        pixel::U32x4 group;
+        for (int k = 0; k < 4; ++k, u += du, v += dv) {
+            const int x = AddressTexel<AU>(TexelIndex<AU>(u, w), w);
+            const int y = AddressTexel<AV>(TexelIndex<AV>(v, h), h);
+            group[k] = texels[y * w + x] | alphaOr;
+        }
+        sink(i, reinterpret_cast<U8x16>(group));
+    }
+}
+
+// Taps at floor(u·W − 0.5) and the next texel, weights in 1/256. Spans of
+// axis-aligned triangles (kOneRow) keep their rows and row weights.
+template <Address AU, Address AV, bool kOneRow, typename Sink>
+inline void SampleLinear(const Sampler& s, std::int64_t u, std::int64_t v, std::int64_t du, std::int64_t dv,
+                         int count, Sink sink)
+{
+    // Half a texel back to the tap, plus half a weight step to round the weight.
+    constexpr std::int64_t kOffset = -(kTexelOne / 2) + (kTexelOne >> 9);
+    u += kOffset;
+    v += kOffset;
+    const std::uint32_t* const texels = s.texels;
+    const int w = s.width, h = s.height;
+    const std::uint32_t alphaOr = s.alphaOr;
+    auto rowsAt = [&](auto insideV, std::int64_t vv, const std::uint32_t*& row0, const std::uint32_t*& row1) {
+        const int ty = TexelIndex<AV>(vv, h);
+        if constexpr (insideV) {
+            row0 = texels + ty * w;
+            row1 = row0 + w;
+        } else {
+            row0 = texels + AddressTexel<AV>(ty, h) * w;
+            row1 = texels + AddressTexel<AV>(ty + 1, h) * w;
+        }
+        return pixel::RowWeightsFor(static_cast<std::uint32_t>(vv >> (kTexelBits - 8)) & 0xFF);
+    };
+    const U8x16 alpha = reinterpret_cast<U8x16>(pixel::U32x4{} + alphaOr);
+    auto sample = [&](auto insideU, auto insideV) {
+        const std::uint32_t *row0, *row1;
+        pixel::RowWeights weights = rowsAt(insideV, v, row0, row1);
+        for (int i = 0; i < count; i += 4) {
+            pixel::U16x8 columns[4];
+            std::uint32_t fx[4];
+            for (int k = 0; k < 4; ++k, u += du) {
+                if constexpr (!kOneRow) {
+                    weights = rowsAt(insideV, v, row0, row1);
+                    v += dv;
+                }
+                const int tx = TexelIndex<AU>(u, w);
+                fx[k] = static_cast<std::uint32_t>(u >> (kTexelBits - 8)) & 0xFF;
+                const int x0 = insideU ? tx : AddressTexel<AU>(tx, w);
+                std::uint64_t upper, lower;
+                if (insideU || (x0 == tx && tx + 1 < w)) { // both taps inside the row: one load each
+                    std::memcpy(&upper, row0 + x0, sizeof upper);
+                    std::memcpy(&lower, row1 + x0, sizeof lower);
+                } else {
+                    const int x1 = AddressTexel<AU>(tx + 1, w);
+                    upper = row0[x0] | (std::uint64_t{row0[x1]} << 32);
+                    lower = row1[x0] | (std::uint64_t{row1[x1]} << 32);
+                }
+                columns[k] = pixel::BlendRows(upper, lower, weights);
+            }
+            sink(i, pixel::BlendColumns4(columns, fx) | alpha);
+        }
+    };
+    // Coordinates move linearly, so when the span's first and last taps lie
+    // inside the texture, all do and need no addressing.
+    auto inside = [](std::int64_t first, std::int64_t last, int side) {
+        return std::min(first, last) >= 0 && (std::max(first, last) >> kTexelBits) + 1 < side;
+    };
+    const bool insideU = inside(u, u + du * (count - 1), w);
+    const bool insideV = !kOneRow && inside(v, v + dv * (count - 1), h);
+    if (insideU && insideV)
+        sample(std::true_type{}, std::true_type{});
+    else if (insideU)
+        sample(std::true_type{}, std::false_type{});
+    else if (insideV)
+        sample(std::false_type{}, std::true_type{});
+    else
+        sample(std::false_type{}, std::false_type{});
+}
+
+// The same filter for an axis-aligned span that magnifies (at most one texel
+// per pixel): the rows are blended once per texel column the span touches,
+// then each pixel only blends two neighbouring columns. Gives the same
+// pixels as SampleLinear. Spans of at most kSpanChunk pixels.
+template <Address AU, Address AV, typename Sink>
+inline void SampleLinearMagnifiedRow(const Sampler& s, std::int64_t u, std::int64_t v, std::int64_t du, std::int64_t,
+                                     int count, Sink sink)
+{
+    constexpr std::int64_t kOffset = -(kTexelOne / 2) + (kTexelOne >> 9);
+    u += kOffset;
+    v += kOffset;
+    const std::uint32_t* const texels = s.texels;
+    const int w = s.width, h = s.height;
+    const std::uint32_t alphaOr = s.alphaOr;
+    const int ty = TexelIndex<AV>(v, h);
+    const std::uint32_t* row0 = texels + AddressTexel<AV>(ty, h) * w;
+    const std::uint32_t* row1 = texels + AddressTexel<AV>(ty + 1, h) * w;
+    const pixel::RowWeights weights =
+        pixel::RowWeightsFor(static_cast<std::uint32_t>(v >> (kTexelBits - 8)) & 0xFF);
+
+    // Columns first … last + 1, two at a time (so one more may be made).
+    const std::int64_t last = u + du * (count - 1);
+    const std::int64_t first = std::min(u, last) >> kTexelBits;
+    const int columns = static_cast<int>((std::max(u, last) >> kTexelBits) - first) + 2;
+    pixel::U16x8 blended[(kSpanChunk + 4) / 2];
+    if (first >= 0 && first + ((columns + 1) & ~1) <= w) { // inside the row: no addressing
+        for (int c = 0; c < columns; c += 2) {
+            std::uint64_t upper, lower;
+            std::memcpy(&upper, row0 + first + c, sizeof upper);
+            std::memcpy(&lower, row1 + first + c, sizeof lower);
+            blended[c / 2] = pixel::BlendRows(upper, lower, weights);
+        }
+    } else {
+        for (int c = 0; c < columns; c += 2) {
+            const int x0 = ColumnTexel<AU>(first + c, w), x1 = ColumnTexel<AU>(first + c + 1, w);
+            blended[c / 2] = pixel::BlendRows(row0[x0] | (std::uint64_t{row0[x1]} << 32),
+                                              row1[x0] | (std::uint64_t{row1[x1]} << 32), weights);
+        }
+    }
+    const auto* lanes = reinterpret_cast<const std::uint16_t*>(blended);
+    const U8x16 alpha = reinterpret_cast<U8x16>(pixel::U32x4{} + alphaOr);
+    for (int i = 0; i < count; i += 4) {
+        pixel::U16x8 pairs[4];
+        std::uint32_t fx[4];
+        for (int k = 0; k < 4; ++k, u += du) {
+            std::memcpy(&pairs[k], lanes + 4 * ((u >> kTexelBits) - first), sizeof pairs[k]);
+            fx[k] = static_cast<std::uint32_t>(u >> (kTexelBits - 8)) & 0xFF;
+        }
+        sink(i, pixel::BlendColumns4(pairs, fx) | alpha);
+    }
+}
+
+template <Walk W, Address AU, Address AV, typename Sink>
+inline void Sample(const Sampler& s, std::int64_t u, std::int64_t v, std::int64_t du, std::int64_t dv, int count,
+                   Sink sink)
+{
+    if constexpr (W == Walk::kPoint)
+        SamplePoint<AU, AV>(s, u, v, du, dv, count, sink);
+    else if constexpr (W == Walk::kMagnifiedRow)
+        SampleLinearMagnifiedRow<AU, AV>(s, u, v, du, dv, count, sink);
+    else
+        SampleLinear<AU, AV, W == Walk::kOneRow>(s, u, v, du, dv, count, sink);
+}
+
+// ---------------------------------------------------------------------------
+// The staged way: span buffers between the stages.
+
+template <Walk W, Address AU, Address AV>
+void SampleInto(const Sampler& s, std::int64_t u, std::int64_t v, std::int64_t du, std::int64_t dv, int count,
+                std::uint32_t* out)
+{
+    Sample<W, AU, AV>(s, u, v, du, dv, count, [out](int i, U8x16 texels) { pixel::Store4(out + i, texels); });
+}
+
+// No texture reads opaque white.
+void SampleWhite(const Sampler&, std::int64_t, std::int64_t, std::int64_t, std::int64_t, int count, std::uint32_t* out)
+{
+    std::fill_n(out, count, 0xFFFFFFFFu);
+}
+
+template <Address AU>
+SampleFunction PickAddressV(Walk walk, Address av)
+{
+    auto pick = [walk](auto v) -> SampleFunction {
+        constexpr Address AV = decltype(v)::value;
+        switch (walk) {
+        case Walk::kPoint: return SampleInto<Walk::kPoint, AU, AV>;
+        case Walk::kMagnifiedRow: return SampleInto<Walk::kMagnifiedRow, AU, AV>;
+        case Walk::kOneRow: return SampleInto<Walk::kOneRow, AU, AV>;
+        default: return SampleInto<Walk::kAny, AU, AV>;
+        }
+    };
+    switch (av) {
+    case Address::kWrapMask: return pick(std::integral_constant<Address, Address::kWrapMask>{});
+    case Address::kWrapModulo: return pick(std::integral_constant<Address, Address::kWrapModulo>{});
+    default: return pick(std::integral_constant<Address, Address::kClamp>{});
+    }
+}
+
+SampleFunction PickSampleInto(const Sampler& s, Walk walk)
+{
+    if (!s.texels)
+        return SampleWhite;
+    switch (s.addressU) {
+    case Address::kWrapMask: return PickAddressV<Address::kWrapMask>(walk, s.addressV);
+    case Address::kWrapModulo: return PickAddressV<Address::kWrapModulo>(walk, s.addressV);
+    default: return PickAddressV<Address::kClamp>(walk, s.addressV);
+    }
+}
+
+void DiffuseSpan(const Span& span, int count, std::uint32_t* out)
+{
+    if (span.diffuseConstant) {
+        std::fill_n(out, count, span.diffuse);
+        return;
+    }
+    std::int64_t c[4] = {span.c[0], span.c[1], span.c[2], span.c[3]};
+    constexpr std::int64_t kRound = std::int64_t{1} << (kColourBits - 1);
+    for (int i = 0; i < count; ++i) {
+        std::uint32_t word = 0;
+        for (int k = 0; k < 4; ++k) {
+            const std::int64_t channel = std::clamp<std::int64_t>((c[k] + kRound) >> kColourBits, 0, 255);
+            word = (word << 8) | static_cast<std::uint32_t>(channel);
+            c[k] += span.dc[k];
+        }
+        out[i] = word;
+    }
+}
+
+// 6. Combine.
+
+inline std::uint32_t Apply(const ChannelOp& op, std::uint32_t texture, std::uint32_t diffuse)
+{
+    const std::uint32_t a = op.a == Source::kTexture ? texture : diffuse;
+    if (!op.modulate)
+        return a;
+    return pixel::Modulate(a, op.b == Source::kTexture ? texture : diffuse);
+}
+
+// Returns the combined span: out or, when modulating by opaque white changes
+// nothing, the texture span itself.
+const std::uint32_t* CombineSpan(const Pipeline& pipe, const Span& span, std::uint32_t* texture,
+                                 const std::uint32_t* diffuse, int count, std::uint32_t* out)
+{
+    if (pipe.modulateBoth && span.diffuseConstant) {
+        if (span.diffuse == 0xFFFFFFFFu)
+            return texture;
+        const U8x16 colour = reinterpret_cast<U8x16>(pixel::U32x4{} + span.diffuse);
+        for (int i = 0; i < count; i += 4)
+            pixel::Store4(out + i, pixel::Modulate4(pixel::Load4(texture + i), colour));
+        return out;
+    }
+    if (pipe.modulateBoth) {
+        for (int i = 0; i < count; i += 4)
+            pixel::Store4(out + i, pixel::Modulate4(pixel::Load4(texture + i), pixel::Load4(diffuse + i)));
+        return out;
+    }
+    const ChannelOp& c = pipe.colour;
+    const ChannelOp& a = pipe.alpha;
+    for (int i = 0; i < count; ++i)
+        out[i] = (Apply(c, texture[i], diffuse[i]) & 0x00FFFFFFu) | (Apply(a, texture[i], diffuse[i]) & 0xFF000000u);
+    return out;
+}
+
+// 7. Blend.
+
+inline std::uint32_t Factor(DWORD blend, std::uint32_t sourceAlpha)
+{
+    switch (blend) {
+    case D3DBLEND_ZERO: return 0;
+    case D3DBLEND_SRCALPHA: return sourceAlpha;
+    case D3DBLEND_INVSRCALPHA: return 255 - sourceAlpha;
+    default: return 255; // ONE, and the factors not honoured
+    }
+}
+
+template <BlendMode B>
+inline U8x16 Blend4(U8x16 source, U8x16 target)
+{
+    if constexpr (B == BlendMode::kAlpha)
+        return pixel::BlendAlpha4(source, target);
+    else if constexpr (B == BlendMode::kAdd)
+        return pixel::Add4(source, target);
+    else
+        return source;
+}
+
+// Four pixels at a time; the last group's lanes past the span are written
+// back as they were read (the target's slack keeps them inside it).
+template <BlendMode B>
+void BlendGroups(const std::uint32_t* source, int count, std::uint32_t* target)
+{
+    int i = 0;
+    for (; i + 4 <= count; i += 4)
+        pixel::Store4(target + i, Blend4<B>(pixel::Load4(source + i), pixel::Load4(target + i)));
+    if (i < count) {
+        const U8x16 old = pixel::Load4(target + i);
+        pixel::Store4(target + i, pixel::Select(kLeadingLanes[count - i], Blend4<B>(pixel::Load4(source + i), old), old));
+    }
+}
+
+void BlendSpan(const Pipeline& pipe, const std::uint32_t* source, int count, std::uint32_t* target)
+{
+    switch (pipe.blend) {
+    case BlendMode::kReplace:
+        std::memcpy(target, source, sizeof(std::uint32_t) * static_cast<std::size_t>(count));
+        return;
+    case BlendMode::kAlpha:
+        return BlendGroups<BlendMode::kAlpha>(source, count, target);
+    case BlendMode::kAdd:
+        return BlendGroups<BlendMode::kAdd>(source, count, target);
+    case BlendMode::kGeneral:
+        for (int i = 0; i < count; ++i) {
+            const std::uint32_t s = source[i], d = target[i];
+            const std::uint32_t fs = Factor(pipe.srcBlend, s >> 24), fd = Factor(pipe.destBlend, s >> 24);
+            std::uint32_t word = 0;
+            for (int shift = 24; shift >= 0; shift -= 8) {
+                const std::uint32_t x = ((s >> shift) & 0xFF) * fs + ((d >> shift) & 0xFF) * fd;
+                word |= std::min<std::uint32_t>((x + 127) / 255, 255) << shift;
+            }
+            target[i] = word;
+        }
+        return;
+    }
+}
+
+// Stages 5 to 7 over a span of at most kSpanChunk pixels.
+void ShadeStaged(const Pipeline& pipe, const Span& span)
+{
+    std::uint32_t texture[kSpanChunk], diffuse[kSpanChunk], combined[kSpanChunk];
+    const int groups = (span.count + 3) & ~3; // whole groups of four, the last one running past the span
+    if (pipe.usesTexture)
+        span.kernels.sample(pipe.sampler, span.u, span.v, span.du, span.dv, groups, texture);
+    // A constant colour modulating the texture needs no diffuse span.
+    if (pipe.usesDiffuse && !(pipe.modulateBoth && span.diffuseConstant))
+        DiffuseSpan(span, groups, diffuse);
+    BlendSpan(pipe, CombineSpan(pipe, span, texture, diffuse, groups, combined), span.count, span.target);
+}
+
+// ---------------------------------------------------------------------------
+// The fused way, over a short span.
+
+template <Walk W, bool kTinted, BlendMode B>
+void ShadeFused(const Pipeline& pipe, const Span& span)
+{
+    std::uint32_t* const target = span.target;
+    const int count = span.count;
+    const U8x16 colour = reinterpret_cast<U8x16>(pixel::U32x4{} + span.diffuse);
+    Sample<W, Address::kWrapMask, Address::kWrapMask>(
+        pipe.sampler, span.u, span.v, span.du, span.dv, (count + 3) & ~3, [=](int i, U8x16 texels) {
+            if constexpr (kTinted)
+                texels = pixel::Modulate4(texels, colour);
+            const U8x16 old = pixel::Load4(target + i);
+            U8x16 out = Blend4<B>(texels, old);
+            if (i + 4 > count) // the lanes past the span keep their pixels
+                out = pixel::Select(kLeadingLanes[count - i], out, old);
+            pixel::Store4(target + i, out);
+        });
+}
+
+template <Walk W, bool kTinted>
+ShadeFunction PickFusedBlend(BlendMode blend)
+{
+    switch (blend) {
+    case BlendMode::kReplace: return ShadeFused<W, kTinted, BlendMode::kReplace>;
+    case BlendMode::kAlpha: return ShadeFused<W, kTinted, BlendMode::kAlpha>;
+    default: return ShadeFused<W, kTinted, BlendMode::kAdd>;
+    }
+}
+
+template <Walk W>
+ShadeFunction PickFused(BlendMode blend, bool tinted)
+{
+    return tinted ? PickFusedBlend<W, true>(blend) : PickFusedBlend<W, false>(blend);
+}
+
+Kernels PickKernels(const Pipeline& pipe, Walk walk, bool diffuseConstant, std::uint32_t diffuse, bool fused)
+{
+    const Sampler& s = pipe.sampler;
+    Kernels kernels{PickSampleInto(s, walk), nullptr};
+    if (fused && pipe.modulateBoth && diffuseConstant && s.texels && pipe.blend != BlendMode::kGeneral &&
+        s.addressU == Address::kWrapMask && s.addressV == Address::kWrapMask) {
+        const bool tinted = diffuse != 0xFFFFFFFFu; // white modulates nothing
+        switch (walk) {
+        case Walk::kPoint: kernels.shortSpans = PickFused<Walk::kPoint>(pipe.blend, tinted); break;
+        case Walk::kMagnifiedRow: kernels.shortSpans = PickFused<Walk::kMagnifiedRow>(pipe.blend, tinted); break;
+        case Walk::kOneRow: kernels.shortSpans = PickFused<Walk::kOneRow>(pipe.blend, tinted); break;
+        default: kernels.shortSpans = PickFused<Walk::kAny>(pipe.blend, tinted); break;
+        }
+    }
+    return kernels;
+}
+
+} // namespace
