@@ -1,5 +1,6 @@
 // A drawn frame of the full tank at 800 × 600 (water, three goals, 64
-// creatures, a full hall, the head-up display), and one unattended step.
+// creatures, a full hall, the head-up display), the unattended phase with
+// and without drawing, and one unattended step.
 #include "creature/Goals.h"
 #include "platform/RasterStages.h"
 #include "tests/StandaloneWorld.h"
@@ -42,6 +43,50 @@ BENCHMARK(BM_DrawFullTank)
     ->Args({0, 1})
     ->Args({1, 0})
     ->Args({1, 1});
+
+// The whole unattended phase (20 generations) as the program's frame cycle
+// runs it: input update, transforms and world step on every turn and, on the
+// turns the world asks for, a drawn frame: none (the simulation alone, the
+// floor), drawn with the device skipping its pixel work (a headless run), or
+// fully rasterised (a window).
+enum class PhaseDrawing { kNone, kSkippingPixels, kRasterised };
+
+void BM_UnattendedPhase(benchmark::State& state)
+{
+    const auto drawing = static_cast<PhaseDrawing>(state.range(0));
+    long turns = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        {
+            StandaloneWorld bench;
+            CWorld& world = *bench.world;
+            bench.device->SkipPixelWork(drawing == PhaseDrawing::kSkippingPixels);
+            state.ResumeTiming();
+            while (!world.playMode) {
+                bench.input->UpdateAll();
+                SetupTransforms();
+                world.Step();
+                ++turns;
+                if (drawing != PhaseDrawing::kNone && (world.drawFlag || world.paused)) {
+                    bench.device->Clear(0, nullptr, D3DCLEAR_TARGET, 0, 1.0f, 0);
+                    bench.device->BeginScene();
+                    world.Draw();
+                    bench.device->EndScene();
+                }
+            }
+            state.PauseTiming();
+        }
+        state.ResumeTiming();
+    }
+    state.counters["turns"] = static_cast<double>(turns) / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_UnattendedPhase)
+    ->ArgName("drawing")
+    ->Arg(static_cast<int>(PhaseDrawing::kNone))
+    ->Arg(static_cast<int>(PhaseDrawing::kSkippingPixels))
+    ->Arg(static_cast<int>(PhaseDrawing::kRasterised))
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 
 void BM_UnattendedStep(benchmark::State& state)
 {

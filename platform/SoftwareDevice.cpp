@@ -198,7 +198,7 @@ HRESULT IDirect3DDevice8::GetTransform(D3DTRANSFORMSTATETYPE state, D3DMATRIX* m
 // have nothing to clear. Rectangles are clipped to the back buffer.
 HRESULT IDirect3DDevice8::Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR colour, float, DWORD)
 {
-    if (!(flags & D3DCLEAR_TARGET))
+    if (!(flags & D3DCLEAR_TARGET) || skipPixelWork)
         return S_OK;
     if (count == 0 || !rects) {
         // Black, white and greys of equal bytes go at memset speed.
@@ -362,6 +362,11 @@ HRESULT IDirect3DDevice8::DrawPrimitive(D3DPRIMITIVETYPE type, UINT startVertex,
         return S_OK;
 
     stream->DropContentsIfReset();
+    if (skipPixelWork) {
+        if (impl->textures[0])
+            impl->textures[0]->DropContentsIfReset();
+        return S_OK;
+    }
     RasterState state;
     state.transform = Multiply(Multiply(impl->world, impl->view), impl->projection);
     IDirect3DTexture8* texture = impl->textures[0];

@@ -375,9 +375,16 @@ public:
     UINT BackBufferHeight() const { return height; }
     const std::uint32_t* BackBufferPixels() const { return backBuffer.data(); }
 
+    // Beyond the original API: while set, Clear and DrawPrimitive check their
+    // arguments and keep every effect on states and objects but leave the
+    // back buffer alone, for frames that nobody will see.
+    void SkipPixelWork(bool skip) { skipPixelWork = skip; }
+    bool SkipsPixelWork() const { return skipPixelWork; }
+
 private:
     struct Impl;
     Impl* impl;
     UINT width, height;
     std::vector<std::uint32_t> backBuffer; // width × height, then the rasteriser's slack
+    bool skipPixelWork = false;
 };
