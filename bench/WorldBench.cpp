@@ -1,8 +1,9 @@
 // A drawn frame of the full tank at 800 × 600 (water, three goals, 64
 // creatures, a full hall, the head-up display), the unattended phase with
 // and without drawing, and one unattended step.
+#include "app/Main.h"
 #include "creature/Goals.h"
-#include "platform/RasterStages.h"
+#include "platform/raster/RasterStages.h"
 #include "tests/StandaloneWorld.h"
 
 #include <benchmark/benchmark.h>

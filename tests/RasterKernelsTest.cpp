@@ -1,6 +1,6 @@
 // Every set of span kernels draws the same pixels: the portable and the AVX2
 // build of the stages, each with and without the fused pass for short spans.
-#include "platform/RasterStages.h"
+#include "platform/raster/RasterStages.h"
 #include "platform/d3d8.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,5 @@
 #include "creature/Goals.h"
+#include "platform/dinput8.h"
 #include "tests/StandaloneWorld.h"
 
 #include <gtest/gtest.h>
@@ -9,11 +10,6 @@
 
 namespace {
 
-constexpr int ESC = 1;
-constexpr int SPACE = 57;
-constexpr int LEFT_CTRL = 29;
-constexpr int PAGE_UP = 201;
-constexpr int PAGE_DOWN = 209;
 // The cursor is normalised over width + 1 and height + 1 client pixels.
 constexpr float CURSOR_TOLERANCE = 1.5e-3f;
 
@@ -232,7 +228,7 @@ TEST_F(WorldTest, TheTwentiethGenerationEndsTheCycleWithoutBreeding)
 TEST_F(WorldTest, EscDuringTheUnattendedPhaseStartsPlayAtTheCornerGoal)
 {
     Turn();
-    Turn([](InputFeed& f) { f.keys[ESC] = 1; });
+    Turn([](InputFeed& f) { f.keys[DIK_ESCAPE] = 1; });
     EXPECT_TRUE(world->playMode);
     EXPECT_EQ(world->frameCounter, 2u);
     ASSERT_EQ(GoalList.size(), 1u);
@@ -242,7 +238,7 @@ TEST_F(WorldTest, EscDuringTheUnattendedPhaseStartsPlayAtTheCornerGoal)
     for (const CCreature& c : world->creatures)
         EXPECT_EQ(c.transform._41, 0.0f);
     const std::uint32_t frames = world->frameCounter;
-    Turn([](InputFeed& f) { f.keys[ESC] = 0; });
+    Turn([](InputFeed& f) { f.keys[DIK_ESCAPE] = 0; });
     EXPECT_EQ(world->frameCounter, frames); // the cycle never runs again
     EXPECT_EQ(StepClock, 1.0f);
 }
@@ -250,24 +246,24 @@ TEST_F(WorldTest, EscDuringTheUnattendedPhaseStartsPlayAtTheCornerGoal)
 TEST_F(WorldTest, TheFirstDrawnStepIsTheSixtiethAndPageUpActsOnlyOnDrawnSteps)
 {
     for (int i = 1; i <= 60; ++i) {
-        Turn([](InputFeed& f) { f.keys[PAGE_UP] = 1; });
+        Turn([](InputFeed& f) { f.keys[DIK_PRIOR] = 1; });
         EXPECT_EQ(world->drawFlag, i == 60) << i;
     }
     EXPECT_EQ(world->renderFrequency, 61u);
     for (int i = 61; i <= 130; ++i) {
-        Turn([](InputFeed& f) { f.keys[PAGE_UP] = 0; });
+        Turn([](InputFeed& f) { f.keys[DIK_PRIOR] = 0; });
         EXPECT_EQ(world->drawFlag, i == 61 || i == 122) << i;
     }
     EXPECT_EQ(world->renderFrequency, 61u);
 
     world->renderFrequency = 1;
-    Turn([](InputFeed& f) { f.keys[PAGE_DOWN] = 1; });
+    Turn([](InputFeed& f) { f.keys[DIK_NEXT] = 1; });
     EXPECT_EQ(world->renderFrequency, 1u);
     world->renderFrequency = 300;
     world->frameCounter = 299;
     Turn([](InputFeed& f) {
-        f.keys[PAGE_UP] = 1;
-        f.keys[PAGE_DOWN] = 0;
+        f.keys[DIK_PRIOR] = 1;
+        f.keys[DIK_NEXT] = 0;
     });
     EXPECT_EQ(world->renderFrequency, 300u);
 }
@@ -275,13 +271,13 @@ TEST_F(WorldTest, TheFirstDrawnStepIsTheSixtiethAndPageUpActsOnlyOnDrawnSteps)
 TEST_F(WorldTest, SpacePausesTheCycleAndTheFrameCounterStands)
 {
     Turn();
-    Turn([](InputFeed& f) { f.keys[SPACE] = 1; });
+    Turn([](InputFeed& f) { f.keys[DIK_SPACE] = 1; });
     EXPECT_TRUE(world->paused);
     const std::uint32_t frames = world->frameCounter;
     Turn();
-    Turn([](InputFeed& f) { f.keys[SPACE] = 0; });
+    Turn([](InputFeed& f) { f.keys[DIK_SPACE] = 0; });
     EXPECT_EQ(world->frameCounter, frames);
-    Turn([](InputFeed& f) { f.keys[SPACE] = 1; });
+    Turn([](InputFeed& f) { f.keys[DIK_SPACE] = 1; });
     EXPECT_FALSE(world->paused);
 }
 
@@ -310,7 +306,7 @@ TEST_F(WorldTest, WithLeftControlHeldTheCameraStays)
 {
     Turn([](InputFeed& f) {
         Cursor(f, 400, 300);
-        f.keys[LEFT_CTRL] = 1;
+        f.keys[DIK_LCONTROL] = 1;
     });
     Turn([](InputFeed& f) { f.buttons[0] = 1; });
     Turn([](InputFeed& f) {
@@ -341,9 +337,9 @@ TEST_F(WorldTest, PickingFindsTheFirstCreatureWithinAQuarterOfItsSize)
 
 TEST_F(WorldTest, ARightDragCarriesTheCreatureAndLetsGo)
 {
-    Turn([](InputFeed& f) { f.keys[ESC] = 1; }); // play, everyone at the origin
+    Turn([](InputFeed& f) { f.keys[DIK_ESCAPE] = 1; }); // play, everyone at the origin
     Turn([](InputFeed& f) {
-        f.keys[ESC] = 0;
+        f.keys[DIK_ESCAPE] = 0;
         Cursor(f, 400, 300);
     });
     Turn();
@@ -362,17 +358,17 @@ TEST_F(WorldTest, ControlClickSetsAGoalOnlyDuringPlay)
 {
     Turn([](InputFeed& f) {
         Cursor(f, 600, 150);
-        f.keys[LEFT_CTRL] = 1;
+        f.keys[DIK_LCONTROL] = 1;
     });
     Turn([](InputFeed& f) { f.buttons[0] = 1; });
     EXPECT_NE(GoalList[0].x, 0.25f);
     Turn([](InputFeed& f) {
         f.buttons[0] = 0;
-        f.keys[ESC] = 1;
+        f.keys[DIK_ESCAPE] = 1;
     });
     ASSERT_TRUE(world->playMode);
     Turn([](InputFeed& f) {
-        f.keys[ESC] = 0;
+        f.keys[DIK_ESCAPE] = 0;
         f.buttons[0] = 1;
     });
     ASSERT_EQ(GoalList.size(), 1u);

@@ -2,9 +2,9 @@
 // the portable instruction set and, on x86, once more for AVX2, which is
 // picked at run time when the processor has it. Colour arithmetic in
 // PixelMath.h.
-#include "platform/RasterStages.h"
-#include "platform/PixelMath.h"
-#include "platform/Rasteriser.h"
+#include "platform/raster/RasterStages.h"
+#include "platform/raster/PixelMath.h"
+#include "platform/raster/Rasteriser.h"
 
 #include <algorithm>
 #include <cstring>
@@ -17,7 +17,7 @@
 namespace raster {
 
 namespace portable {
-#include "platform/RasterKernels.inl"
+#include "platform/raster/RasterKernels.inl"
 } // namespace portable
 
 #ifdef SWIMLAB_RASTER_AVX2
@@ -26,7 +26,7 @@ namespace portable {
 #pragma GCC push_options
 #pragma GCC target("avx2")
 namespace avx2 {
-#include "platform/RasterKernels.inl"
+#include "platform/raster/RasterKernels.inl"
 } // namespace avx2
 #pragma GCC pop_options
 #endif
