@@ -1,13 +1,13 @@
 // The SDL2 backend of the shell: one window, its event queue, and frames
-// presented through a streaming texture.
+// presented from a thread of their own (SdlPresenter.h).
 #include "platform/ShellBackend.h"
 #include "platform/Win32Input.h"
 #include "platform/sdl/SdlInput.h"
+#include "platform/sdl/SdlPresenter.h"
 
 #include <SDL.h>
 
 #include <cstdio>
-#include <cstring>
 
 namespace {
 
@@ -61,31 +61,18 @@ public:
         // No vsync: the software renderer would otherwise sleep to simulate it,
         // and the loop must turn as fast as it can.
         SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
-        renderer = SDL_CreateRenderer(window, -1, 0);
-        if (renderer)
-            texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, clientWidth,
-                                        clientHeight);
-        if (!texture) {
-            error = std::string("cannot present frames: ") + SDL_GetError();
-            return false;
-        }
-        return true;
+        return presenter.Start(window, clientWidth, clientHeight, error);
     }
 
     void DestroyMainWindow() override
     {
-        if (texture)
-            SDL_DestroyTexture(texture);
-        if (renderer)
-            SDL_DestroyRenderer(renderer);
+        presenter.Stop();
         if (classCursor)
             SDL_FreeCursor(classCursor);
         if (window)
             SDL_DestroyWindow(window);
         if (videoStarted)
             SDL_Quit();
-        texture = nullptr;
-        renderer = nullptr;
         classCursor = nullptr;
         window = nullptr;
         videoStarted = false;
@@ -108,18 +95,7 @@ public:
 
     void Present(const std::uint32_t* pixels, int width, int height) override
     {
-        if (!texture)
-            return;
-        void* target = nullptr;
-        int pitch = 0;
-        if (SDL_LockTexture(texture, nullptr, &target, &pitch) == 0) {
-            for (int y = 0; y < height; ++y)
-                std::memcpy(static_cast<std::uint8_t*>(target) + static_cast<std::size_t>(y) * pitch,
-                            pixels + static_cast<std::size_t>(y) * width, static_cast<std::size_t>(width) * 4);
-            SDL_UnlockTexture(texture);
-        }
-        SDL_RenderCopy(renderer, texture, nullptr, nullptr);
-        SDL_RenderPresent(renderer);
+        presenter.Hand(pixels, width, height);
     }
 
     void SetClassCursor(int cursorId) override
@@ -138,8 +114,7 @@ public:
 private:
     bool videoStarted = false;
     SDL_Window* window = nullptr;
-    SDL_Renderer* renderer = nullptr;
-    SDL_Texture* texture = nullptr;
+    CSdlPresenter presenter;
     SDL_Cursor* classCursor = nullptr;
 };
 
