@@ -8,6 +8,11 @@
 
 #include <benchmark/benchmark.h>
 
+#include <atomic>
+
+// Counted by the binary's operator new (PhysicsBench.cpp).
+extern std::atomic<long long> allocationCount;
+
 
 namespace {
 
@@ -27,13 +32,22 @@ void BM_DrawFullTank(benchmark::State& state)
         world.creatures[i].finished = true;
         world.creatures[i].finishTime = static_cast<float>(i);
     }
-    for (auto _ : state) {
+    auto draw = [&] {
         bench.device->Clear(0, nullptr, D3DCLEAR_TARGET, 0, 1.0f, 0);
         bench.device->BeginScene();
         world.Draw();
         bench.device->EndScene();
+    };
+    draw(); // what the drawing keeps between frames is made here
+    const long long before = allocationCount.load(std::memory_order_relaxed);
+    for (auto _ : state) {
+        draw();
         benchmark::DoNotOptimize(bench.device->BackBufferPixels());
     }
+    // Drawing reuses what the first frames set up: nothing new per frame.
+    const long long allocations = allocationCount.load(std::memory_order_relaxed) - before;
+    state.counters["allocations/frame"] =
+        static_cast<double>(allocations) / static_cast<double>(state.iterations());
     raster::UseKernels(raster::BestInstructionSet(), true);
 }
 BENCHMARK(BM_DrawFullTank)

@@ -59,6 +59,9 @@ struct IDirect3DDevice8::Impl {
     std::vector<TexturedVertex> vertexScratch; // reused by every draw
     // Shared with default-pool objects, which drop their contents when it moves.
     std::shared_ptr<std::uint32_t> resets = std::make_shared<std::uint32_t>(0);
+    // Handed out by GetBackBuffer with a reference added, as the original
+    // does; a new one once the back buffer changed size.
+    IDirect3DSurface8* backBufferSurface = nullptr;
 
     Impl();
 };
@@ -137,6 +140,8 @@ IDirect3DDevice8::~IDirect3DDevice8()
             texture->Release();
     if (impl->stream)
         impl->stream->Release();
+    if (impl->backBufferSurface)
+        impl->backBufferSurface->Release();
     delete impl;
 }
 
@@ -158,14 +163,24 @@ HRESULT IDirect3DDevice8::GetBackBuffer(UINT index, D3DBACKBUFFER_TYPE, IDirect3
 {
     if (index != 0 || !surface)
         return D3DERR_INVALIDCALL;
+    IDirect3DSurface8*& held = impl->backBufferSurface;
     D3DSURFACE_DESC desc{};
-    desc.Format = D3DFMT_X8R8G8B8;
-    desc.Type = D3DRTYPE_SURFACE;
-    desc.Pool = D3DPOOL_DEFAULT;
-    desc.Size = width * height * 4;
-    desc.Width = width;
-    desc.Height = height;
-    *surface = new IDirect3DSurface8(desc);
+    if (held)
+        held->GetDesc(&desc);
+    if (!held || desc.Width != width || desc.Height != height) {
+        if (held)
+            held->Release();
+        desc = {};
+        desc.Format = D3DFMT_X8R8G8B8;
+        desc.Type = D3DRTYPE_SURFACE;
+        desc.Pool = D3DPOOL_DEFAULT;
+        desc.Size = width * height * 4;
+        desc.Width = width;
+        desc.Height = height;
+        held = new IDirect3DSurface8(desc);
+    }
+    held->AddRef();
+    *surface = held;
     return S_OK;
 }
 
