@@ -3,6 +3,7 @@
 #include "app/InputScript.h"
 #include "app/Main.h"
 #include "app/Options.h"
+#include "app/ProgressReport.h"
 #include "engine/services/WorkingFolder.h"
 #include "platform/InputFeed.h"
 #include "world/StateDump.h"
@@ -19,7 +20,7 @@ void AnchorToStartFolder(std::string& path)
 {
     if (path.empty() || path[0] == '/')
         return;
-    char folder[4096];
+    char folder[HOST_PATH_BUFFER];
     path = std::string(GetWorkingDirectory(folder, sizeof folder)) + "/" + path;
 }
 
@@ -51,7 +52,9 @@ int main(int argc, char** argv)
 
     CMainApp* app = new CMainApp();
     app->SetOptions(options.shell);
-    app->reportProgress = options.shell.headless;
+    CProgressReport progress;
+    if (options.shell.headless)
+        app->SetStepHook([&progress](const CWorld& world) { progress.AfterStep(world); });
     if (!options.inputScript.empty())
         app->SetTurnHook([&script](long turn) { ApplyInputScriptTurn(script, turn, GetInputFeed()); });
     if (!options.dumpState.empty())

@@ -1,7 +1,6 @@
 #include "app/Main.h"
 
 #include "app/Device.h"
-
 #include "engine/graphics/BitmapManager.h"
 #include "engine/graphics/Draw2D.h"
 #include "engine/graphics/RenderStateCache.h"
@@ -14,6 +13,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <new>
 
 namespace {
 
@@ -117,7 +117,7 @@ HRESULT CMainApp::CreateDeviceObjects()
     LogCheckpoint(__LINE__);
     SetupTransforms();
     LogCheckpoint(__LINE__);
-    world = new CWorld();
+    world = new (std::nothrow) CWorld();
     return S_OK;
 }
 
@@ -170,28 +170,10 @@ HRESULT CMainApp::StepFrame()
     SetupTransforms();
     if (world) {
         world->Step();
-        if (reportProgress)
-            ReportProgress();
+        if (stepHook)
+            stepHook(*world);
     }
     return S_OK;
-}
-
-void CMainApp::ReportProgress()
-{
-    if (world->generation != reportedGeneration) {
-        reportedGeneration = world->generation;
-        if (world->lastEnded.finishedCount > 0)
-            std::printf("generation %u: %u of %zu finished, best finish time %.0f\n", world->generation,
-                        world->lastEnded.finishedCount, world->creatures.size(),
-                        static_cast<double>(world->lastEnded.bestFinishTime));
-        else
-            std::printf("generation %u: none of %zu finished\n", world->generation, world->creatures.size());
-    }
-    if (world->playMode && !reportedPlay) {
-        reportedPlay = true;
-        std::printf("play begins after %u steps\n", world->frameCounter);
-    }
-    std::fflush(stdout);
 }
 
 HRESULT CMainApp::DrawFrame()

@@ -16,20 +16,8 @@ const char* const PROGRAM_USAGE =
 
 const char* const PROGRAM_FORMATS =
     "\n"
-    "Input script, one event per line ('#' starts a comment):\n"
-    "  <turn> key <code> down|up     input-API key code (1 Esc, 57 Space, 29 left Ctrl, 201 Page Up, 209 Page Down)\n"
-    "  <turn> button <0-7> down|up   mouse button (0 left, 1 right)\n"
-    "  <turn> cursor <x> <y>         cursor position in client pixels\n"
-    "  <turn> wheel <units>          wheel turn, 120 = one notch forward\n"
-    "  <turn> focus lost|gained      window focus\n"
-    "<turn> is the 1-based loop turn before whose input update the event applies; turns never decrease.\n"
-    "\n"
-    "State dump ('swimlab-state 1'), one record per line, floats as %.9g:\n"
-    "  randomSeed, world (frameCounter generation step playMode paused drawFlag renderFrequency grabbedIndex),\n"
-    "  camera (zoom pan), stepClock, goals n + n goal lines (index x y z store),\n"
-    "  creatures n + a creature line each (colour size weight energy age position velocity heading turnRate\n"
-    "  goalIndex finished held finishTime members m) followed by m member lines (angle power fireCount\n"
-    "  activity strongWiggle), then end.\n";
+    "The --input script and the --dump-state file are described in README.md,\n"
+    "sections \"Input scripts\" and \"State dump\".\n";
 
 namespace {
 

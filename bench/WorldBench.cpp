@@ -64,7 +64,7 @@ BENCHMARK(BM_DrawFullTank)
 // turns the world asks for, a drawn frame: none (the simulation alone, the
 // floor), drawn with the device skipping its pixel work (a headless run), or
 // fully rasterised (a window).
-enum class PhaseDrawing { kNone, kSkippingPixels, kRasterised };
+enum class PhaseDrawing { NONE, SKIPPING_PIXELS, RASTERISED };
 
 void BM_UnattendedPhase(benchmark::State& state)
 {
@@ -75,14 +75,14 @@ void BM_UnattendedPhase(benchmark::State& state)
         {
             StandaloneWorld bench;
             CWorld& world = *bench.world;
-            bench.device->SkipPixelWork(drawing == PhaseDrawing::kSkippingPixels);
+            bench.device->SkipPixelWork(drawing == PhaseDrawing::SKIPPING_PIXELS);
             state.ResumeTiming();
             while (!world.playMode) {
                 bench.input->UpdateAll();
                 SetupTransforms();
                 world.Step();
                 ++turns;
-                if (drawing != PhaseDrawing::kNone && (world.drawFlag || world.paused)) {
+                if (drawing != PhaseDrawing::NONE && (world.drawFlag || world.paused)) {
                     bench.device->Clear(0, nullptr, D3DCLEAR_TARGET, 0, 1.0f, 0);
                     bench.device->BeginScene();
                     world.Draw();
@@ -97,9 +97,9 @@ void BM_UnattendedPhase(benchmark::State& state)
 }
 BENCHMARK(BM_UnattendedPhase)
     ->ArgName("drawing")
-    ->Arg(static_cast<int>(PhaseDrawing::kNone))
-    ->Arg(static_cast<int>(PhaseDrawing::kSkippingPixels))
-    ->Arg(static_cast<int>(PhaseDrawing::kRasterised))
+    ->Arg(static_cast<int>(PhaseDrawing::NONE))
+    ->Arg(static_cast<int>(PhaseDrawing::SKIPPING_PIXELS))
+    ->Arg(static_cast<int>(PhaseDrawing::RASTERISED))
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
 

@@ -8,12 +8,12 @@
 namespace {
 
 // Page Down held to render frequency 1, then Page Up briefly.
-constexpr const char* kFrequencyDown = "1 key 209 down\n2000 key 209 up\n2500 key 201 down\n2600 key 201 up\n";
+constexpr const char* FREQUENCY_DOWN = "1 key 209 down\n2000 key 209 up\n2500 key 201 down\n2600 key 201 up\n";
 // Page Up held: the frequency climbs to its largest, 300, well before turn 40000.
-constexpr const char* kFrequencyUp = "1 key 201 down\n";
-constexpr const char* kPauses = "100 key 57 down\n101 key 57 up\n300 key 57 down\n301 key 57 up\n";
+constexpr const char* FREQUENCY_UP = "1 key 201 down\n";
+constexpr const char* PAUSES = "100 key 57 down\n101 key 57 up\n300 key 57 down\n301 key 57 up\n";
 // Play from turn 5, panning, zooming, a goal, a dragged creature, a pause.
-constexpr const char* kPlay =
+constexpr const char* PLAY =
     "5 key 1 down\n6 key 1 up\n20 cursor 400 300\n21 button 0 down\n22 cursor 450 320\n31 button 0 up\n"
     "40 wheel 240\n60 key 29 down\n61 cursor 200 100\n62 button 0 down\n63 button 0 up\n64 key 29 up\n"
     "80 cursor 420 310\n81 button 1 down\n85 cursor 300 200\n100 button 1 up\n120 key 57 down\n121 key 57 up\n"
@@ -34,15 +34,15 @@ TEST(FrameSkipping, ScreenshotsAndStatesMatchRunsThatRasteriseEveryFrame)
         {"after it", 61, ""},
         {"a gap's length in", 301, ""},
         {"later", 1000, ""},
-        {"frequency 1", 1999, kFrequencyDown},
-        {"frequency back up", 2650, kFrequencyDown},
-        {"frequency 300, last drawn 299 turns before", 40199, kFrequencyUp},
-        {"frequency 300, on a drawn turn", 40200, kFrequencyUp},
-        {"paused", 150, kPauses},
-        {"resumed", 350, kPauses},
-        {"playing", 30, kPlay},
-        {"playing paused", 130, kPlay},
-        {"playing resumed", 175, kPlay},
+        {"frequency 1", 1999, FREQUENCY_DOWN},
+        {"frequency back up", 2650, FREQUENCY_DOWN},
+        {"frequency 300, last drawn 299 turns before", 40199, FREQUENCY_UP},
+        {"frequency 300, on a drawn turn", 40200, FREQUENCY_UP},
+        {"paused", 150, PAUSES},
+        {"resumed", 350, PAUSES},
+        {"playing", 30, PLAY},
+        {"playing paused", 130, PLAY},
+        {"playing resumed", 175, PLAY},
     };
     for (const auto& c : cases) {
         ProgramRun run;

@@ -17,16 +17,16 @@ struct Vertex {
     float u, v;
 };
 
-constexpr DWORD kFvf = D3DFVF_XYZ | D3DFVF_DIFFUSE | D3DFVF_TEX1;
+constexpr DWORD FVF = D3DFVF_XYZ | D3DFVF_DIFFUSE | D3DFVF_TEX1;
 
 struct Choice {
     raster::InstructionSet set;
     bool fused;
 };
-constexpr Choice kChoices[] = {{raster::InstructionSet::kPortable, false},
-                               {raster::InstructionSet::kPortable, true},
-                               {raster::InstructionSet::kAvx2, false},
-                               {raster::InstructionSet::kAvx2, true}};
+constexpr Choice CHOICES[] = {{raster::InstructionSet::PORTABLE, false},
+                               {raster::InstructionSet::PORTABLE, true},
+                               {raster::InstructionSet::AVX2, false},
+                               {raster::InstructionSet::AVX2, true}};
 
 // Puts the kernels back to the processor's best whatever a test does.
 struct KernelsRestored {
@@ -40,18 +40,18 @@ struct KernelsRestored {
 std::vector<DWORD> DrawBattery(Choice choice)
 {
     raster::UseKernels(choice.set, choice.fused);
-    constexpr UINT kSide = 96;
-    IDirect3DDevice8 dev(kSide, kSide);
+    constexpr UINT SIDE = 96;
+    IDirect3DDevice8 dev(SIDE, SIDE);
     D3DMATRIX m{};
-    m._11 = 2.0f / kSide;
-    m._22 = -2.0f / kSide;
+    m._11 = 2.0f / SIDE;
+    m._22 = -2.0f / SIDE;
     m._33 = 1.0f;
     m._41 = -1.0f;
     m._42 = 1.0f;
     m._44 = 1.0f;
     dev.SetTransform(D3DTS_PROJECTION, &m);
-    for (UINT y = 0; y < kSide; ++y) {
-        const D3DRECT row{0, static_cast<LONG>(y), static_cast<LONG>(kSide), static_cast<LONG>(y + 1)};
+    for (UINT y = 0; y < SIDE; ++y) {
+        const D3DRECT row{0, static_cast<LONG>(y), static_cast<LONG>(SIDE), static_cast<LONG>(y + 1)};
         dev.Clear(1, &row, D3DCLEAR_TARGET, 0x80000000u | (y * 0x00020305u), 1.0f, 0);
     }
     IDirect3DTexture8* textures[2] = {};
@@ -69,9 +69,9 @@ std::vector<DWORD> DrawBattery(Choice choice)
     dev.SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_MODULATE);
     dev.SetTextureStageState(0, D3DTSS_ALPHAARG2, D3DTA_DIFFUSE);
     IDirect3DVertexBuffer8* vb = nullptr;
-    dev.CreateVertexBuffer(4 * sizeof(Vertex), D3DUSAGE_WRITEONLY, kFvf, D3DPOOL_DEFAULT, &vb);
+    dev.CreateVertexBuffer(4 * sizeof(Vertex), D3DUSAGE_WRITEONLY, FVF, D3DPOOL_DEFAULT, &vb);
     dev.SetStreamSource(0, vb, sizeof(Vertex));
-    dev.SetVertexShader(kFvf);
+    dev.SetVertexShader(FVF);
     const struct {
         BOOL enable;
         DWORD src, dest;
@@ -117,7 +117,7 @@ std::vector<DWORD> DrawBattery(Choice choice)
     vb->Release();
     for (IDirect3DTexture8* texture : textures)
         texture->Release();
-    return {dev.BackBufferPixels(), dev.BackBufferPixels() + kSide * kSide};
+    return {dev.BackBufferPixels(), dev.BackBufferPixels() + SIDE * SIDE};
 }
 
 } // namespace
@@ -125,8 +125,8 @@ std::vector<DWORD> DrawBattery(Choice choice)
 TEST(RasterKernels, EveryInstructionSetAndPassDrawsTheSamePixels)
 {
     KernelsRestored restored;
-    const std::vector<DWORD> reference = DrawBattery(kChoices[0]);
-    for (const Choice& choice : kChoices)
+    const std::vector<DWORD> reference = DrawBattery(CHOICES[0]);
+    for (const Choice& choice : CHOICES)
         EXPECT_EQ(DrawBattery(choice), reference)
             << "instruction set " << static_cast<int>(choice.set) << ", fused " << choice.fused;
 }

@@ -15,11 +15,11 @@ namespace {
 
 using pixel::U8x16;
 
-constexpr int kSpanChunk = 256; // pixels per pass of the stages, a whole number of groups of four
-static_assert(kSpanChunk % 4 == 0);
+constexpr int SPAN_CHUNK = 256; // pixels per pass of the stages, a whole number of groups of four
+static_assert(SPAN_CHUNK % 4 == 0);
 
 // Lane masks of the first 0…3 pixels of a group of four.
-constexpr pixel::U32x4 kLeadingLanes[4] = {
+constexpr pixel::U32x4 LEADING_LANES[4] = {
     {0, 0, 0, 0}, {~0u, 0, 0, 0}, {~0u, ~0u, 0, 0}, {~0u, ~0u, ~0u, 0}};
 
 // ---------------------------------------------------------------------------
@@ -29,9 +29,9 @@ constexpr pixel::U32x4 kLeadingLanes[4] = {
 template <Address A>
 inline int AddressTexel(int i, int side)
 {
-    if constexpr (A == Address::kWrapMask)
+    if constexpr (A == Address::WRAP_MASK)
         return i & (side - 1);
-    else if constexpr (A == Address::kWrapModulo) {
+    else if constexpr (A == Address::WRAP_MODULO) {
         const int r = i % side;
         return r < 0 ? r + side : r;
     } else
@@ -42,10 +42,10 @@ inline int AddressTexel(int i, int side)
 template <Address A>
 inline int TexelIndex(std::int64_t fixed, int side)
 {
-    const std::int64_t i = fixed >> kTexelBits;
-    if constexpr (A == Address::kClamp)
+    const std::int64_t i = fixed >> TEXEL_BITS;
+    if constexpr (A == Address::CLAMP)
         return static_cast<int>(std::clamp<std::int64_t>(i, -1, side));
-    else if constexpr (A == Address::kWrapMask)
+    else if constexpr (A == Address::WRAP_MASK)
         return static_cast<int>(i & 0x3FFFFFFF); // the low bits are all the mask keeps
     else
         return static_cast<int>(i % side);
@@ -55,10 +55,10 @@ inline int TexelIndex(std::int64_t fixed, int side)
 template <Address A>
 inline int ColumnTexel(std::int64_t i, int side)
 {
-    if constexpr (A == Address::kClamp)
+    if constexpr (A == Address::CLAMP)
         return static_cast<int>(std::clamp<std::int64_t>(i, 0, side - 1));
     else
-        return AddressTexel<A>(TexelIndex<A>(i << kTexelBits, side), side);
+        return AddressTexel<A>(TexelIndex<A>(i << TEXEL_BITS, side), side);
 }
 
 template <Address AU, Address AV, typename Sink>
@@ -81,15 +81,15 @@ inline void SamplePoint(const Sampler& s, std::int64_t u, std::int64_t v, std::i
 }
 
 // Taps at floor(u·W − 0.5) and the next texel, weights in 1/256. Spans of
-// axis-aligned triangles (kOneRow) keep their rows and row weights.
-template <Address AU, Address AV, bool kOneRow, typename Sink>
+// axis-aligned triangles (ONE_ROW) keep their rows and row weights.
+template <Address AU, Address AV, bool ONE_ROW, typename Sink>
 inline void SampleLinear(const Sampler& s, std::int64_t u, std::int64_t v, std::int64_t du, std::int64_t dv,
                          int count, Sink sink)
 {
     // Half a texel back to the tap, plus half a weight step to round the weight.
-    constexpr std::int64_t kOffset = -(kTexelOne / 2) + (kTexelOne >> 9);
-    u += kOffset;
-    v += kOffset;
+    constexpr std::int64_t OFFSET = -(TEXEL_ONE / 2) + (TEXEL_ONE >> 9);
+    u += OFFSET;
+    v += OFFSET;
     const std::uint32_t* const texels = s.texels;
     const int w = s.width, h = s.height;
     const std::uint32_t alphaOr = s.alphaOr;
@@ -102,7 +102,7 @@ inline void SampleLinear(const Sampler& s, std::int64_t u, std::int64_t v, std::
             row0 = texels + AddressTexel<AV>(ty, h) * w;
             row1 = texels + AddressTexel<AV>(ty + 1, h) * w;
         }
-        return pixel::RowWeightsFor(static_cast<std::uint32_t>(vv >> (kTexelBits - 8)) & 0xFF);
+        return pixel::RowWeightsFor(static_cast<std::uint32_t>(vv >> (TEXEL_BITS - 8)) & 0xFF);
     };
     const U8x16 alpha = reinterpret_cast<U8x16>(pixel::U32x4{} + alphaOr);
     auto sample = [&](auto insideU, auto insideV) {
@@ -112,12 +112,12 @@ inline void SampleLinear(const Sampler& s, std::int64_t u, std::int64_t v, std::
             pixel::U16x8 columns[4];
             std::uint32_t fx[4];
             for (int k = 0; k < 4; ++k, u += du) {
-                if constexpr (!kOneRow) {
+                if constexpr (!ONE_ROW) {
                     weights = rowsAt(insideV, v, row0, row1);
                     v += dv;
                 }
                 const int tx = TexelIndex<AU>(u, w);
-                fx[k] = static_cast<std::uint32_t>(u >> (kTexelBits - 8)) & 0xFF;
+                fx[k] = static_cast<std::uint32_t>(u >> (TEXEL_BITS - 8)) & 0xFF;
                 const int x0 = insideU ? tx : AddressTexel<AU>(tx, w);
                 std::uint64_t upper, lower;
                 if (insideU || (x0 == tx && tx + 1 < w)) { // both taps inside the row: one load each
@@ -136,10 +136,10 @@ inline void SampleLinear(const Sampler& s, std::int64_t u, std::int64_t v, std::
     // Coordinates move linearly, so when the span's first and last taps lie
     // inside the texture, all do and need no addressing.
     auto inside = [](std::int64_t first, std::int64_t last, int side) {
-        return std::min(first, last) >= 0 && (std::max(first, last) >> kTexelBits) + 1 < side;
+        return std::min(first, last) >= 0 && (std::max(first, last) >> TEXEL_BITS) + 1 < side;
     };
     const bool insideU = inside(u, u + du * (count - 1), w);
-    const bool insideV = !kOneRow && inside(v, v + dv * (count - 1), h);
+    const bool insideV = !ONE_ROW && inside(v, v + dv * (count - 1), h);
     if (insideU && insideV)
         sample(std::true_type{}, std::true_type{});
     else if (insideU)
@@ -153,14 +153,14 @@ inline void SampleLinear(const Sampler& s, std::int64_t u, std::int64_t v, std::
 // The same filter for an axis-aligned span that magnifies (at most one texel
 // per pixel): the rows are blended once per texel column the span touches,
 // then each pixel only blends two neighbouring columns. Gives the same
-// pixels as SampleLinear. Spans of at most kSpanChunk pixels.
+// pixels as SampleLinear. Spans of at most SPAN_CHUNK pixels.
 template <Address AU, Address AV, typename Sink>
 inline void SampleLinearMagnifiedRow(const Sampler& s, std::int64_t u, std::int64_t v, std::int64_t du, std::int64_t,
                                      int count, Sink sink)
 {
-    constexpr std::int64_t kOffset = -(kTexelOne / 2) + (kTexelOne >> 9);
-    u += kOffset;
-    v += kOffset;
+    constexpr std::int64_t OFFSET = -(TEXEL_ONE / 2) + (TEXEL_ONE >> 9);
+    u += OFFSET;
+    v += OFFSET;
     const std::uint32_t* const texels = s.texels;
     const int w = s.width, h = s.height;
     const std::uint32_t alphaOr = s.alphaOr;
@@ -168,13 +168,13 @@ inline void SampleLinearMagnifiedRow(const Sampler& s, std::int64_t u, std::int6
     const std::uint32_t* row0 = texels + AddressTexel<AV>(ty, h) * w;
     const std::uint32_t* row1 = texels + AddressTexel<AV>(ty + 1, h) * w;
     const pixel::RowWeights weights =
-        pixel::RowWeightsFor(static_cast<std::uint32_t>(v >> (kTexelBits - 8)) & 0xFF);
+        pixel::RowWeightsFor(static_cast<std::uint32_t>(v >> (TEXEL_BITS - 8)) & 0xFF);
 
     // Columns first … last + 1, two at a time (so one more may be made).
     const std::int64_t last = u + du * (count - 1);
-    const std::int64_t first = std::min(u, last) >> kTexelBits;
-    const int columns = static_cast<int>((std::max(u, last) >> kTexelBits) - first) + 2;
-    pixel::U16x8 blended[(kSpanChunk + 4) / 2];
+    const std::int64_t first = std::min(u, last) >> TEXEL_BITS;
+    const int columns = static_cast<int>((std::max(u, last) >> TEXEL_BITS) - first) + 2;
+    pixel::U16x8 blended[(SPAN_CHUNK + 4) / 2];
     if (first >= 0 && first + ((columns + 1) & ~1) <= w) { // inside the row: no addressing
         for (int c = 0; c < columns; c += 2) {
             std::uint64_t upper, lower;
@@ -195,8 +195,8 @@ inline void SampleLinearMagnifiedRow(const Sampler& s, std::int64_t u, std::int6
         pixel::U16x8 pairs[4];
         std::uint32_t fx[4];
         for (int k = 0; k < 4; ++k, u += du) {
-            std::memcpy(&pairs[k], lanes + 4 * ((u >> kTexelBits) - first), sizeof pairs[k]);
-            fx[k] = static_cast<std::uint32_t>(u >> (kTexelBits - 8)) & 0xFF;
+            std::memcpy(&pairs[k], lanes + 4 * ((u >> TEXEL_BITS) - first), sizeof pairs[k]);
+            fx[k] = static_cast<std::uint32_t>(u >> (TEXEL_BITS - 8)) & 0xFF;
         }
         sink(i, pixel::BlendColumns4(pairs, fx) | alpha);
     }
@@ -206,12 +206,12 @@ template <Walk W, Address AU, Address AV, typename Sink>
 inline void Sample(const Sampler& s, std::int64_t u, std::int64_t v, std::int64_t du, std::int64_t dv, int count,
                    Sink sink)
 {
-    if constexpr (W == Walk::kPoint)
+    if constexpr (W == Walk::POINT)
         SamplePoint<AU, AV>(s, u, v, du, dv, count, sink);
-    else if constexpr (W == Walk::kMagnifiedRow)
+    else if constexpr (W == Walk::MAGNIFIED_ROW)
         SampleLinearMagnifiedRow<AU, AV>(s, u, v, du, dv, count, sink);
     else
-        SampleLinear<AU, AV, W == Walk::kOneRow>(s, u, v, du, dv, count, sink);
+        SampleLinear<AU, AV, W == Walk::ONE_ROW>(s, u, v, du, dv, count, sink);
 }
 
 // ---------------------------------------------------------------------------
@@ -236,16 +236,16 @@ SampleFunction PickAddressV(Walk walk, Address av)
     auto pick = [walk](auto v) -> SampleFunction {
         constexpr Address AV = decltype(v)::value;
         switch (walk) {
-        case Walk::kPoint: return SampleInto<Walk::kPoint, AU, AV>;
-        case Walk::kMagnifiedRow: return SampleInto<Walk::kMagnifiedRow, AU, AV>;
-        case Walk::kOneRow: return SampleInto<Walk::kOneRow, AU, AV>;
-        default: return SampleInto<Walk::kAny, AU, AV>;
+        case Walk::POINT: return SampleInto<Walk::POINT, AU, AV>;
+        case Walk::MAGNIFIED_ROW: return SampleInto<Walk::MAGNIFIED_ROW, AU, AV>;
+        case Walk::ONE_ROW: return SampleInto<Walk::ONE_ROW, AU, AV>;
+        default: return SampleInto<Walk::ANY, AU, AV>;
         }
     };
     switch (av) {
-    case Address::kWrapMask: return pick(std::integral_constant<Address, Address::kWrapMask>{});
-    case Address::kWrapModulo: return pick(std::integral_constant<Address, Address::kWrapModulo>{});
-    default: return pick(std::integral_constant<Address, Address::kClamp>{});
+    case Address::WRAP_MASK: return pick(std::integral_constant<Address, Address::WRAP_MASK>{});
+    case Address::WRAP_MODULO: return pick(std::integral_constant<Address, Address::WRAP_MODULO>{});
+    default: return pick(std::integral_constant<Address, Address::CLAMP>{});
     }
 }
 
@@ -254,9 +254,9 @@ SampleFunction PickSampleInto(const Sampler& s, Walk walk)
     if (!s.texels)
         return SampleWhite;
     switch (s.addressU) {
-    case Address::kWrapMask: return PickAddressV<Address::kWrapMask>(walk, s.addressV);
-    case Address::kWrapModulo: return PickAddressV<Address::kWrapModulo>(walk, s.addressV);
-    default: return PickAddressV<Address::kClamp>(walk, s.addressV);
+    case Address::WRAP_MASK: return PickAddressV<Address::WRAP_MASK>(walk, s.addressV);
+    case Address::WRAP_MODULO: return PickAddressV<Address::WRAP_MODULO>(walk, s.addressV);
+    default: return PickAddressV<Address::CLAMP>(walk, s.addressV);
     }
 }
 
@@ -267,11 +267,11 @@ void DiffuseSpan(const Span& span, int count, std::uint32_t* out)
         return;
     }
     std::int64_t c[4] = {span.c[0], span.c[1], span.c[2], span.c[3]};
-    constexpr std::int64_t kRound = std::int64_t{1} << (kColourBits - 1);
+    constexpr std::int64_t ROUND = std::int64_t{1} << (COLOUR_BITS - 1);
     for (int i = 0; i < count; ++i) {
         std::uint32_t word = 0;
         for (int k = 0; k < 4; ++k) {
-            const std::int64_t channel = std::clamp<std::int64_t>((c[k] + kRound) >> kColourBits, 0, 255);
+            const std::int64_t channel = std::clamp<std::int64_t>((c[k] + ROUND) >> COLOUR_BITS, 0, 255);
             word = (word << 8) | static_cast<std::uint32_t>(channel);
             c[k] += span.dc[k];
         }
@@ -283,10 +283,10 @@ void DiffuseSpan(const Span& span, int count, std::uint32_t* out)
 
 inline std::uint32_t Apply(const ChannelOp& op, std::uint32_t texture, std::uint32_t diffuse)
 {
-    const std::uint32_t a = op.a == Source::kTexture ? texture : diffuse;
+    const std::uint32_t a = op.a == Source::TEXTURE ? texture : diffuse;
     if (!op.modulate)
         return a;
-    return pixel::Modulate(a, op.b == Source::kTexture ? texture : diffuse);
+    return pixel::Modulate(a, op.b == Source::TEXTURE ? texture : diffuse);
 }
 
 // Returns the combined span: out or, when modulating by opaque white changes
@@ -329,9 +329,9 @@ inline std::uint32_t Factor(DWORD blend, std::uint32_t sourceAlpha)
 template <BlendMode B>
 inline U8x16 Blend4(U8x16 source, U8x16 target)
 {
-    if constexpr (B == BlendMode::kAlpha)
+    if constexpr (B == BlendMode::ALPHA)
         return pixel::BlendAlpha4(source, target);
-    else if constexpr (B == BlendMode::kAdd)
+    else if constexpr (B == BlendMode::ADD)
         return pixel::Add4(source, target);
     else
         return source;
@@ -347,21 +347,21 @@ void BlendGroups(const std::uint32_t* source, int count, std::uint32_t* target)
         pixel::Store4(target + i, Blend4<B>(pixel::Load4(source + i), pixel::Load4(target + i)));
     if (i < count) {
         const U8x16 old = pixel::Load4(target + i);
-        pixel::Store4(target + i, pixel::Select(kLeadingLanes[count - i], Blend4<B>(pixel::Load4(source + i), old), old));
+        pixel::Store4(target + i, pixel::Select(LEADING_LANES[count - i], Blend4<B>(pixel::Load4(source + i), old), old));
     }
 }
 
 void BlendSpan(const Pipeline& pipe, const std::uint32_t* source, int count, std::uint32_t* target)
 {
     switch (pipe.blend) {
-    case BlendMode::kReplace:
+    case BlendMode::REPLACE:
         std::memcpy(target, source, sizeof(std::uint32_t) * static_cast<std::size_t>(count));
         return;
-    case BlendMode::kAlpha:
-        return BlendGroups<BlendMode::kAlpha>(source, count, target);
-    case BlendMode::kAdd:
-        return BlendGroups<BlendMode::kAdd>(source, count, target);
-    case BlendMode::kGeneral:
+    case BlendMode::ALPHA:
+        return BlendGroups<BlendMode::ALPHA>(source, count, target);
+    case BlendMode::ADD:
+        return BlendGroups<BlendMode::ADD>(source, count, target);
+    case BlendMode::GENERAL:
         for (int i = 0; i < count; ++i) {
             const std::uint32_t s = source[i], d = target[i];
             const std::uint32_t fs = Factor(pipe.srcBlend, s >> 24), fd = Factor(pipe.destBlend, s >> 24);
@@ -376,10 +376,10 @@ void BlendSpan(const Pipeline& pipe, const std::uint32_t* source, int count, std
     }
 }
 
-// Stages 5 to 7 over a span of at most kSpanChunk pixels.
+// Stages 5 to 7 over a span of at most SPAN_CHUNK pixels.
 void ShadeStaged(const Pipeline& pipe, const Span& span)
 {
-    std::uint32_t texture[kSpanChunk], diffuse[kSpanChunk], combined[kSpanChunk];
+    std::uint32_t texture[SPAN_CHUNK], diffuse[SPAN_CHUNK], combined[SPAN_CHUNK];
     const int groups = (span.count + 3) & ~3; // whole groups of four, the last one running past the span
     if (pipe.usesTexture)
         span.kernels.sample(pipe.sampler, span.u, span.v, span.du, span.dv, groups, texture);
@@ -392,31 +392,31 @@ void ShadeStaged(const Pipeline& pipe, const Span& span)
 // ---------------------------------------------------------------------------
 // The fused way, over a short span.
 
-template <Walk W, bool kTinted, BlendMode B>
+template <Walk W, bool TINTED, BlendMode B>
 void ShadeFused(const Pipeline& pipe, const Span& span)
 {
     std::uint32_t* const target = span.target;
     const int count = span.count;
     const U8x16 colour = reinterpret_cast<U8x16>(pixel::U32x4{} + span.diffuse);
-    Sample<W, Address::kWrapMask, Address::kWrapMask>(
+    Sample<W, Address::WRAP_MASK, Address::WRAP_MASK>(
         pipe.sampler, span.u, span.v, span.du, span.dv, (count + 3) & ~3, [=](int i, U8x16 texels) {
-            if constexpr (kTinted)
+            if constexpr (TINTED)
                 texels = pixel::Modulate4(texels, colour);
             const U8x16 old = pixel::Load4(target + i);
             U8x16 out = Blend4<B>(texels, old);
             if (i + 4 > count) // the lanes past the span keep their pixels
-                out = pixel::Select(kLeadingLanes[count - i], out, old);
+                out = pixel::Select(LEADING_LANES[count - i], out, old);
             pixel::Store4(target + i, out);
         });
 }
 
-template <Walk W, bool kTinted>
+template <Walk W, bool TINTED>
 ShadeFunction PickFusedBlend(BlendMode blend)
 {
     switch (blend) {
-    case BlendMode::kReplace: return ShadeFused<W, kTinted, BlendMode::kReplace>;
-    case BlendMode::kAlpha: return ShadeFused<W, kTinted, BlendMode::kAlpha>;
-    default: return ShadeFused<W, kTinted, BlendMode::kAdd>;
+    case BlendMode::REPLACE: return ShadeFused<W, TINTED, BlendMode::REPLACE>;
+    case BlendMode::ALPHA: return ShadeFused<W, TINTED, BlendMode::ALPHA>;
+    default: return ShadeFused<W, TINTED, BlendMode::ADD>;
     }
 }
 
@@ -430,14 +430,14 @@ Kernels PickKernels(const Pipeline& pipe, Walk walk, bool diffuseConstant, std::
 {
     const Sampler& s = pipe.sampler;
     Kernels kernels{PickSampleInto(s, walk), nullptr};
-    if (fused && pipe.modulateBoth && diffuseConstant && s.texels && pipe.blend != BlendMode::kGeneral &&
-        s.addressU == Address::kWrapMask && s.addressV == Address::kWrapMask) {
+    if (fused && pipe.modulateBoth && diffuseConstant && s.texels && pipe.blend != BlendMode::GENERAL &&
+        s.addressU == Address::WRAP_MASK && s.addressV == Address::WRAP_MASK) {
         const bool tinted = diffuse != 0xFFFFFFFFu; // white modulates nothing
         switch (walk) {
-        case Walk::kPoint: kernels.shortSpans = PickFused<Walk::kPoint>(pipe.blend, tinted); break;
-        case Walk::kMagnifiedRow: kernels.shortSpans = PickFused<Walk::kMagnifiedRow>(pipe.blend, tinted); break;
-        case Walk::kOneRow: kernels.shortSpans = PickFused<Walk::kOneRow>(pipe.blend, tinted); break;
-        default: kernels.shortSpans = PickFused<Walk::kAny>(pipe.blend, tinted); break;
+        case Walk::POINT: kernels.shortSpans = PickFused<Walk::POINT>(pipe.blend, tinted); break;
+        case Walk::MAGNIFIED_ROW: kernels.shortSpans = PickFused<Walk::MAGNIFIED_ROW>(pipe.blend, tinted); break;
+        case Walk::ONE_ROW: kernels.shortSpans = PickFused<Walk::ONE_ROW>(pipe.blend, tinted); break;
+        default: kernels.shortSpans = PickFused<Walk::ANY>(pipe.blend, tinted); break;
         }
     }
     return kernels;

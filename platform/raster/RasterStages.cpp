@@ -44,7 +44,7 @@ KernelChoice& Choice()
     return choice;
 }
 
-constexpr int kChunk = portable::kSpanChunk;
+constexpr int CHUNK = portable::SPAN_CHUNK;
 
 } // namespace
 
@@ -53,27 +53,27 @@ InstructionSet BestInstructionSet()
 #ifdef SWIMLAB_RASTER_AVX2
     static const bool hasAvx2 = __builtin_cpu_supports("avx2");
     if (hasAvx2)
-        return InstructionSet::kAvx2;
+        return InstructionSet::AVX2;
 #endif
-    return InstructionSet::kPortable;
+    return InstructionSet::PORTABLE;
 }
 
 void UseKernels(InstructionSet set, bool fused)
 {
     // Never a set the processor lacks.
-    Choice() = {BestInstructionSet() == InstructionSet::kAvx2 ? set : InstructionSet::kPortable, fused};
+    Choice() = {BestInstructionSet() == InstructionSet::AVX2 ? set : InstructionSet::PORTABLE, fused};
 }
 
 Kernels PickKernels(const Pipeline& pipe, Filter filter, std::int64_t du, std::int64_t dv, bool diffuseConstant,
                     std::uint32_t diffuse)
 {
-    const Walk walk = filter == Filter::kPoint                    ? Walk::kPoint
-                      : dv != 0                                   ? Walk::kAny
-                      : (du <= kTexelOne && du >= -kTexelOne) ? Walk::kMagnifiedRow
-                                                                : Walk::kOneRow;
+    const Walk walk = filter == Filter::POINT                    ? Walk::POINT
+                      : dv != 0                                   ? Walk::ANY
+                      : (du <= TEXEL_ONE && du >= -TEXEL_ONE) ? Walk::MAGNIFIED_ROW
+                                                                : Walk::ONE_ROW;
     const KernelChoice choice = Choice();
 #ifdef SWIMLAB_RASTER_AVX2
-    if (choice.set == InstructionSet::kAvx2)
+    if (choice.set == InstructionSet::AVX2)
         return avx2::PickKernels(pipe, walk, diffuseConstant, diffuse, choice.fused);
 #endif
     return portable::PickKernels(pipe, walk, diffuseConstant, diffuse, choice.fused);
@@ -81,18 +81,18 @@ Kernels PickKernels(const Pipeline& pipe, Filter filter, std::int64_t du, std::i
 
 void ShadeSpan(const Pipeline& pipe, const Span& span)
 {
-    if (span.count <= kShortSpan && span.kernels.shortSpans)
+    if (span.count <= SHORT_SPAN && span.kernels.shortSpans)
         return span.kernels.shortSpans(pipe, span);
     const ShadeFunction staged =
 #ifdef SWIMLAB_RASTER_AVX2
-        Choice().set == InstructionSet::kAvx2 ? avx2::ShadeStaged :
+        Choice().set == InstructionSet::AVX2 ? avx2::ShadeStaged :
 #endif
                                                portable::ShadeStaged;
-    if (span.count <= kChunk)
+    if (span.count <= CHUNK)
         return staged(pipe, span);
     Span chunk = span;
     while (chunk.count > 0) {
-        const int n = std::min(chunk.count, kChunk);
+        const int n = std::min(chunk.count, CHUNK);
         const int rest = chunk.count - n;
         chunk.count = n;
         staged(pipe, chunk);

@@ -11,15 +11,15 @@
 
 namespace raster {
 
-constexpr int kTexelBits = 24; // texture coordinates in 1/2^24 texel
-constexpr std::int64_t kTexelOne = std::int64_t{1} << kTexelBits;
-constexpr int kColourBits = 16; // interpolated channels in 1/65536
+constexpr int TEXEL_BITS = 24; // texture coordinates in 1/2^24 texel
+constexpr std::int64_t TEXEL_ONE = std::int64_t{1} << TEXEL_BITS;
+constexpr int COLOUR_BITS = 16; // interpolated channels in 1/65536
 
-enum class Filter { kPoint, kLinear };
+enum class Filter { POINT, LINEAR };
 // Wrapping by a mask needs a power-of-two side.
-enum class Address { kWrapMask, kWrapModulo, kClamp };
-enum class Source { kTexture, kDiffuse };
-enum class BlendMode { kReplace, kAlpha, kAdd, kGeneral };
+enum class Address { WRAP_MASK, WRAP_MODULO, CLAMP };
+enum class Source { TEXTURE, DIFFUSE };
+enum class BlendMode { REPLACE, ALPHA, ADD, GENERAL };
 
 struct ChannelOp {
     Source a, b;
@@ -30,8 +30,8 @@ struct Sampler {
     const std::uint32_t* texels = nullptr; // null: reads opaque white
     int width = 0, height = 0;
     std::uint32_t alphaOr = 0; // 0xFF000000 for formats without alpha
-    Filter magFilter = Filter::kPoint, minFilter = Filter::kPoint;
-    Address addressU = Address::kWrapMask, addressV = Address::kWrapMask;
+    Filter magFilter = Filter::POINT, minFilter = Filter::POINT;
+    Address addressU = Address::WRAP_MASK, addressV = Address::WRAP_MASK;
 };
 
 // The device states the stages honour, decided once per draw.
@@ -54,10 +54,10 @@ struct Span;
 using ShadeFunction = void (*)(const Pipeline&, const Span&);
 
 // How a triangle's texel coordinates move along its rows.
-enum class Walk { kPoint, kAny, kOneRow, kMagnifiedRow };
+enum class Walk { POINT, ANY, ONE_ROW, MAGNIFIED_ROW };
 
 // Spans of at most this many pixels take the fused kernel, when there is one.
-constexpr int kShortSpan = 16;
+constexpr int SHORT_SPAN = 16;
 
 // What shades the spans of one triangle: the sampler of the staged stages,
 // and the fused kernel for short spans (null when the pipeline has none).
@@ -74,7 +74,7 @@ Kernels PickKernels(const Pipeline& pipe, Filter filter, std::int64_t du, std::i
 // The instruction sets the kernels are built for. The processor's best one
 // is used; tests switch between them, and between the fused and the staged
 // kernels, to compare their pixels.
-enum class InstructionSet { kPortable, kAvx2 };
+enum class InstructionSet { PORTABLE, AVX2 };
 InstructionSet BestInstructionSet();
 void UseKernels(InstructionSet set, bool fused);
 
@@ -83,8 +83,8 @@ void UseKernels(InstructionSet set, bool fused);
 struct Span {
     std::uint32_t* target;
     int count;
-    std::int64_t u, v, du, dv; // texel coordinates, kTexelBits fraction
-    std::int64_t c[4], dc[4];  // a, r, g, b, kColourBits fraction
+    std::int64_t u, v, du, dv; // texel coordinates, TEXEL_BITS fraction
+    std::int64_t c[4], dc[4];  // a, r, g, b, COLOUR_BITS fraction
     Kernels kernels;           // picked per triangle
     bool diffuseConstant;      // all three vertices of one colour …
     std::uint32_t diffuse;     // … this one

@@ -10,8 +10,8 @@
 
 namespace {
 
-constexpr int kWindowSurface = -1; // the path index of SDL_UpdateWindowSurface
-constexpr int kTrialFrames = 8;    // frames timed per path, after one to warm it up
+constexpr int WINDOW_SURFACE = -1; // the path index of SDL_UpdateWindowSurface
+constexpr int TRIAL_FRAMES = 8;    // frames timed per path, after one to warm it up
 
 // One way of showing frames: a renderer's streaming texture, or the window surface.
 struct PresentPath {
@@ -20,13 +20,13 @@ struct PresentPath {
     SDL_Texture* texture = nullptr;
     int width = 0, height = 0;
 
-    // driver: a render driver index, or kWindowSurface.
+    // driver: a render driver index, or WINDOW_SURFACE.
     bool Open(SDL_Window* w, int driver, int frameWidth, int frameHeight)
     {
         window = w;
         width = frameWidth;
         height = frameHeight;
-        if (driver == kWindowSurface) {
+        if (driver == WINDOW_SURFACE) {
             SDL_Surface* surface = SDL_GetWindowSurface(window);
             return surface && surface->format->format == SDL_PIXELFORMAT_RGB888 && surface->w >= width &&
                    surface->h >= height;
@@ -84,7 +84,7 @@ struct PresentPath {
 std::string PathNameOf(int driver)
 {
     SDL_RendererInfo info;
-    if (driver == kWindowSurface)
+    if (driver == WINDOW_SURFACE)
         return "window surface";
     if (SDL_GetRenderDriverInfo(driver, &info) == 0 && info.name)
         return info.name;
@@ -99,11 +99,11 @@ double TimePath(SDL_Window* window, int driver, int width, int height, const std
         return std::numeric_limits<double>::infinity();
     bool works = path.Show(frame.data(), width, height);
     const auto begin = std::chrono::steady_clock::now();
-    for (int i = 0; i < kTrialFrames && works; ++i)
+    for (int i = 0; i < TRIAL_FRAMES && works; ++i)
         works = path.Show(frame.data(), width, height);
     const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - begin;
     path.Close();
-    return works ? elapsed.count() / kTrialFrames : std::numeric_limits<double>::infinity();
+    return works ? elapsed.count() / TRIAL_FRAMES : std::numeric_limits<double>::infinity();
 }
 
 } // namespace
@@ -174,9 +174,9 @@ void CSdlPresenter::Run(SDL_Window* window)
         }
     }
     // Last: once a window has a surface, not every renderer can take it over.
-    const double surfaceTime = TimePath(window, kWindowSurface, width, height, black);
+    const double surfaceTime = TimePath(window, WINDOW_SURFACE, width, height, black);
     if (surfaceTime < bestTime) {
-        best = kWindowSurface;
+        best = WINDOW_SURFACE;
         bestTime = surfaceTime;
     }
     PresentPath path;
