@@ -19,6 +19,7 @@
 //     and fill modes, points) and stage state, and stages 1 to 3
 //   - depth and stencil clears (there are no such buffers), mip levels past
 //     0, usage and lock flags
+// Beyond the original: SkipPixelWork, for frames nobody sees.
 #pragma once
 
 #include "platform/Win32.h"

@@ -156,6 +156,12 @@ void CSdlPresenter::Hand(const std::uint32_t* pixels, int width, int height)
 
 void CSdlPresenter::Run(SDL_Window* window)
 {
+    // SDL keeps per-thread data (its error text) for threads it did not
+    // start; this one gives it back when it ends.
+    struct ThreadDataReleased {
+        ~ThreadDataReleased() { SDL_TLSCleanup(); }
+    } threadData;
+
     int width, height;
     {
         std::lock_guard<std::mutex> lock(mutex);
