@@ -81,16 +81,6 @@ struct PresentPath {
     }
 };
 
-std::string PathNameOf(int driver)
-{
-    SDL_RendererInfo info;
-    if (driver == WINDOW_SURFACE)
-        return "window surface";
-    if (SDL_GetRenderDriverInfo(driver, &info) == 0 && info.name)
-        return info.name;
-    return "render driver " + std::to_string(driver);
-}
-
 // Seconds per frame shown through the path, or infinity when it fails.
 double TimePath(SDL_Window* window, int driver, int width, int height, const std::vector<std::uint32_t>& frame)
 {
@@ -190,9 +180,7 @@ void CSdlPresenter::Run(SDL_Window* window)
     {
         std::lock_guard<std::mutex> lock(mutex);
         started = true;
-        if (opened)
-            pathName = PathNameOf(best);
-        else
+        if (!opened)
             startError = std::string("cannot present frames: ") + SDL_GetError();
     }
     changed.notify_all();

@@ -33,8 +33,6 @@ public:
     void Stop();
     // Copies the frame (width × height pixels, rows from the top) for showing.
     void Hand(const std::uint32_t* pixels, int width, int height);
-    // What the thread shows frames with, e.g. "opengles2" or "window surface".
-    const std::string& PathName() const { return pathName; }
 
 private:
     struct Frame {
@@ -55,5 +53,4 @@ private:
     std::string startError;
     // The frame loop's own: filled outside the lock, then swapped with waiting.
     Frame filling;
-    std::string pathName;
 };
