@@ -22,6 +22,63 @@ static_assert(SPAN_CHUNK % 4 == 0);
 constexpr pixel::U32x4 LEADING_LANES[4] = {
     {0, 0, 0, 0}, {~0u, 0, 0, 0}, {~0u, ~0u, 0, 0}, {~0u, ~0u, ~0u, 0}};
 
+// Eight pixels at a time where the includer says wide vectors pay
+// (WIDE_VECTORS): each channel goes through the arithmetic of PixelMath.h,
+// split into the even and the odd bytes of the pixels instead of their low
+// and high halves, which needs no shuffle at any vector width. Templates, so
+// that only the build that uses them makes them.
+using U8x32 = std::uint8_t __attribute__((vector_size(32)));
+using U16x16 = std::uint16_t __attribute__((vector_size(32)));
+using U32x8 = std::uint32_t __attribute__((vector_size(32)));
+
+template <typename V>
+inline V Load8(const std::uint32_t* p)
+{
+    V x;
+    std::memcpy(&x, p, sizeof x);
+    return x;
+}
+
+template <typename V>
+inline void Store8(std::uint32_t* p, V x) { std::memcpy(p, &x, sizeof x); }
+
+template <typename V>
+inline V Div255Wide(V x)
+{
+    x += 128;
+    return (x + (x >> 8)) >> 8;
+}
+
+template <typename V>
+inline U16x16 EvenBytes(V x) { return reinterpret_cast<U16x16>(x) & 0xFF; }
+template <typename V>
+inline U16x16 OddBytes(V x) { return reinterpret_cast<U16x16>(x) >> 8; }
+template <typename V>
+inline U8x32 JoinBytes(V even, V odd) { return reinterpret_cast<U8x32>(even | (odd << 8)); }
+
+template <typename V>
+inline V Modulate8(V a, V b)
+{
+    return JoinBytes(Div255Wide(EvenBytes(a) * EvenBytes(b)), Div255Wide(OddBytes(a) * OddBytes(b)));
+}
+
+template <typename V>
+inline V BlendAlpha8(V s, V d)
+{
+    const U32x8 alpha = reinterpret_cast<U32x8>(s) >> 24;
+    const U16x16 a = reinterpret_cast<U16x16>(alpha | (alpha << 16)); // in both halves of each pixel
+    const U16x16 rest = 255 - a;
+    return JoinBytes(Div255Wide(EvenBytes(s) * a + EvenBytes(d) * rest),
+                     Div255Wide(OddBytes(s) * a + OddBytes(d) * rest));
+}
+
+template <typename V>
+inline V Add8(V s, V d)
+{
+    const V sum = s + d;
+    return sum | static_cast<V>(sum < s);
+}
+
 // ---------------------------------------------------------------------------
 // 5. Sample. Each sampler hands groups of four texels, as sink(first pixel,
 // texels), to whatever consumes them; count is a whole number of groups.
@@ -291,20 +348,33 @@ inline std::uint32_t Apply(const ChannelOp& op, std::uint32_t texture, std::uint
 
 // Returns the combined span: out or, when modulating by opaque white changes
 // nothing, the texture span itself.
+// texture × colour, or × diffuse when colour is null, over whole groups of four.
+template <bool WIDE>
+void ModulateGroups(const std::uint32_t* texture, const std::uint32_t* colour, const std::uint32_t* diffuse, int count,
+                    std::uint32_t* out)
+{
+    int i = 0;
+    if constexpr (WIDE) {
+        const U8x32 constant = colour ? reinterpret_cast<U8x32>(U32x8{} + *colour) : U8x32{};
+        for (; i + 8 <= count; i += 8)
+            Store8(out + i, Modulate8(Load8<U8x32>(texture + i), colour ? constant : Load8<U8x32>(diffuse + i)));
+    }
+    const U8x16 constant = colour ? reinterpret_cast<U8x16>(pixel::U32x4{} + *colour) : U8x16{};
+    for (; i < count; i += 4)
+        pixel::Store4(out + i, pixel::Modulate4(pixel::Load4(texture + i), colour ? constant : pixel::Load4(diffuse + i)));
+}
+
 const std::uint32_t* CombineSpan(const Pipeline& pipe, const Span& span, std::uint32_t* texture,
                                  const std::uint32_t* diffuse, int count, std::uint32_t* out)
 {
     if (pipe.modulateBoth && span.diffuseConstant) {
         if (span.diffuse == 0xFFFFFFFFu)
             return texture;
-        const U8x16 colour = reinterpret_cast<U8x16>(pixel::U32x4{} + span.diffuse);
-        for (int i = 0; i < count; i += 4)
-            pixel::Store4(out + i, pixel::Modulate4(pixel::Load4(texture + i), colour));
+        ModulateGroups<WIDE_VECTORS>(texture, &span.diffuse, nullptr, count, out);
         return out;
     }
     if (pipe.modulateBoth) {
-        for (int i = 0; i < count; i += 4)
-            pixel::Store4(out + i, pixel::Modulate4(pixel::Load4(texture + i), pixel::Load4(diffuse + i)));
+        ModulateGroups<WIDE_VECTORS>(texture, nullptr, diffuse, count, out);
         return out;
     }
     const ChannelOp& c = pipe.colour;
@@ -343,6 +413,12 @@ template <BlendMode B>
 void BlendGroups(const std::uint32_t* source, int count, std::uint32_t* target)
 {
     int i = 0;
+    if constexpr (WIDE_VECTORS) {
+        for (; i + 8 <= count; i += 8) {
+            const U8x32 s = Load8<U8x32>(source + i), d = Load8<U8x32>(target + i);
+            Store8(target + i, B == BlendMode::ALPHA ? BlendAlpha8(s, d) : Add8(s, d));
+        }
+    }
     for (; i + 4 <= count; i += 4)
         pixel::Store4(target + i, Blend4<B>(pixel::Load4(source + i), pixel::Load4(target + i)));
     if (i < count) {

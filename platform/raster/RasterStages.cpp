@@ -17,6 +17,7 @@
 namespace raster {
 
 namespace portable {
+constexpr bool WIDE_VECTORS = false; // two halves each on 16-byte registers: no gain
 #include "platform/raster/RasterKernels.inl"
 } // namespace portable
 
@@ -26,6 +27,7 @@ namespace portable {
 #pragma GCC push_options
 #pragma GCC target("avx2")
 namespace avx2 {
+constexpr bool WIDE_VECTORS = true; // 32-byte registers
 #include "platform/raster/RasterKernels.inl"
 } // namespace avx2
 #pragma GCC pop_options
