@@ -2,12 +2,14 @@
 // presented from a thread of their own (SdlPresenter.h).
 #include "platform/ShellBackend.h"
 #include "platform/Win32Input.h"
+#include "platform/sdl/DisplayConnection.h"
 #include "platform/sdl/SdlInput.h"
 #include "platform/sdl/SdlPresenter.h"
 
 #include <SDL.h>
 
 #include <cstdio>
+#include <cstdlib>
 
 namespace {
 
@@ -35,6 +37,8 @@ bool ShellEventFor(const SDL_Event& event, ShellEvent& out)
     }
 }
 
+constexpr int EVENTS_PER_PUMP = 64; // more wait for the next turn
+
 class CSdlBackend : public CShellBackend {
 public:
     ~CSdlBackend() override { DestroyMainWindow(); }
@@ -42,6 +46,8 @@ public:
     bool CreateMainWindow(const char* title, int clientWidth, int clientHeight, bool headless,
                           std::string& error) override
     {
+        caption = title;
+        windowed = !headless;
         if (headless)
             SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy");
         if (SDL_Init(SDL_INIT_VIDEO) != 0) {
@@ -49,23 +55,47 @@ public:
             return false;
         }
         videoStarted = true;
+        CSdlPresenter::Path path;
+        if (!headless) {
+            // No vsync: the software renderer would otherwise sleep to simulate
+            // it, and the loop must turn as fast as it can.
+            SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
+            SDL_Window* trial = SDL_CreateWindow("", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, clientWidth,
+                                                 clientHeight, SDL_WINDOW_HIDDEN);
+            const bool picked = trial && CSdlPresenter::PickPath(trial, clientWidth, clientHeight, path, error);
+            if (trial)
+                SDL_DestroyWindow(trial);
+            else
+                error = std::string("cannot create the window: ") + SDL_GetError();
+            if (!picked)
+                return false;
+        }
+        const Uint32 flags = headless ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN | (path.needsGl ? SDL_WINDOW_OPENGL : 0);
         window = SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, clientWidth, clientHeight,
-                                  headless ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN);
+                                  flags);
         if (!window) {
             error = std::string("cannot create the window: ") + SDL_GetError();
             return false;
         }
+        WatchDisplayConnection(window);
         SetWindowClientSize(clientWidth, clientHeight);
         if (headless)
             return true;
-        // No vsync: the software renderer would otherwise sleep to simulate it,
-        // and the loop must turn as fast as it can.
-        SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
-        return presenter.Start(window, clientWidth, clientHeight, error);
+        return presenter.Start(window, path, clientWidth, clientHeight, error);
     }
 
     void DestroyMainWindow() override
     {
+        if (DisplayConnectionLost()) {
+            // The display went with everything on it, and a connection that
+            // broke under the presenter's thread leaves the display's library
+            // locked for good: even its own clean-up at exit would wait. The
+            // close path has run (this is its last step), so the process ends
+            // here, as a normal close ends it.
+            presenter.Abandon();
+            std::fflush(nullptr);
+            std::_Exit(0);
+        }
         presenter.Stop();
         if (classCursor)
             SDL_FreeCursor(classCursor);
@@ -80,17 +110,34 @@ public:
 
     HWND MainWindow() const override { return reinterpret_cast<HWND>(window); }
 
+    // The events are taken while the window system is this thread's, and
+    // handled after (handling may close the window and stop the presenter).
     void PumpEvents(bool wait, const ShellEventHandler& handle) override
     {
-        SDL_Event event;
-        bool have = wait ? SDL_WaitEvent(&event) != 0 : SDL_PollEvent(&event) != 0;
-        while (have) {
-            FeedSdlEvent(event);
-            ShellEvent shellEvent;
-            if (ShellEventFor(event, shellEvent) && !handle(shellEvent))
-                return; // the shell has closed: SDL is gone
-            have = SDL_PollEvent(&event) != 0;
+        int count = 0;
+        if (!presenter.BeginPump()) {
+            // The presenter shows a frame; the events wait for the next turn.
+            if (DisplayConnectionHungUp())
+                handle(ShellEvent::CLOSE);
+            return;
         }
+        // A connection that broke under the presenter leaves the library
+        // unable to serve another thread: it is not asked again.
+        if (!DisplayConnectionLost()) {
+            bool have = wait ? SDL_WaitEvent(&events[0]) != 0 : SDL_PollEvent(&events[0]) != 0;
+            while (have && ++count < EVENTS_PER_PUMP)
+                have = SDL_PollEvent(&events[count]) != 0;
+        }
+        presenter.EndPump();
+        for (int i = 0; i < count; ++i) {
+            FeedSdlEvent(events[i]);
+            ShellEvent shellEvent;
+            if (ShellEventFor(events[i], shellEvent) && !handle(shellEvent))
+                return; // the shell has closed: SDL is gone
+        }
+        // The window went with its connection: the user can no longer see or close it.
+        if (DisplayConnectionLost())
+            handle(ShellEvent::CLOSE);
     }
 
     void Present(const std::uint32_t* pixels, int width, int height) override
@@ -108,13 +155,22 @@ public:
             SDL_SetCursor(classCursor);
     }
 
-    // A program started from a terminal tells its user there.
-    void ShowMessage(const char* text) override { std::fprintf(stderr, "swimlab: %s\n", text); }
+    // A program started from a terminal tells its user there; one with a
+    // window also in a box, which needs no window or video system of ours.
+    void ShowMessage(const char* text) override
+    {
+        std::fprintf(stderr, "swimlab: %s\n", text);
+        if (windowed && !DisplayConnectionLost())
+            SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, caption.c_str(), text, nullptr);
+    }
 
 private:
+    std::string caption; // the window's title
+    bool windowed = false;
     bool videoStarted = false;
     SDL_Window* window = nullptr;
     CSdlPresenter presenter;
+    SDL_Event events[EVENTS_PER_PUMP]; // the events of one pump
     SDL_Cursor* classCursor = nullptr;
 };
 

@@ -3,18 +3,16 @@
 // frame; a frame handed over while the previous one is still being shown
 // replaces the one waiting, so the window always gets the newest.
 //
-// At start the thread tries every way SDL has to show a frame (a streaming
-// texture with each render driver, and the window surface), times a few
-// frames with each and keeps the fastest that works. All of SDL's rendering
-// happens on that thread; the frame loop's thread only copies pixels.
+// Before the window is made, every way SDL has to show a frame (a streaming
+// texture with each render driver, and the window surface) is timed over a
+// few frames and the fastest that works is kept. Then all of SDL's rendering
+// happens on the thread; the frame loop's thread only copies pixels.
 #pragma once
 
-#include <condition_variable>
 #include <cstdint>
-#include <mutex>
+#include <memory>
 #include <string>
 #include <thread>
-#include <vector>
 
 struct SDL_Window;
 
@@ -25,32 +23,41 @@ public:
     CSdlPresenter(const CSdlPresenter&) = delete;
     CSdlPresenter& operator=(const CSdlPresenter&) = delete;
 
-    // Starts the thread for frames of width × height and waits until it has
-    // picked its way of showing them; false with a one-line reason when none
-    // works (the thread is then gone).
-    bool Start(SDL_Window* window, int width, int height, std::string& error);
+    // A way of showing frames, and whether the window must be made for GL.
+    struct Path {
+        int index = 0; // a render driver, or the window surface
+        bool needsGl = false;
+    };
+    // Times a few frames of width × height through every way on a hidden
+    // trial window (SDL may remake a window for a renderer, so the program's
+    // own is made after, for the path chosen); false with a one-line reason
+    // when none works.
+    static bool PickPath(SDL_Window* trialWindow, int width, int height, Path& path, std::string& error);
+    // Starts the thread, which shows frames of width × height through the
+    // path; false with a one-line reason when it cannot (the thread is then gone).
+    bool Start(SDL_Window* window, const Path& path, int width, int height, std::string& error);
     // Lets the thread finish the frame it is showing, then joins it.
     void Stop();
-    // Copies the frame (width × height pixels, rows from the top) for showing.
+    // For a window whose display connection is gone: the thread may be stuck
+    // in the window system for good, so it is told to stop and left to end
+    // on its own (it owns what it still touches).
+    void Abandon();
+    // Copies the frame (width × height pixels, rows from the top) for showing;
+    // a frame larger than the one the thread started with is not shown.
     void Hand(const std::uint32_t* pixels, int width, int height);
 
+    // The display's library cannot be trusted with two threads on one
+    // connection when it breaks, so the window system is used by one thread
+    // at a time. The frame loop's turn for taking events: true, with the
+    // display its own until EndPump; false while the thread shows a frame,
+    // and the thread's next frame then waits until the frame loop had its turn.
+    bool BeginPump();
+    void EndPump();
+
+    // What the two threads share, behind its mutex.
+    struct Shared;
+
 private:
-    struct Frame {
-        std::vector<std::uint32_t> pixels;
-        int width = 0, height = 0;
-    };
-
-    void Run(SDL_Window* window);
-
     std::thread thread;
-    std::mutex mutex;
-    std::condition_variable changed;
-    // Under the mutex: the newest frame not yet taken, and what the thread says.
-    Frame waiting;
-    bool frameWaiting = false;
-    bool stopping = false;
-    bool started = false; // the thread has picked its path or given up
-    std::string startError;
-    // The frame loop's own: filled outside the lock, then swapped with waiting.
-    Frame filling;
+    std::shared_ptr<Shared> shared;
 };
