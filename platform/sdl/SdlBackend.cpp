@@ -145,9 +145,9 @@ public:
         presenter.Hand(pixels, width, height);
     }
 
-    void SetClassCursor(int cursorId) override
+    void SetClassCursor(LPCSTR cursorName) override
     {
-        if (cursorId != IDC_SIZEALL)
+        if (cursorName != IDC_SIZEALL)
             return;
         if (!classCursor)
             classCursor = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_SIZEALL);
