@@ -1,4 +1,4 @@
-// A run with a window presents from its own thread; the frames it draws, its
+// With the SDL backend, a run with a window presents from its own thread; the frames it draws, its
 // screenshot and the world's state are those of a headless run. The window
 // is SDL's off-screen one, so no display is needed.
 #include "tests/TempFolder.h"
