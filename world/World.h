@@ -96,6 +96,10 @@ private:
     // The devices of the process-wide input device set, or null.
     static CMouse* Mouse();
     static CKeyboard* Keyboard();
+
+    // The hall's sorted copy of the population, made afresh by every drawn
+    // frame; kept between frames so that its room (members included) is reused.
+    std::vector<CCreature> hallRanking;
 };
 
 // Green byte of the last goal's label, advanced every time it is drawn;
