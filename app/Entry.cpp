@@ -6,9 +6,12 @@
 #include "engine/services/WorkingFolder.h"
 #include "platform/InputFeed.h"
 #include "world/StateDump.h"
+#include "world/StatisticsCsv.h"
 #include "world/World.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 namespace {
@@ -42,6 +45,7 @@ int main(int argc, char** argv)
     AnchorToStartFolder(options.shell.screenshot);
     AnchorToStartFolder(options.inputScript);
     AnchorToStartFolder(options.dumpState);
+    AnchorToStartFolder(options.stats);
 
     InputScript script;
     if (!options.inputScript.empty() && !LoadInputScript(options.inputScript.c_str(), script, error)) {
@@ -49,9 +53,24 @@ int main(int argc, char** argv)
         return 2;
     }
 
+    CStatisticsCsv statistics;
+    if (!options.stats.empty() && !statistics.Open(options.stats.c_str())) {
+        std::fprintf(stderr, "swimlab: cannot write the statistics file %s: %s\n", options.stats.c_str(),
+                     std::strerror(errno));
+        return 2;
+    }
+
     CMainApp* app = new CMainApp();
     app->SetOptions(options.shell);
     app->reportProgress = options.shell.headless;
+    app->overlayAtStart = options.overlay;
+    if (!options.stats.empty())
+        app->stepHook = [&statistics, &options, reported = false](const CWorld& world) mutable {
+            if (!statistics.Append(world.statistics) && !reported) {
+                reported = true;
+                std::fprintf(stderr, "swimlab: cannot write the statistics file %s\n", options.stats.c_str());
+            }
+        };
     if (!options.inputScript.empty())
         app->SetTurnHook([&script](long turn) { ApplyInputScriptTurn(script, turn, GetInputFeed()); });
     if (!options.dumpState.empty())

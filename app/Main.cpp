@@ -135,6 +135,8 @@ HRESULT CMainApp::CreateDeviceObjects()
     SetupTransforms();
     LogCheckpoint(__LINE__);
     world = new CWorld();
+    if (world && overlayAtStart)
+        world->overlayShown = true;
     return S_OK;
 }
 
@@ -187,6 +189,8 @@ HRESULT CMainApp::StepFrame()
     SetupTransforms();
     if (world) {
         world->Step();
+        if (stepHook)
+            stepHook(*world);
         if (reportProgress)
             ReportProgress();
     }
@@ -195,14 +199,18 @@ HRESULT CMainApp::StepFrame()
 
 void CMainApp::ReportProgress()
 {
-    if (world->generation != reportedGeneration) {
+    const std::vector<GenerationStatistics>& generations = world->statistics.generations;
+    if (world->generation != reportedGeneration && !generations.empty()) {
         reportedGeneration = world->generation;
-        if (world->lastEnded.finishedCount > 0)
-            std::printf("generation %u: %u of %zu finished, best finish time %.0f\n", world->generation,
-                        world->lastEnded.finishedCount, world->creatures.size(),
-                        static_cast<double>(world->lastEnded.bestFinishTime));
+        const GenerationStatistics& last = generations.back();
+        if (last.finished > 0)
+            std::printf("generation %u: %u of %zu finished, best finish time %.0f, median %g, mean fins %.2f\n",
+                        last.generation, last.finished, world->creatures.size(),
+                        static_cast<double>(last.bestFinishTime), static_cast<double>(last.medianFinishTime),
+                        static_cast<double>(last.meanMembers));
         else
-            std::printf("generation %u: none of %zu finished\n", world->generation, world->creatures.size());
+            std::printf("generation %u: none of %zu finished, mean fins %.2f\n", last.generation,
+                        world->creatures.size(), static_cast<double>(last.meanMembers));
     }
     if (world->playMode && !reportedPlay) {
         reportedPlay = true;

@@ -37,6 +37,10 @@ public:
 
     // Headless runs print one line per ended generation and one when play begins.
     bool reportProgress = false;
+    // The world starts with its statistics overlay shown.
+    bool overlayAtStart = false;
+    // Called after every world step (the statistics file is written here).
+    std::function<void(const CWorld&)> stepHook;
 
 private:
     void ReportProgress();

@@ -11,6 +11,8 @@ const char* const PROGRAM_USAGE =
     "  --screenshot FILE    at close, write the last presented frame as a PNG\n"
     "  --input FILE         replay user input from a script\n"
     "  --dump-state FILE    when --frames closes the program, write the world's state\n"
+    "  --stats FILE.csv     write one CSV row of statistics per ended generation (columns below)\n"
+    "  --overlay            show the statistics overlay from the start (F1 toggles it)\n"
     "  --help               show this text\n";
 
 const char* const PROGRAM_FORMATS =
@@ -22,6 +24,14 @@ const char* const PROGRAM_FORMATS =
     "  <turn> wheel <units>          wheel turn, 120 = one notch forward\n"
     "  <turn> focus lost|gained      window focus\n"
     "<turn> is the 1-based loop turn before whose input update the event applies; turns never decrease.\n"
+    "\n"
+    "Keys besides the design's: F1 (code 59) shows or hides the statistics overlay,\n"
+    "Home (code 199) resets the view to zoom 1 and no pan.\n"
+    "\n"
+    "Statistics CSV (RFC 4180, CRLF, numbers as %.9g), one row per ended generation:\n"
+    "  generation, steps (it ran), end_step (steps since the start), finished, dead (not finished, no energy),\n"
+    "  best_time, median_time, worst_time (of the finishers, empty when none), parents (pool size),\n"
+    "  mean_fins, mean_size, mean_weight, mean_fin_power, mean_energy, mean_firings_per_step (over the population).\n"
     "\n"
     "State dump ('swimlab-state 1'), one record per line, floats as %.9g:\n"
     "  randomSeed, world (frameCounter generation step playMode paused drawFlag renderFrequency grabbedIndex),\n"
@@ -60,6 +70,8 @@ bool ParseProgramOptions(int argc, const char* const* argv, ProgramOptions& out,
         };
         if (option == "--headless") {
             out.shell.headless = true;
+        } else if (option == "--overlay") {
+            out.overlay = true;
         } else if (option == "--help" || option == "-h") {
             out.help = true;
         } else if (option == "--frames") {
@@ -70,7 +82,8 @@ bool ParseProgramOptions(int argc, const char* const* argv, ProgramOptions& out,
                 return false;
             }
             ++i;
-        } else if (option == "--screenshot" || option == "--input" || option == "--dump-state") {
+        } else if (option == "--screenshot" || option == "--input" || option == "--dump-state" ||
+                   option == "--stats") {
             if (!needValue("a file name"))
                 return false;
             if (!*value) {
@@ -78,7 +91,9 @@ bool ParseProgramOptions(int argc, const char* const* argv, ProgramOptions& out,
                 return false;
             }
             (option == "--screenshot" ? out.shell.screenshot
-                                      : option == "--input" ? out.inputScript : out.dumpState) = value;
+             : option == "--input"    ? out.inputScript
+             : option == "--stats"    ? out.stats
+                                      : out.dumpState) = value;
             ++i;
         } else {
             error = "unknown option: " + option;

@@ -9,6 +9,8 @@ struct ProgramOptions {
     ShellOptions shell;
     std::string inputScript; // --input FILE
     std::string dumpState;   // --dump-state FILE
+    std::string stats;       // --stats FILE
+    bool overlay = false;    // --overlay
     bool help = false;
 };
 

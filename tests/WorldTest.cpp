@@ -173,7 +173,10 @@ TEST_F(WorldTest, AGenerationWithNoFinisherLastsTwelveThousandStepsAndBreedsAll)
     EXPECT_EQ(world->generation, 1u);
     EXPECT_EQ(world->step, 0u);
     EXPECT_EQ(world->creatures.size(), 64u);
-    EXPECT_EQ(world->lastEnded.finishedCount, 0u);
+    ASSERT_EQ(world->statistics.generations.size(), 1u);
+    EXPECT_EQ(world->statistics.generations[0].finished, 0u);
+    EXPECT_EQ(world->statistics.generations[0].steps, 12000u);
+    EXPECT_EQ(world->statistics.generations[0].parents, 64u);
 }
 
 TEST_F(WorldTest, AnAllDeadPopulationEndsTheGenerationAtOnceAndTheStepCountGoesOn)
@@ -208,8 +211,10 @@ TEST_F(WorldTest, OnlyFinishersOfTheBetterHalfBecomeParents)
     }
     world->StepGeneration();
     ASSERT_EQ(world->generation, 1u);
-    EXPECT_EQ(world->lastEnded.finishedCount, 3u);
-    EXPECT_EQ(world->lastEnded.bestFinishTime, 100.0f);
+    ASSERT_EQ(world->statistics.generations.size(), 1u);
+    EXPECT_EQ(world->statistics.generations[0].finished, 3u);
+    EXPECT_EQ(world->statistics.generations[0].bestFinishTime, 100.0f);
+    EXPECT_EQ(world->statistics.generations[0].parents, 3u);
     // Children blend two finisher sizes (2 … 4), give or take mutation.
     int blended = 0;
     for (const CCreature& c : world->creatures)

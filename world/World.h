@@ -6,6 +6,7 @@
 #include "creature/Creature.h"
 #include "creature/Goals.h"
 #include "world/OwningHolder.h"
+#include "world/Statistics.h"
 
 #include <cstdint>
 #include <vector>
@@ -17,8 +18,11 @@ class CScenery;
 class CSprite;
 class CMouse;
 class CKeyboard;
+class CStatisticsOverlay;
 
 constexpr int POPULATION_SIZE = 64;
+constexpr std::uint32_t STEPS_PER_GENERATION = 12000;
+constexpr std::uint32_t UNATTENDED_GENERATIONS = 20; // bred before play begins
 constexpr int BITMAP_CAPACITY = 512;
 constexpr int FONT_CAPACITY = 32;
 constexpr std::uint32_t REFERENCE_WIDTH = 800; // pixels of the screen the images are made for
@@ -32,12 +36,6 @@ constexpr float ZOOM_PER_WHEEL_UNIT = 0.001f; // a notch of 120 units zooms by 0
 constexpr float GOAL_ENERGY = 10000.0f;
 constexpr int RANDOM_MEMBER_COUNT_RANGE = 8; // a new creature gets 0 … 7 random members
 constexpr const char* HUD_FONT_NAME = "Font\\Arial16";
-
-// How the last ended generation did, for progress reports.
-struct GenerationSummary {
-    std::uint32_t finishedCount = 0;
-    float bestFinishTime = UNFINISHED_TIME;
-};
 
 class CWorld {
 public:
@@ -78,7 +76,10 @@ public:
     CSprite* cellBkgSprite = nullptr;
     CSprite* goalSprite = nullptr;
     std::int32_t grabbedIndex = -1;
-    GenerationSummary lastEnded;
+    WorldStatistics statistics;
+    // The statistics panel drawn over the frame; it only draws.
+    COwningHolder<CStatisticsOverlay> overlay;
+    bool overlayShown = false;
 
 private:
     // The devices of the process-wide input device set, or null.

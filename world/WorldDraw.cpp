@@ -12,6 +12,7 @@
 #include "engine/services/Mouse.h"
 #include "engine/services/TextPrinter.h"
 #include "world/Scenery.h"
+#include "world/StatisticsOverlay.h"
 
 #include <cmath>
 
@@ -31,9 +32,8 @@ constexpr int HALL_TILE_ALPHA = 150;
 constexpr float SMALL_TEXT = 0.5f;
 constexpr const char* PROGRESS_DOTS = ".............";
 constexpr int PROGRESS_DOT_COUNT = 13;
-constexpr float STEP_FRACTION = 1.0f / 12000.0f;
+constexpr float STEP_FRACTION = 1.0f / static_cast<float>(STEPS_PER_GENERATION);
 constexpr float PROGRESS_DOTS_DROP = 0.002f;
-constexpr std::uint32_t UNATTENDED_GENERATION_COUNT = 20;
 constexpr std::size_t LABEL_SIZE = 32;
 
 std::uint8_t goalBlink = 0;
@@ -111,7 +111,7 @@ void CWorld::Draw()
     textColor = HUD_COLOUR;
     if (!playMode) {
         PrintText(hudFont, -0.5f, y0, "Preprocess..please wait: %d%%",
-                  static_cast<int>(generation * 100 / UNATTENDED_GENERATION_COUNT));
+                  static_cast<int>(generation * 100 / UNATTENDED_GENERATIONS));
         PrintText(hudFont, -0.25f, y0 - PROGRESS_DOTS_DROP, "%s", PROGRESS_DOTS);
         textColor = PROGRESS_COLOUR;
         const float f = static_cast<float>(step) * STEP_FRACTION;
@@ -132,6 +132,9 @@ void CWorld::Draw()
     }
     PrintText(hudFont, 0.0f, y0 - halfLine, "Left Mouse button + Move/wheel to move/zoom");
     SetTextScale(1.0f);
+
+    if (overlayShown && overlay)
+        overlay->Draw(*this);
 
     EndDraw2D();
 }

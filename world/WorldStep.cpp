@@ -18,6 +18,8 @@ constexpr int KEY_SPACE = 57;
 constexpr int KEY_LEFT_CONTROL = 29;
 constexpr int KEY_PAGE_UP = 201;
 constexpr int KEY_PAGE_DOWN = 209;
+constexpr int KEY_F1 = 0x3B;
+constexpr int KEY_HOME = 0xC7;
 constexpr int BUTTON_LEFT = 0;
 constexpr int BUTTON_RIGHT = 1;
 
@@ -108,6 +110,13 @@ void CWorld::Step()
         pan.y = pan.y * f;
         pan.z = pan.z * f;
     }
+    // Home brings back a tank zoomed to a speck or panned out of sight.
+    if (keyboard && keyboard->WasPressed(KEY_HOME)) {
+        zoom = 1.0f;
+        pan = {};
+    }
+    if (keyboard && keyboard->WasPressed(KEY_F1))
+        overlayShown = !overlayShown;
 
     if (!paused && drawFlag && scenery)
         scenery->StepWater();
@@ -147,6 +156,7 @@ void CWorld::Step()
             StepClock += 1.0f;
             for (CCreature& creature : creatures)
                 creature.PhysicsStep();
+            ObservePlayStep(statistics.play, creatures, StepClock);
         }
     } else {
         bool going = true;
