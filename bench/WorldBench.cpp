@@ -1,5 +1,6 @@
 // A drawn frame of the full tank at 800 × 600 (water, three goals, 64
-// creatures, a full hall, the head-up display), and one unattended step.
+// creatures, a full hall, the head-up display), the same with the statistics
+// overlay of twenty generations, and one unattended step.
 #include "creature/Goals.h"
 #include "tests/StandaloneWorld.h"
 
@@ -8,10 +9,18 @@
 
 namespace {
 
-void BM_DrawFullTank(benchmark::State& state)
+void DrawFullTank(benchmark::State& state, bool overlay)
 {
     StandaloneWorld bench;
     CWorld& world = *bench.world;
+    world.overlayShown = overlay;
+    for (std::uint32_t g = 1; g <= UNATTENDED_GENERATIONS; ++g) {
+        GenerationStatistics s;
+        s.generation = g;
+        s.finished = g * 3;
+        s.bestFinishTime = static_cast<float>(12000 - g * 500);
+        world.statistics.generations.push_back(s);
+    }
     for (int i = 0; i < 600; ++i) // goals placed, creatures underway, ripples
         world.StepGeneration();
     GoalList.resize(3, GoalList.back());
@@ -27,7 +36,12 @@ void BM_DrawFullTank(benchmark::State& state)
         benchmark::DoNotOptimize(bench.device->BackBufferPixels());
     }
 }
+
+void BM_DrawFullTank(benchmark::State& state) { DrawFullTank(state, false); }
 BENCHMARK(BM_DrawFullTank)->Unit(benchmark::kMillisecond);
+
+void BM_DrawFullTankWithOverlay(benchmark::State& state) { DrawFullTank(state, true); }
+BENCHMARK(BM_DrawFullTankWithOverlay)->Unit(benchmark::kMillisecond);
 
 void BM_UnattendedStep(benchmark::State& state)
 {

@@ -14,6 +14,8 @@ constexpr int SPACE = 57;
 constexpr int LEFT_CTRL = 29;
 constexpr int PAGE_UP = 201;
 constexpr int PAGE_DOWN = 209;
+constexpr int F1 = 0x3B;
+constexpr int HOME = 0xC7;
 // The cursor is normalised over width + 1 and height + 1 client pixels.
 constexpr float CURSOR_TOLERANCE = 1.5e-3f;
 
@@ -190,6 +192,16 @@ TEST_F(WorldTest, AnAllDeadPopulationEndsTheGenerationAtOnceAndTheStepCountGoesO
     EXPECT_TRUE(world->StepGeneration());
     EXPECT_EQ(world->generation, 1u);
     EXPECT_EQ(world->step, 102u);
+    ASSERT_EQ(world->statistics.generations.size(), 1u);
+    EXPECT_EQ(world->statistics.generations[0].steps, 102u);
+    EXPECT_EQ(world->statistics.generations[0].dead, 64u);
+    // The next generation counts its steps from this end, not from the wrap.
+    for (CCreature& c : world->creatures)
+        c.energy = 0.0f;
+    world->StepGeneration();
+    ASSERT_EQ(world->statistics.generations.size(), 2u);
+    EXPECT_EQ(world->statistics.generations[1].steps, 1u);
+    EXPECT_EQ(world->statistics.generations[1].endFrame, 103u);
     ASSERT_EQ(GoalList.size(), 3u);
     EXPECT_EQ(GoalList[0].x, goals[0].x); // fresh goals only after the wrap
     for (const CCreature& c : world->creatures)
@@ -232,6 +244,8 @@ TEST_F(WorldTest, TheTwentiethGenerationEndsTheCycleWithoutBreeding)
     EXPECT_FALSE(world->StepGeneration());
     EXPECT_EQ(world->generation, 20u);
     EXPECT_EQ(world->creatures[0].size, firstSize);
+    ASSERT_EQ(world->statistics.generations.size(), 1u); // the last generation is recorded too
+    EXPECT_EQ(world->statistics.generations[0].generation, 20u);
 }
 
 TEST_F(WorldTest, EscDuringTheUnattendedPhaseStartsPlayAtTheCornerGoal)
@@ -384,6 +398,53 @@ TEST_F(WorldTest, ControlClickSetsAGoalOnlyDuringPlay)
     EXPECT_NEAR(GoalList[0].x, 0.25f, CURSOR_TOLERANCE);
     EXPECT_NEAR(GoalList[0].y, 0.25f, CURSOR_TOLERANCE);
     EXPECT_EQ(GoalList[0].store, 10000.0f);
+}
+
+TEST_F(WorldTest, HomeBringsTheCameraBackToZoomOneWithoutPan)
+{
+    world->zoom = 0.01f;
+    world->pan = D3DXVECTOR3{{3.0f, -2.0f, 0.0f}};
+    Turn([](InputFeed& f) { f.keys[HOME] = 1; });
+    EXPECT_EQ(world->zoom, 1.0f);
+    EXPECT_EQ(world->pan.x, 0.0f);
+    EXPECT_EQ(world->pan.y, 0.0f);
+    // Held down it acts once; the camera moves freely again.
+    Turn([](InputFeed& f) { f.wheel += 120; });
+    EXPECT_NEAR(world->zoom, 1.12f, 1e-6f);
+}
+
+TEST_F(WorldTest, F1ShowsAndHidesTheOverlayAndChangesNothingElse)
+{
+    EXPECT_FALSE(world->overlayShown);
+    Turn([](InputFeed& f) { f.keys[F1] = 1; });
+    EXPECT_TRUE(world->overlayShown);
+    Turn();
+    EXPECT_TRUE(world->overlayShown);
+    Turn([](InputFeed& f) { f.keys[F1] = 0; });
+    Turn([](InputFeed& f) { f.keys[F1] = 1; });
+    EXPECT_FALSE(world->overlayShown);
+    EXPECT_EQ(world->frameCounter, 4u);
+    EXPECT_EQ(world->paused, false);
+    EXPECT_EQ(world->zoom, 1.0f);
+}
+
+TEST_F(WorldTest, PlayCountsArrivalsSinceTheLastGoal)
+{
+    Turn([](InputFeed& f) { f.keys[ESC] = 1; });
+    ASSERT_TRUE(world->playMode);
+    // Creature 0 rests on the goal: it eats and, the goal being the only one, finishes.
+    CCreature& c = world->creatures[0];
+    c.transform._41 = GoalList[0].x;
+    c.transform._42 = GoalList[0].y;
+    Turn([](InputFeed& f) { f.keys[ESC] = 0; });
+    ASSERT_TRUE(c.finished);
+    EXPECT_EQ(world->statistics.play.finished, 1u);
+    EXPECT_EQ(world->statistics.play.bestFinishTime, c.finishTime);
+    Turn();
+    EXPECT_EQ(world->statistics.play.finished, 1u);
+    world->SetGoal(GoalPoint{0.1f, 0.1f, 0.0f, 10000.0f});
+    EXPECT_EQ(world->statistics.play.finished, 0u);
+    EXPECT_EQ(world->statistics.play.bestFinishTime, UNFINISHED_TIME);
 }
 
 } // namespace

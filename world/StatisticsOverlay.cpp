@@ -27,7 +27,7 @@ constexpr D3DCOLOR AXIS_COLOUR = 0xFFB0B0B0u;
 constexpr D3DCOLOR GRID_COLOUR = 0x40FFFFFFu;
 constexpr D3DCOLOR BAR_COLOUR = 0xFF4FA3FFu;
 constexpr D3DCOLOR BEST_TIME_COLOUR = 0xFFFFB02Eu;
-// The design's head-up display leaves the printer in these.
+// What the head-up display leaves the printer with.
 constexpr D3DCOLOR HUD_TEXT_COLOUR = 0xFF404040u;
 constexpr float FULL_SIZE = 1.0f;
 
@@ -42,6 +42,7 @@ constexpr float CHART_LINES = 7.0f;     // height of the plot
 constexpr float TICK_GAP = 0.008f;      // between an axis and its labels
 constexpr float TICK_LENGTH = 0.006f;
 constexpr float BAR_GAP_SHARE = 0.15f;  // of a slot, on each side of its bar
+// Sizes in pixels of the 800 × 600 reference screen.
 constexpr float AXIS_PIXELS = 1.0f;
 constexpr float BEST_TIME_PIXELS = 2.0f;
 constexpr float POINT_PIXELS = 5.0f;
@@ -52,6 +53,14 @@ constexpr std::uint32_t GENERATION_TICK_STEP = 5;
 constexpr std::size_t TEXT_SIZE = 128;
 
 float LineHeight(const CBitmapFont* font) { return font ? font->lineHeight : 0.0f; }
+
+// Pixels of the reference screen in pixels of the back buffer, at least one,
+// so lines and marks scale with the window as the text does.
+float ScaledPixels(float referencePixels)
+{
+    const float scaled = referencePixels * static_cast<float>(screenHeight) / static_cast<float>(REFERENCE_HEIGHT);
+    return scaled > 1.0f ? scaled : 1.0f;
+}
 
 } // namespace
 
@@ -108,7 +117,8 @@ void CStatisticsOverlay::Line(float x0, float y0, float x1, float y1, float widt
     const float length = std::sqrt(px * px + py * py);
     if (length <= 0.0f)
         return;
-    const float acrossX = -py / length * widthPixels, acrossY = px / length * widthPixels;
+    const float width = ScaledPixels(widthPixels);
+    const float acrossX = -py / length * width, acrossY = px / length * width;
     D3DXMATRIX m;
     D3DXMatrixIdentity(&m);
     m._11 = px / w;
@@ -235,8 +245,8 @@ void CStatisticsOverlay::DrawChart(const CWorld& world, float left, float bottom
     char text[TEXT_SIZE];
 
     // Titles, each with a swatch of its series' colour.
-    const float swatchW = SWATCH_PIXELS / static_cast<float>(std::max<UINT>(screenWidth, 1));
-    const float swatchH = SWATCH_PIXELS / static_cast<float>(std::max<UINT>(screenHeight, 1));
+    const float swatchW = ScaledPixels(SWATCH_PIXELS) / static_cast<float>(std::max<UINT>(screenWidth, 1));
+    const float swatchH = ScaledPixels(SWATCH_PIXELS) / static_cast<float>(std::max<UINT>(screenHeight, 1));
     const float swatchTop = titleTop - 0.5f * (lineHeight - swatchH);
     FillRect(plotLeft, swatchTop - swatchH, plotLeft + swatchW, swatchTop, BAR_COLOUR);
     Print(plotLeft + 2.0f * swatchW, titleTop, "finished");
@@ -274,8 +284,8 @@ void CStatisticsOverlay::DrawChart(const CWorld& world, float left, float bottom
     }
 
     auto timeY = [&](float time) { return bottom + std::min(time, generationSteps) / generationSteps * plotHeight; };
-    const float pointW = POINT_PIXELS / static_cast<float>(std::max<UINT>(screenWidth, 1));
-    const float pointH = POINT_PIXELS / static_cast<float>(std::max<UINT>(screenHeight, 1));
+    const float pointW = ScaledPixels(POINT_PIXELS) / static_cast<float>(std::max<UINT>(screenWidth, 1));
+    const float pointH = ScaledPixels(POINT_PIXELS) / static_cast<float>(std::max<UINT>(screenHeight, 1));
     for (std::size_t i = 0; i < generations.size(); ++i) {
         if (generations[i].finished == 0)
             continue;
