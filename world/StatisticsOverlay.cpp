@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <span>
 
 namespace {
 
@@ -50,6 +51,8 @@ constexpr float SWATCH_PIXELS = 9.0f;
 constexpr int FINISHER_TICKS = 2;       // 0, half and the whole population
 constexpr int TIME_TICKS = 2;           // 0, half and a whole generation
 constexpr std::uint32_t GENERATION_TICK_STEP = 5;
+// Longer runs show their latest generations, so a bar stays a few pixels wide.
+constexpr std::size_t CHART_MAX_GENERATIONS = 50;
 constexpr std::size_t TEXT_SIZE = 128;
 
 float LineHeight(const CBitmapFont* font) { return font ? font->lineHeight : 0.0f; }
@@ -225,7 +228,8 @@ void CStatisticsOverlay::Draw(const CWorld& world)
 
     textColor = TEXT_COLOUR;
     y = chartBottom - 2.0f * lineHeight;
-    FormatBounded(text, sizeof text, "F1 overlay  Home reset view  Space pause  PgUp/PgDn draw more/less  Esc %s",
+    // Page Up raises the render frequency: fewer steps are drawn.
+    FormatBounded(text, sizeof text, "F1 overlay  Home reset view  Space pause  PgUp/PgDn draw less/more  Esc %s",
                   world.playMode ? "reset positions" : "play now");
     Print(left, y, text);
 
@@ -270,8 +274,11 @@ void CStatisticsOverlay::DrawChart(const CWorld& world, float left, float bottom
         Print(plotRight + TICK_GAP, ty + 0.5f * lineHeight, text);
     }
 
-    const std::vector<GenerationStatistics>& generations = world.statistics.generations;
-    const std::size_t slots = std::max<std::size_t>(UNATTENDED_GENERATIONS, generations.size());
+    const std::vector<GenerationStatistics>& all = world.statistics.generations;
+    const std::size_t first = all.size() > CHART_MAX_GENERATIONS ? all.size() - CHART_MAX_GENERATIONS : 0;
+    const std::span<const GenerationStatistics> generations(all.data() + first, all.size() - first);
+    const std::size_t slots =
+        std::min(std::max<std::size_t>(UNATTENDED_GENERATIONS, generations.size()), CHART_MAX_GENERATIONS);
     const float slot = (plotRight - plotLeft) / static_cast<float>(slots);
     auto slotCentre = [&](std::size_t i) { return plotLeft + (static_cast<float>(i) + 0.5f) * slot; };
 
@@ -301,14 +308,17 @@ void CStatisticsOverlay::DrawChart(const CWorld& world, float left, float bottom
     Line(plotLeft, bottom, plotRight, bottom, AXIS_PIXELS, AXIS_COLOUR);
     Line(plotLeft, bottom, plotLeft, plotTop, AXIS_PIXELS, AXIS_COLOUR);
     Line(plotRight, bottom, plotRight, plotTop, AXIS_PIXELS, AXIS_COLOUR);
-    const std::uint32_t tickStep =
-        GENERATION_TICK_STEP * std::max<std::uint32_t>(1, static_cast<std::uint32_t>(slots) / (4 * GENERATION_TICK_STEP));
-    for (std::uint32_t g = 1; g <= slots; ++g) {
-        if (g != 1 && g % tickStep != 0)
+    // Slot i shows generation first + i + 1; the first slot is numbered and then every
+    // tickStep-th generation, five apart for twenty slots.
+    const std::size_t tickStep =
+        GENERATION_TICK_STEP * std::max<std::size_t>(1, slots / (4 * GENERATION_TICK_STEP));
+    for (std::size_t i = 0; i < slots; ++i) {
+        const std::size_t g = first + i + 1;
+        if (i != 0 && g % tickStep != 0)
             continue;
-        const float x = slotCentre(g - 1);
+        const float x = slotCentre(i);
         Line(x, bottom - TICK_LENGTH, x, bottom, AXIS_PIXELS, AXIS_COLOUR);
-        FormatBounded(text, sizeof text, "%u", g);
+        FormatBounded(text, sizeof text, "%zu", g);
         Print(x - 0.5f * MeasureText(font, text), bottom - TICK_GAP, text);
     }
 }
