@@ -7,12 +7,13 @@
 namespace {
 
 constexpr DWORD BAR_COLOUR = 0x4FA3FF;
+constexpr DWORD PLAY_BAR_COLOUR = 0x6FD08C;
 
 // The bars' widths, left to right, along the lowest row that holds bar pixels.
-std::vector<int> BarWidths(const IDirect3DDevice8& device)
+std::vector<int> BarWidths(const IDirect3DDevice8& device, DWORD colour = BAR_COLOUR)
 {
     const UINT w = device.BackBufferWidth(), h = device.BackBufferHeight();
-    auto isBar = [&](UINT x, UINT y) { return (device.BackBufferPixels()[y * w + x] & 0xFFFFFF) == BAR_COLOUR; };
+    auto isBar = [&](UINT x, UINT y) { return (device.BackBufferPixels()[y * w + x] & 0xFFFFFF) == colour; };
     int base = -1;
     for (UINT y = 0; y < h; ++y)
         for (UINT x = 0; x < w; ++x)
@@ -68,6 +69,20 @@ TEST(StatisticsOverlay, ALongRunShowsItsLatestFiftyGenerations)
     EXPECT_EQ(widths.size(), 50u);
     for (int width : widths)
         EXPECT_GE(width, 4);
+}
+
+TEST(StatisticsOverlay, InPlayASlotAfterTheGenerationsShowsTheArrivalsSinceTheGoal)
+{
+    StandaloneWorld engine;
+    engine.world->playMode = 1;
+    engine.world->statistics.play.finished = 8;
+    engine.world->statistics.play.bestFinishTime = 900.0f;
+    DrawWith(engine, 20, 1);
+    const std::vector<int> generations = BarWidths(*engine.device);
+    const std::vector<int> play = BarWidths(*engine.device, PLAY_BAR_COLOUR);
+    EXPECT_EQ(generations.size(), 20u);
+    ASSERT_EQ(play.size(), 1u);
+    EXPECT_NEAR(play[0], generations[0], 1);
 }
 
 TEST(StatisticsOverlay, HiddenItDrawsNothing)

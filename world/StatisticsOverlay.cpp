@@ -28,14 +28,15 @@ constexpr D3DCOLOR AXIS_COLOUR = 0xFFB0B0B0u;
 constexpr D3DCOLOR GRID_COLOUR = 0x40FFFFFFu;
 constexpr D3DCOLOR BAR_COLOUR = 0xFF4FA3FFu;
 constexpr D3DCOLOR BEST_TIME_COLOUR = 0xFFFFB02Eu;
+constexpr D3DCOLOR PLAY_BAR_COLOUR = 0xFF6FD08Cu; // arrivals since the goal
 // What the head-up display leaves the printer with.
 constexpr D3DCOLOR HUD_TEXT_COLOUR = 0xFF404040u;
 constexpr float FULL_SIZE = 1.0f;
 
 // Panel edges in screen units: the hall's first row stays visible above it,
 // the head-up display below it.
-constexpr float PANEL_LEFT = -0.47f;
-constexpr float PANEL_RIGHT = 0.47f;
+constexpr float PANEL_LEFT = -0.48f;
+constexpr float PANEL_RIGHT = 0.48f;
 constexpr float PANEL_TOP = 0.34f;
 constexpr float PADDING_X = 0.015f;
 constexpr float PADDING_LINES = 0.4f;   // above the first and below the last line
@@ -48,12 +49,12 @@ constexpr float AXIS_PIXELS = 1.0f;
 constexpr float BEST_TIME_PIXELS = 2.0f;
 constexpr float POINT_PIXELS = 5.0f;
 constexpr float SWATCH_PIXELS = 9.0f;
-constexpr int FINISHER_TICKS = 2;       // 0, half and the whole population
-constexpr int TIME_TICKS = 2;           // 0, half and a whole generation
+constexpr int SCALE_TICKS = 2; // 0, half and the whole population or generation
 constexpr std::uint32_t GENERATION_TICK_STEP = 5;
 // Longer runs show their latest generations, so a bar stays a few pixels wide.
 constexpr std::size_t CHART_MAX_GENERATIONS = 50;
 constexpr std::size_t TEXT_SIZE = 128;
+constexpr const char* PLAY_LABEL = "play";
 
 float LineHeight(const CBitmapFont* font) { return font ? font->lineHeight : 0.0f; }
 
@@ -259,9 +260,10 @@ void CStatisticsOverlay::DrawChart(const CWorld& world, float left, float bottom
              BEST_TIME_COLOUR);
     PrintRightAligned(plotRight, titleTop, "best time");
 
-    // Grid and tick labels: finishers on the left, best time on the right.
-    for (int t = 0; t <= FINISHER_TICKS; ++t) {
-        const float share = static_cast<float>(t) / static_cast<float>(FINISHER_TICKS);
+    // Grid and tick labels, shared by both scales: finishers on the left,
+    // best time on the right.
+    for (int t = 0; t <= SCALE_TICKS; ++t) {
+        const float share = static_cast<float>(t) / static_cast<float>(SCALE_TICKS);
         const float ty = bottom + share * plotHeight;
         if (t > 0)
             Line(plotLeft, ty, plotRight, ty, AXIS_PIXELS, GRID_COLOUR);
@@ -269,56 +271,75 @@ void CStatisticsOverlay::DrawChart(const CWorld& world, float left, float bottom
         Line(plotRight, ty, plotRight + TICK_LENGTH, ty, AXIS_PIXELS, AXIS_COLOUR);
         FormatBounded(text, sizeof text, "%d", static_cast<int>(std::lround(share * population)));
         PrintRightAligned(plotLeft - TICK_GAP, ty + 0.5f * lineHeight, text);
-        static_assert(FINISHER_TICKS == TIME_TICKS, "the two scales share their grid lines");
         FormatBounded(text, sizeof text, "%d", static_cast<int>(std::lround(share * generationSteps)));
         Print(plotRight + TICK_GAP, ty + 0.5f * lineHeight, text);
     }
 
+    // One slot per generation, the latest ones of a long run; during play
+    // one more for the arrivals since the goal.
     const std::vector<GenerationStatistics>& all = world.statistics.generations;
     const std::size_t first = all.size() > CHART_MAX_GENERATIONS ? all.size() - CHART_MAX_GENERATIONS : 0;
     const std::span<const GenerationStatistics> generations(all.data() + first, all.size() - first);
-    const std::size_t slots =
+    const std::size_t generationSlots =
         std::min(std::max<std::size_t>(UNATTENDED_GENERATIONS, generations.size()), CHART_MAX_GENERATIONS);
+    const std::size_t slots = generationSlots + (world.playMode ? 1 : 0);
     const float slot = (plotRight - plotLeft) / static_cast<float>(slots);
     auto slotCentre = [&](std::size_t i) { return plotLeft + (static_cast<float>(i) + 0.5f) * slot; };
-
-    for (std::size_t i = 0; i < generations.size(); ++i) {
-        if (generations[i].finished == 0)
-            continue;
-        const float barTop = bottom + static_cast<float>(generations[i].finished) / population * plotHeight;
-        FillRect(plotLeft + (static_cast<float>(i) + BAR_GAP_SHARE) * slot, bottom,
-                 plotLeft + (static_cast<float>(i) + 1.0f - BAR_GAP_SHARE) * slot, barTop, BAR_COLOUR);
-    }
-
+    auto bar = [&](std::size_t i, std::uint32_t finished, D3DCOLOR colour) {
+        if (finished > 0)
+            FillRect(plotLeft + (static_cast<float>(i) + BAR_GAP_SHARE) * slot, bottom,
+                     plotLeft + (static_cast<float>(i) + 1.0f - BAR_GAP_SHARE) * slot,
+                     bottom + static_cast<float>(finished) / population * plotHeight, colour);
+    };
     auto timeY = [&](float time) { return bottom + std::min(time, generationSteps) / generationSteps * plotHeight; };
     const float pointW = ScaledPixels(POINT_PIXELS) / static_cast<float>(std::max<UINT>(screenWidth, 1));
     const float pointH = ScaledPixels(POINT_PIXELS) / static_cast<float>(std::max<UINT>(screenHeight, 1));
+    auto point = [&](std::size_t i, float time) {
+        const float x = slotCentre(i), y = timeY(time);
+        FillRect(x - 0.5f * pointW, y - 0.5f * pointH, x + 0.5f * pointW, y + 0.5f * pointH, BEST_TIME_COLOUR);
+    };
+
+    for (std::size_t i = 0; i < generations.size(); ++i)
+        bar(i, generations[i].finished, BAR_COLOUR);
+    const PlayStatistics& play = world.statistics.play;
+    if (world.playMode)
+        bar(generationSlots, play.finished, PLAY_BAR_COLOUR);
     for (std::size_t i = 0; i < generations.size(); ++i) {
         if (generations[i].finished == 0)
             continue;
-        const float x = slotCentre(i);
-        const float ty = timeY(generations[i].bestFinishTime);
         if (i > 0 && generations[i - 1].finished > 0)
-            Line(slotCentre(i - 1), timeY(generations[i - 1].bestFinishTime), x, ty, BEST_TIME_PIXELS,
-                 BEST_TIME_COLOUR);
-        FillRect(x - 0.5f * pointW, ty - 0.5f * pointH, x + 0.5f * pointW, ty + 0.5f * pointH, BEST_TIME_COLOUR);
+            Line(slotCentre(i - 1), timeY(generations[i - 1].bestFinishTime), slotCentre(i),
+                 timeY(generations[i].bestFinishTime), BEST_TIME_PIXELS, BEST_TIME_COLOUR);
+        point(i, generations[i].bestFinishTime);
     }
+    if (world.playMode && play.finished > 0)
+        point(generationSlots, play.bestFinishTime);
 
-    // Axes over the bars, then the generation numbers below.
+    // Axes over the bars, then the labels below: "play", the first slot, and
+    // every tickStep-th generation (five apart for twenty slots).
     Line(plotLeft, bottom, plotRight, bottom, AXIS_PIXELS, AXIS_COLOUR);
     Line(plotLeft, bottom, plotLeft, plotTop, AXIS_PIXELS, AXIS_COLOUR);
     Line(plotRight, bottom, plotRight, plotTop, AXIS_PIXELS, AXIS_COLOUR);
-    // Slot i shows generation first + i + 1; the first slot is numbered and then every
-    // tickStep-th generation, five apart for twenty slots.
     const std::size_t tickStep =
-        GENERATION_TICK_STEP * std::max<std::size_t>(1, slots / (4 * GENERATION_TICK_STEP));
-    for (std::size_t i = 0; i < slots; ++i) {
+        GENERATION_TICK_STEP * std::max<std::size_t>(1, generationSlots / (4 * GENERATION_TICK_STEP));
+    // A generation number that would run into "play" is left out.
+    float playLabelLeft = plotRight + plotRight - plotLeft;
+    if (world.playMode) {
+        const float x = slotCentre(generationSlots);
+        playLabelLeft = x - 0.5f * MeasureText(font, PLAY_LABEL);
+        Line(x, bottom - TICK_LENGTH, x, bottom, AXIS_PIXELS, AXIS_COLOUR);
+        Print(playLabelLeft, bottom - TICK_GAP, PLAY_LABEL);
+    }
+    for (std::size_t i = 0; i < generationSlots; ++i) {
         const std::size_t g = first + i + 1;
         if (i != 0 && g % tickStep != 0)
             continue;
         const float x = slotCentre(i);
-        Line(x, bottom - TICK_LENGTH, x, bottom, AXIS_PIXELS, AXIS_COLOUR);
         FormatBounded(text, sizeof text, "%zu", g);
-        Print(x - 0.5f * MeasureText(font, text), bottom - TICK_GAP, text);
+        const float half = 0.5f * MeasureText(font, text);
+        if (x + half + TICK_GAP > playLabelLeft)
+            continue;
+        Line(x, bottom - TICK_LENGTH, x, bottom, AXIS_PIXELS, AXIS_COLOUR);
+        Print(x - half, bottom - TICK_GAP, text);
     }
 }
