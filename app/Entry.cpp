@@ -78,8 +78,7 @@ int main(int argc, char** argv)
             if (app->World() && !WriteStateDump(*app->World(), options.dumpState.c_str()))
                 std::fprintf(stderr, "swimlab: cannot write the state dump %s\n", options.dumpState.c_str());
         });
-    if (FAILED(app->Start(nullptr))) {
-        std::fprintf(stderr, "swimlab: %s\n", app->StartError().c_str());
+    if (FAILED(app->Start(nullptr))) { // the shell has told the user why
         delete app;
         return 0;
     }

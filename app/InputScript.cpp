@@ -1,5 +1,6 @@
 #include "app/InputScript.h"
 
+#include "app/Device.h"
 #include "app/Main.h"
 #include "platform/InputFeed.h"
 

@@ -1,5 +1,7 @@
 #include "app/Main.h"
 
+#include "app/Device.h"
+
 #include "engine/graphics/BitmapManager.h"
 #include "engine/graphics/Draw2D.h"
 #include "engine/graphics/RenderStateCache.h"
@@ -16,7 +18,6 @@
 namespace {
 
 CMainApp* mainApp = nullptr;
-IDirect3DDevice8* standaloneDevice = nullptr;
 
 constexpr const char* WINDOW_TITLE = "Swimlab";
 constexpr const char* CONFIG_FILE_NAME = "main.INI";
@@ -41,27 +42,6 @@ void ReadClientSide(const char* path, const char* key, DWORD& side)
 } // namespace
 
 CMainApp* GetMainApp() { return mainApp; }
-
-IDirect3DDevice8* GetD3DDevice()
-{
-    if (mainApp)
-        return mainApp->Device();
-    return standaloneDevice;
-}
-
-HWND GetMainWindow() { return mainApp ? mainApp->Window() : nullptr; }
-
-void SetStandaloneDevice(IDirect3DDevice8* device)
-{
-    standaloneDevice = device;
-    // As the application does for its own device: the caches start empty
-    // and, with a device, hold the engine's recorded defaults.
-    ClearRenderStateCaches();
-    if (device) {
-        InitRenderStateCache();
-        InitTextureStageCache();
-    }
-}
 
 void SetupTransforms()
 {

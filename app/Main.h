@@ -51,14 +51,6 @@ private:
 // The process-wide application instance, or null.
 CMainApp* GetMainApp();
 
-// The device of the application instance; without one (tests, tools,
-// benchmarks) the stand-alone device set below, else null. Setting a
-// stand-alone device resets the render-state caches as the application's
-// start-up does (empty, then the engine's defaults); clearing it empties them.
-IDirect3DDevice8* GetD3DDevice();
-HWND GetMainWindow();
-void SetStandaloneDevice(IDirect3DDevice8* device);
-
 // Projection, view and world transforms for scene units −0.5 … +0.5 across
 // the back buffer.
 void SetupTransforms();

@@ -11,13 +11,6 @@
 namespace {
 
 constexpr UINT kScreenWidth = 800, kScreenHeight = 600;
-constexpr DWORD kFvf = D3DFVF_XYZ | D3DFVF_DIFFUSE | D3DFVF_TEX1;
-
-struct Vertex {
-    float x, y, z;
-    DWORD diffuse;
-    float u, v;
-};
 
 void ClearScreen(benchmark::State& state)
 {
@@ -91,11 +84,11 @@ void BlendedBilinearQuads(benchmark::State& state)
     const int down = std::max(1, static_cast<int>(kScreenHeight) / side);
     const int quads = across * down;
     IDirect3DVertexBuffer8* vb = nullptr;
-    dev.CreateVertexBuffer(static_cast<UINT>(quads * 4 * sizeof(Vertex)), D3DUSAGE_WRITEONLY, kFvf,
+    dev.CreateVertexBuffer(static_cast<UINT>(quads * 4 * sizeof(TexturedVertex)), D3DUSAGE_WRITEONLY, TEXTURED_VERTEX_FORMAT,
                            D3DPOOL_DEFAULT, &vb);
     BYTE* bytes = nullptr;
     vb->Lock(0, 0, &bytes, D3DLOCK_DISCARD);
-    auto* v = reinterpret_cast<Vertex*>(bytes);
+    auto* v = reinterpret_cast<TexturedVertex*>(bytes);
     const float s = static_cast<float>(side), uv = 0.9f * s / 256.0f;
     const DWORD colour = 0xC0E0A080;
     for (int q = 0; q < quads; ++q) {
@@ -108,8 +101,8 @@ void BlendedBilinearQuads(benchmark::State& state)
         v[4 * q + 3] = {x + s, y + s, 0, colour, u + uv, uv};
     }
     vb->Unlock();
-    dev.SetStreamSource(0, vb, sizeof(Vertex));
-    dev.SetVertexShader(kFvf);
+    dev.SetStreamSource(0, vb, sizeof(TexturedVertex));
+    dev.SetVertexShader(TEXTURED_VERTEX_FORMAT);
     vb->Release();
 
     for (auto _ : state) {

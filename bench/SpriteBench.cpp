@@ -1,6 +1,6 @@
 // Drawing cost of the creatures' body parts: 1000 rotated, additive sprites
 // of 16 × 16 pixels on an 800 × 600 back buffer, one Draw each.
-#include "app/Main.h"
+#include "app/Device.h"
 #include "engine/graphics/BitmapManager.h"
 #include "engine/graphics/Draw2D.h"
 #include "engine/graphics/RenderStateCache.h"

@@ -1,13 +1,18 @@
 // The application shell: owns the window, the device and the message loop,
 // and calls the application's virtual operations at fixed moments. The
-// application derives from it and overrides the operations it needs.
+// application derives from it and overrides the operations it needs. The
+// shell itself is portable; the window system is its backend (ShellBackend.h).
 #pragma once
 
 #include "platform/Win32.h"
 #include "platform/d3d8.h"
 
 #include <functional>
+#include <memory>
 #include <string>
+
+class CShellBackend;
+enum class ShellEvent;
 
 // How this run was started (command-line options, beyond the original shell).
 struct ShellOptions {
@@ -67,10 +72,16 @@ protected:
 
 private:
     void PumpEvents(bool wait);
+    bool HandleShellEvent(ShellEvent event);
     void Close();
+    // The one way out of a failed Start: says why, then tears down.
+    HRESULT FailStart(HRESULT hr, const std::string& reason);
+    // Undoes whatever Start did, in the reverse order.
+    void TearDown();
     HRESULT ResetDevice();
     void WriteScreenshot();
 
+    std::unique_ptr<CShellBackend> backend;
     ShellOptions options;
     std::function<void()> framesReachedHook;
     std::function<void(long)> turnHook;
@@ -79,5 +90,6 @@ private:
     INT exitCode = 0;
     long framesRun = 0;
     bool closed = false;
+    bool appInitialised = false; // InitApp ran, so ShutdownApp is owed
     int pausedDepth = 0;
 };

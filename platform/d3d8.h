@@ -1,7 +1,24 @@
 // The graphics device interface the engine draws through: the subset of the
 // old fixed-function device API the program uses, implemented by our own
-// software rasteriser (SoftwareDevice.cpp). Names and numeric values follow
-// the original API so the engine code reads as its design does.
+// software device (portable/SoftwareDevice.cpp) and rasteriser (raster/).
+// Names and numeric values follow the original API so the engine code reads
+// as its design does.
+//
+// What the device honours when it draws:
+//   - the WORLD, VIEW and PROJECTION transforms
+//   - triangle lists and strips from stream 0 in TEXTURED_VERTEX_FORMAT
+//   - texture stage 0: the bound texture (level 0), COLOROP and ALPHAOP
+//     (DISABLE, SELECTARG1, SELECTARG2, MODULATE) over TEXTURE and
+//     DIFFUSE / CURRENT arguments, MAGFILTER and MINFILTER (POINT, LINEAR),
+//     ADDRESSU and ADDRESSV (CLAMP; anything else wraps)
+//   - ALPHABLENDENABLE, SRCBLEND and DESTBLEND (ZERO, ONE, SRCALPHA,
+//     INVSRCALPHA; any other factor reads as ONE), CULLMODE
+//   - Clear of the render target; Reset dropping default-pool contents
+// What it accepts, stores and hands back, but ignores:
+//   - every other render state (depth, lighting, fog, stencil, dither, shade
+//     and fill modes, points) and stage state, and stages 1 to 3
+//   - depth and stencil clears (there are no such buffers), mip levels past
+//     0, usage and lock flags
 #pragma once
 
 #include "platform/Win32.h"
@@ -212,11 +229,20 @@ constexpr DWORD D3DLOCK_DISCARD = 0x2000;
 constexpr DWORD D3DUSAGE_WRITEONLY = 0x8;
 constexpr DWORD D3DUSAGE_DYNAMIC = 0x200;
 
-// Flexible vertex format flags; the program uses position + diffuse + one
-// texture coordinate pair (0x142), 24 bytes per vertex.
+// Flexible vertex format flags.
 constexpr DWORD D3DFVF_XYZ = 0x002;
 constexpr DWORD D3DFVF_DIFFUSE = 0x040;
 constexpr DWORD D3DFVF_TEX1 = 0x100;
+
+// The one vertex format the device draws and the program fills its buffers
+// with: position, diffuse colour, one texture coordinate pair (0x142).
+constexpr DWORD TEXTURED_VERTEX_FORMAT = D3DFVF_XYZ | D3DFVF_DIFFUSE | D3DFVF_TEX1;
+struct TexturedVertex {
+    float x, y, z;
+    D3DCOLOR diffuse;
+    float u, v;
+};
+static_assert(sizeof(TexturedVertex) == 24, "vertices of the format 0x142 are 24 bytes");
 
 constexpr HRESULT D3DERR_INVALIDCALL = static_cast<HRESULT>(0x8876086Cu);
 constexpr HRESULT D3DERR_DEVICELOST = static_cast<HRESULT>(0x88760868u);

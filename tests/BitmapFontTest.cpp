@@ -1,5 +1,5 @@
 #include "engine/services/BitmapFont.h"
-#include "app/Main.h"
+#include "app/Device.h"
 #include "engine/graphics/BitmapManager.h"
 #include "engine/graphics/Texture.h"
 #include "engine/services/FontManager.h"

@@ -1,5 +1,5 @@
 #include "engine/graphics/BitmapManager.h"
-#include "app/Main.h"
+#include "app/Device.h"
 #include "engine/graphics/Sprite.h"
 #include "engine/services/Log.h"
 #include "platform/FileIO.h"

@@ -1,5 +1,5 @@
 #include "creature/CreatureDraw.h"
-#include "app/Main.h"
+#include "app/Device.h"
 #include "creature/Creature.h"
 #include "creature/Goals.h"
 #include "creature/Member.h"

@@ -1,4 +1,4 @@
-#include "platform/PixelMath.h"
+#include "platform/raster/PixelMath.h"
 #include "platform/d3d8.h"
 
 #include <gtest/gtest.h>
@@ -10,15 +10,6 @@
 #include <vector>
 
 namespace {
-
-struct Vertex {
-    float x, y, z;
-    DWORD diffuse;
-    float u, v;
-};
-static_assert(sizeof(Vertex) == 24);
-
-constexpr DWORD kFvf = D3DFVF_XYZ | D3DFVF_DIFFUSE | D3DFVF_TEX1;
 
 // Puts the projection so that vertex x and y are back-buffer pixels (y down).
 void UsePixelCoordinates(IDirect3DDevice8& dev)
@@ -33,18 +24,18 @@ void UsePixelCoordinates(IDirect3DDevice8& dev)
     dev.SetTransform(D3DTS_PROJECTION, &m);
 }
 
-HRESULT Draw(IDirect3DDevice8& dev, const std::vector<Vertex>& vertices, D3DPRIMITIVETYPE type)
+HRESULT Draw(IDirect3DDevice8& dev, const std::vector<TexturedVertex>& vertices, D3DPRIMITIVETYPE type)
 {
     IDirect3DVertexBuffer8* vb = nullptr;
-    EXPECT_EQ(dev.CreateVertexBuffer(static_cast<UINT>(vertices.size() * sizeof(Vertex)), D3DUSAGE_WRITEONLY, kFvf,
+    EXPECT_EQ(dev.CreateVertexBuffer(static_cast<UINT>(vertices.size() * sizeof(TexturedVertex)), D3DUSAGE_WRITEONLY, TEXTURED_VERTEX_FORMAT,
                                      D3DPOOL_DEFAULT, &vb),
               S_OK);
     BYTE* bytes = nullptr;
     EXPECT_EQ(vb->Lock(0, 0, &bytes, D3DLOCK_DISCARD), S_OK);
-    std::memcpy(bytes, vertices.data(), vertices.size() * sizeof(Vertex));
+    std::memcpy(bytes, vertices.data(), vertices.size() * sizeof(TexturedVertex));
     vb->Unlock();
-    dev.SetStreamSource(0, vb, sizeof(Vertex));
-    dev.SetVertexShader(kFvf);
+    dev.SetStreamSource(0, vb, sizeof(TexturedVertex));
+    dev.SetVertexShader(TEXTURED_VERTEX_FORMAT);
     dev.BeginScene();
     const UINT count = static_cast<UINT>(type == D3DPT_TRIANGLELIST ? vertices.size() / 3 : vertices.size() - 2);
     const HRESULT hr = dev.DrawPrimitive(type, 0, count);
@@ -55,7 +46,7 @@ HRESULT Draw(IDirect3DDevice8& dev, const std::vector<Vertex>& vertices, D3DPRIM
 }
 
 // A strip quad from (x0, y0) to (x1, y1) in pixels, texture 0…1 across it.
-std::vector<Vertex> Quad(float x0, float y0, float x1, float y1, DWORD colour = 0xFFFFFFFF, float u0 = 0.0f,
+std::vector<TexturedVertex> Quad(float x0, float y0, float x1, float y1, DWORD colour = 0xFFFFFFFF, float u0 = 0.0f,
                          float v0 = 0.0f, float u1 = 1.0f, float v1 = 1.0f)
 {
     return {{x0, y0, 0, colour, u0, v0}, {x1, y0, 0, colour, u1, v0}, {x0, y1, 0, colour, u0, v1},
@@ -306,7 +297,7 @@ TEST(Device, TrianglesSharingEdgesNeitherOverlapNorLeaveGaps)
     CountingState(dev);
     const float c[2] = {6.37f, 9.81f};
     const float ring[][2] = {{0, 0}, {5.5f, 0}, {16, 0}, {16, 7.25f}, {16, 16}, {9.1f, 16}, {0, 16}, {0, 3.3f}};
-    std::vector<Vertex> list;
+    std::vector<TexturedVertex> list;
     for (int i = 0; i < 8; ++i) {
         list.push_back({c[0], c[1], 0, kOnce, 0, 0});
         list.push_back({ring[i][0], ring[i][1], 0, kOnce, 0, 0});
@@ -410,7 +401,7 @@ TEST(Device, StripPairsDrawAsTheirTrianglesDrawnApart)
             dev.SetTextureStageState(0, D3DTSS_ALPHAARG2, D3DTA_DIFFUSE);
             dev.SetTextureStageState(0, D3DTSS_MAGFILTER, D3DTEXF_LINEAR);
             dev.SetTextureStageState(0, D3DTSS_MINFILTER, D3DTEXF_LINEAR);
-            std::vector<Vertex> strip;
+            std::vector<TexturedVertex> strip;
             for (int i = 0; i < 4; ++i)
                 strip.push_back({c.x[i], c.y[i], 0, c.colour[i], c.u[i], c.v[i]});
             if (asList)
@@ -427,8 +418,8 @@ TEST(Device, StripPairsDrawAsTheirTrianglesDrawnApart)
 // the screen (y down); clockwise culling the others; strips keep one winding.
 TEST(Device, CullModesFollowScreenWinding)
 {
-    const std::vector<Vertex> clockwise = {{0, 0, 0, kOnce, 0, 0}, {4, 0, 0, kOnce, 0, 0}, {0, 4, 0, kOnce, 0, 0}};
-    const std::vector<Vertex> counter = {{0, 0, 0, kOnce, 0, 0}, {0, 4, 0, kOnce, 0, 0}, {4, 0, 0, kOnce, 0, 0}};
+    const std::vector<TexturedVertex> clockwise = {{0, 0, 0, kOnce, 0, 0}, {4, 0, 0, kOnce, 0, 0}, {0, 4, 0, kOnce, 0, 0}};
+    const std::vector<TexturedVertex> counter = {{0, 0, 0, kOnce, 0, 0}, {0, 4, 0, kOnce, 0, 0}, {4, 0, 0, kOnce, 0, 0}};
     const struct {
         DWORD cull;
         bool drawsClockwise, drawsCounter;
@@ -678,16 +669,16 @@ TEST(Device, DrawingNeedsASceneAVertexStreamOfTheProgramsFormatAndEnoughVertices
     IDirect3DDevice8 dev(4, 4);
     FlatState(dev);
     IDirect3DVertexBuffer8* vb = nullptr;
-    ASSERT_EQ(dev.CreateVertexBuffer(4 * sizeof(Vertex), 0, kFvf, D3DPOOL_DEFAULT, &vb), S_OK);
+    ASSERT_EQ(dev.CreateVertexBuffer(4 * sizeof(TexturedVertex), 0, TEXTURED_VERTEX_FORMAT, D3DPOOL_DEFAULT, &vb), S_OK);
     BYTE* bytes = nullptr;
     vb->Lock(0, 0, &bytes, 0);
-    const std::vector<Vertex> quad = Quad(0, 0, 4, 4);
-    std::memcpy(bytes, quad.data(), 4 * sizeof(Vertex));
+    const std::vector<TexturedVertex> quad = Quad(0, 0, 4, 4);
+    std::memcpy(bytes, quad.data(), 4 * sizeof(TexturedVertex));
     vb->Unlock();
 
     EXPECT_EQ(dev.DrawPrimitive(D3DPT_TRIANGLESTRIP, 0, 2), D3DERR_INVALIDCALL) << "no stream";
-    dev.SetStreamSource(0, vb, sizeof(Vertex));
-    dev.SetVertexShader(kFvf);
+    dev.SetStreamSource(0, vb, sizeof(TexturedVertex));
+    dev.SetVertexShader(TEXTURED_VERTEX_FORMAT);
     EXPECT_EQ(dev.DrawPrimitive(D3DPT_TRIANGLESTRIP, 0, 2), D3DERR_INVALIDCALL) << "outside a scene";
     ASSERT_EQ(dev.BeginScene(), S_OK);
     EXPECT_EQ(dev.BeginScene(), D3DERR_INVALIDCALL);
@@ -695,7 +686,7 @@ TEST(Device, DrawingNeedsASceneAVertexStreamOfTheProgramsFormatAndEnoughVertices
     EXPECT_EQ(dev.DrawPrimitive(D3DPT_TRIANGLELIST, 2, 1), D3DERR_INVALIDCALL) << "past the end";
     dev.SetVertexShader(D3DFVF_XYZ);
     EXPECT_EQ(dev.DrawPrimitive(D3DPT_TRIANGLESTRIP, 0, 2), D3DERR_INVALIDCALL) << "other format";
-    dev.SetVertexShader(kFvf);
+    dev.SetVertexShader(TEXTURED_VERTEX_FORMAT);
     vb->Lock(0, 0, &bytes, 0);
     EXPECT_EQ(dev.DrawPrimitive(D3DPT_TRIANGLESTRIP, 0, 2), D3DERR_INVALIDCALL) << "locked";
     vb->Unlock();
@@ -753,11 +744,11 @@ TEST(Device, VertexBufferLocksRoundTrip)
 {
     IDirect3DDevice8 dev(4, 4);
     IDirect3DVertexBuffer8* vb = nullptr;
-    ASSERT_EQ(dev.CreateVertexBuffer(96, D3DUSAGE_DYNAMIC | D3DUSAGE_WRITEONLY, kFvf, D3DPOOL_DEFAULT, &vb), S_OK);
+    ASSERT_EQ(dev.CreateVertexBuffer(96, D3DUSAGE_DYNAMIC | D3DUSAGE_WRITEONLY, TEXTURED_VERTEX_FORMAT, D3DPOOL_DEFAULT, &vb), S_OK);
     D3DVERTEXBUFFER_DESC desc{};
     vb->GetDesc(&desc);
     EXPECT_EQ(desc.Size, 96u);
-    EXPECT_EQ(desc.FVF, kFvf);
+    EXPECT_EQ(desc.FVF, TEXTURED_VERTEX_FORMAT);
     EXPECT_EQ(desc.Usage, D3DUSAGE_DYNAMIC | D3DUSAGE_WRITEONLY);
     BYTE* bytes = nullptr;
     ASSERT_EQ(vb->Lock(0, 0, &bytes, D3DLOCK_DISCARD), S_OK);
@@ -785,7 +776,7 @@ TEST(Device, ManagedTexturesSurviveReset)
     *static_cast<DWORD*>(locked.pBits) = 0xFF445566;
     volatileTexture->UnlockRect(0);
     IDirect3DVertexBuffer8* vb = nullptr;
-    dev.CreateVertexBuffer(24, 0, kFvf, D3DPOOL_DEFAULT, &vb);
+    dev.CreateVertexBuffer(24, 0, TEXTURED_VERTEX_FORMAT, D3DPOOL_DEFAULT, &vb);
     BYTE* bytes = nullptr;
     vb->Lock(0, 0, &bytes, 0);
     bytes[0] = 7;
@@ -829,8 +820,8 @@ TEST(Device, BindingsHoldReferences)
     texture->Release();
 
     IDirect3DVertexBuffer8* vb = nullptr;
-    dev->CreateVertexBuffer(24, 0, kFvf, D3DPOOL_DEFAULT, &vb);
-    dev->SetStreamSource(0, vb, sizeof(Vertex));
+    dev->CreateVertexBuffer(24, 0, TEXTURED_VERTEX_FORMAT, D3DPOOL_DEFAULT, &vb);
+    dev->SetStreamSource(0, vb, sizeof(TexturedVertex));
     EXPECT_EQ(vb->AddRef(), 3u);
     vb->Release();
 
@@ -873,7 +864,7 @@ TEST(Device, SpansInsideTheTextureSampleAsWrappedOnes)
             dev.SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_SELECTARG1);
             const float shift = moved ? 1.0f : 0.0f;
             const float u[4] = {c.u0, c.u1, c.u0, c.u1}, v[4] = {c.v0, c.v0 + c.skew, c.v1, c.v1 + c.skew};
-            std::vector<Vertex> strip;
+            std::vector<TexturedVertex> strip;
             for (int i = 0; i < 4; ++i)
                 strip.push_back({c.x[i], c.y[i], 0, 0xFFFFFFFF, u[i] + shift, v[i] + shift});
             Draw(dev, strip, D3DPT_TRIANGLESTRIP);

@@ -1,4 +1,4 @@
-#include "app/Main.h"
+#include "app/Device.h"
 #include "engine/graphics/Draw2D.h"
 #include "engine/graphics/MatrixOps.h"
 #include "engine/graphics/RenderStateCache.h"

@@ -2,7 +2,7 @@
 #include "engine/services/Keyboard.h"
 #include "engine/services/Mouse.h"
 #include "platform/InputFeed.h"
-#include "platform/SdlInput.h"
+#include "platform/sdl/SdlInput.h"
 #include "platform/Win32Input.h"
 #include "platform/dinput8.h"
 
@@ -14,11 +14,6 @@
 
 namespace {
 
-constexpr int ESC = 1;
-constexpr int SPACE = 57;
-constexpr int LEFT_CTRL = 29;
-constexpr int PAGE_UP = 201;
-constexpr int PAGE_DOWN = 209;
 constexpr int LEFT_BUTTON = 0;
 constexpr int RIGHT_BUTTON = 1;
 
@@ -69,10 +64,10 @@ const std::vector<Reading> READ = {
 
 TEST_F(InputDevicesTest, KeyHeldOverSeveralUpdatesIsPressedOnlyInTheFirst)
 {
-    for (int key : {ESC, SPACE, LEFT_CTRL, PAGE_UP, PAGE_DOWN}) {
+    for (int key : {DIK_ESCAPE, DIK_SPACE, DIK_LCONTROL, DIK_PRIOR, DIK_NEXT}) {
         CKeyboard keyboard;
         ExpectHoldPattern(keyboard, key, [key](bool down) { feed().keys[key] = down; }, HELD, READ);
-        EXPECT_FALSE(keyboard.IsDown(key == ESC ? SPACE : ESC)) << "another key";
+        EXPECT_FALSE(keyboard.IsDown(key == DIK_ESCAPE ? DIK_SPACE : DIK_ESCAPE)) << "another key";
         feed().keys[key] = 0;
     }
 }
@@ -90,18 +85,18 @@ TEST_F(InputDevicesTest, ReleaseAndPressBetweenTwoUpdatesIsNotSeen)
 {
     CKeyboard keyboard;
     CMouse mouse;
-    feed().keys[SPACE] = 1;
+    feed().keys[DIK_SPACE] = 1;
     feed().buttons[RIGHT_BUTTON] = 1;
     keyboard.Update();
     mouse.Update();
-    feed().keys[SPACE] = 0;
+    feed().keys[DIK_SPACE] = 0;
     feed().buttons[RIGHT_BUTTON] = 0;
-    feed().keys[SPACE] = 1;
+    feed().keys[DIK_SPACE] = 1;
     feed().buttons[RIGHT_BUTTON] = 1;
     keyboard.Update();
     mouse.Update();
-    EXPECT_TRUE(keyboard.IsDown(SPACE));
-    EXPECT_FALSE(keyboard.WasPressed(SPACE));
+    EXPECT_TRUE(keyboard.IsDown(DIK_SPACE));
+    EXPECT_FALSE(keyboard.WasPressed(DIK_SPACE));
     EXPECT_TRUE(mouse.IsDown(RIGHT_BUTTON));
     EXPECT_FALSE(mouse.WasPressed(RIGHT_BUTTON));
 }
@@ -250,10 +245,10 @@ TEST_F(InputDevicesTest, WithoutFocusEverythingReadsUpAndActivationReadsHeldInpu
     CMouse& mouse = *set.GetMouse();
     CKeyboard& keyboard = *set.GetKeyboard();
     mouse.SetClipRect(nullptr);
-    feed().keys[LEFT_CTRL] = 1;
+    feed().keys[DIK_LCONTROL] = 1;
     feed().buttons[RIGHT_BUTTON] = 1;
     set.UpdateAll();
-    ASSERT_TRUE(keyboard.WasPressed(LEFT_CTRL));
+    ASSERT_TRUE(keyboard.WasPressed(DIK_LCONTROL));
     ASSERT_TRUE(mouse.WasPressed(RIGHT_BUTTON));
 
     feed().focused = false;
@@ -263,7 +258,7 @@ TEST_F(InputDevicesTest, WithoutFocusEverythingReadsUpAndActivationReadsHeldInpu
         feed().wheel = WHEEL_DELTA;
         MoveCursor(320, 0);
         set.UpdateAll();
-        EXPECT_FALSE(keyboard.IsDown(LEFT_CTRL));
+        EXPECT_FALSE(keyboard.IsDown(DIK_LCONTROL));
         EXPECT_FALSE(mouse.IsDown(RIGHT_BUTTON));
         EXPECT_EQ(mouse.GetDeltaX(), 0);
         EXPECT_EQ(mouse.GetDeltaZ(), 0);
@@ -274,27 +269,27 @@ TEST_F(InputDevicesTest, WithoutFocusEverythingReadsUpAndActivationReadsHeldInpu
     feed().focused = true;
     set.AcquireAll();
     set.UpdateAll();
-    EXPECT_TRUE(keyboard.WasPressed(LEFT_CTRL));
+    EXPECT_TRUE(keyboard.WasPressed(DIK_LCONTROL));
     EXPECT_TRUE(mouse.WasPressed(RIGHT_BUTTON));
     EXPECT_EQ(mouse.GetDeltaX(), 0) << "movement made without the focus is dropped";
     EXPECT_EQ(mouse.GetDeltaZ(), 0);
     set.UpdateAll();
-    EXPECT_TRUE(keyboard.IsDown(LEFT_CTRL));
-    EXPECT_FALSE(keyboard.WasPressed(LEFT_CTRL));
+    EXPECT_TRUE(keyboard.IsDown(DIK_LCONTROL));
+    EXPECT_FALSE(keyboard.WasPressed(DIK_LCONTROL));
 }
 
 TEST_F(InputDevicesTest, AFailedReadAcquiresAgainForTheNextUpdate)
 {
     CKeyboard keyboard;
-    feed().keys[ESC] = 1;
+    feed().keys[DIK_ESCAPE] = 1;
     feed().focused = false;
     keyboard.Update();
-    EXPECT_FALSE(keyboard.IsDown(ESC));
+    EXPECT_FALSE(keyboard.IsDown(DIK_ESCAPE));
     feed().focused = true; // focus back, but no activation seen yet
     keyboard.Update();
-    EXPECT_FALSE(keyboard.IsDown(ESC)) << "this update's read still fails";
+    EXPECT_FALSE(keyboard.IsDown(DIK_ESCAPE)) << "this update's read still fails";
     keyboard.Update();
-    EXPECT_TRUE(keyboard.WasPressed(ESC));
+    EXPECT_TRUE(keyboard.WasPressed(DIK_ESCAPE));
 }
 
 TEST_F(InputDevicesTest, DevicesCreatedWithoutFocusAreAcquiredOnActivation)
@@ -302,10 +297,10 @@ TEST_F(InputDevicesTest, DevicesCreatedWithoutFocusAreAcquiredOnActivation)
     feed().focused = false;
     CInputDeviceSet set;
     feed().focused = true;
-    feed().keys[SPACE] = 1;
+    feed().keys[DIK_SPACE] = 1;
     set.AcquireAll();
     set.UpdateAll();
-    EXPECT_TRUE(set.GetKeyboard()->WasPressed(SPACE));
+    EXPECT_TRUE(set.GetKeyboard()->WasPressed(DIK_SPACE));
 }
 
 TEST_F(InputDevicesTest, TheSetIsRegisteredWhileItExists)
@@ -317,10 +312,10 @@ TEST_F(InputDevicesTest, TheSetIsRegisteredWhileItExists)
         ASSERT_NE(set.GetMouse(), nullptr);
         ASSERT_NE(set.GetKeyboard(), nullptr);
         feed().buttons[LEFT_BUTTON] = 1;
-        feed().keys[PAGE_DOWN] = 1;
+        feed().keys[DIK_NEXT] = 1;
         set.UpdateAll();
         EXPECT_TRUE(set.GetMouse()->IsDown(LEFT_BUTTON));
-        EXPECT_TRUE(set.GetKeyboard()->IsDown(PAGE_DOWN));
+        EXPECT_TRUE(set.GetKeyboard()->IsDown(DIK_NEXT));
     }
     EXPECT_EQ(currentInputDeviceSet, nullptr);
 }
@@ -418,10 +413,10 @@ TEST_F(InputDevicesTest, StandInFollowsTheForegroundRules)
     EXPECT_EQ(device->Acquire(), DI_OK);
     EXPECT_EQ(device->Acquire(), DI_NOEFFECT);
     EXPECT_EQ(device->GetDeviceState(20, keys), DIERR_INVALIDPARAM);
-    feed().keys[PAGE_UP] = 1;
+    feed().keys[DIK_PRIOR] = 1;
     ASSERT_EQ(device->GetDeviceState(sizeof keys, keys), DI_OK);
-    EXPECT_EQ(keys[PAGE_UP], DI_PRESSED);
-    EXPECT_EQ(keys[PAGE_DOWN], 0);
+    EXPECT_EQ(keys[DIK_PRIOR], DI_PRESSED);
+    EXPECT_EQ(keys[DIK_NEXT], 0);
 
     feed().focused = false;
     EXPECT_EQ(device->GetDeviceState(sizeof keys, keys), DIERR_INPUTLOST);
@@ -437,18 +432,18 @@ TEST(SdlKeyCodeTest, ScancodesMapToTheInputApiKeyCodes)
         int scancode;
         int code;
     } cases[] = {
-        {41, 1},     // Esc
-        {44, 57},    // Space
-        {224, 29},   // left Ctrl
-        {75, 201},   // Page Up
-        {78, 209},   // Page Down
-        {4, 0x1E},   // A
-        {39, 0x0B},  // 0
-        {228, 0x9D}, // right Ctrl
-        {88, 0x9C},  // keypad Enter
-        {79, 0xCD},  // right arrow
-        {69, 0x58},  // F12
-        {0, 0},      // unknown
+        {41, DIK_ESCAPE},       // Esc
+        {44, DIK_SPACE},        // Space
+        {224, DIK_LCONTROL},    // left Ctrl
+        {75, DIK_PRIOR},        // Page Up
+        {78, DIK_NEXT},         // Page Down
+        {4, DIK_A},             // A
+        {39, DIK_0},            // 0
+        {228, DIK_RCONTROL},    // right Ctrl
+        {88, DIK_NUMPADENTER},  // keypad Enter
+        {79, DIK_RIGHT},        // right arrow
+        {69, DIK_F12},          // F12
+        {0, 0},                // unknown
         {-1, 0},
         {100000, 0},
     };

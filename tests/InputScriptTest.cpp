@@ -1,6 +1,7 @@
 #include "app/InputScript.h"
 #include "engine/services/Mouse.h"
 #include "platform/InputFeed.h"
+#include "platform/dinput8.h"
 #include "tests/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -139,14 +140,14 @@ TEST_F(InputScriptApplyTest, EventsApplyOnTheirTurnInFileOrder)
     InputScript script = Parsed("2 key 57 down\n2 button 1 down\n2 button 1 up\n4 key 57 up\n4 wheel 120\n"
                                 "4 wheel 240\n6 focus lost\n7 focus gained\n");
     ApplyInputScriptTurn(script, 1, feed);
-    EXPECT_EQ(feed.keys[57], 0);
+    EXPECT_EQ(feed.keys[DIK_SPACE], 0);
     ApplyInputScriptTurn(script, 2, feed);
-    EXPECT_EQ(feed.keys[57], 1);
+    EXPECT_EQ(feed.keys[DIK_SPACE], 1);
     EXPECT_EQ(feed.buttons[1], 0) << "down then up within one turn";
     ApplyInputScriptTurn(script, 3, feed);
-    EXPECT_EQ(feed.keys[57], 1);
+    EXPECT_EQ(feed.keys[DIK_SPACE], 1);
     ApplyInputScriptTurn(script, 4, feed);
-    EXPECT_EQ(feed.keys[57], 0);
+    EXPECT_EQ(feed.keys[DIK_SPACE], 0);
     EXPECT_EQ(feed.wheel, 360);
     ApplyInputScriptTurn(script, 6, feed);
     EXPECT_FALSE(feed.focused);
@@ -159,9 +160,9 @@ TEST_F(InputScriptApplyTest, EventsOfTurnsNotCalledAreAppliedWithTheNextTurn)
 {
     InputScript script = Parsed("2 key 1 down\n3 key 29 down\n9 key 57 down\n");
     ApplyInputScriptTurn(script, 5, feed);
-    EXPECT_EQ(feed.keys[1], 1);
-    EXPECT_EQ(feed.keys[29], 1);
-    EXPECT_EQ(feed.keys[57], 0);
+    EXPECT_EQ(feed.keys[DIK_ESCAPE], 1);
+    EXPECT_EQ(feed.keys[DIK_LCONTROL], 1);
+    EXPECT_EQ(feed.keys[DIK_SPACE], 0);
 }
 
 TEST_F(InputScriptApplyTest, MotionIsTheDifferenceOfTheCursorEventsSinceTheLastUpdate)

@@ -7,7 +7,7 @@
 
 #include <memory>
 
-#include "app/Main.h"
+#include "app/Device.h"
 #include "engine/graphics/BitmapManager.h"
 #include "engine/graphics/RenderStateCache.h"
 #include "engine/graphics/Texture.h"

@@ -1,5 +1,5 @@
 #include "engine/graphics/Sprite.h"
-#include "app/Main.h"
+#include "app/Device.h"
 #include "engine/graphics/BitmapManager.h"
 #include "engine/graphics/Draw2D.h"
 #include "engine/graphics/RenderStateCache.h"
@@ -51,9 +51,9 @@ protected:
 
     DWORD BackPixel(UINT x, UINT y) const { return device->BackBufferPixels()[y * device->BackBufferWidth() + x]; }
 
-    const SpriteVertex* Vertices(const CSprite& sprite) const
+    const TexturedVertex* Vertices(const CSprite& sprite) const
     {
-        return reinterpret_cast<const SpriteVertex*>(sprite.vertexBuffer->Data());
+        return reinterpret_cast<const TexturedVertex*>(sprite.vertexBuffer->Data());
     }
 
     TempFolder dir;
@@ -149,7 +149,7 @@ TEST_F(SpriteTest, DrawWritesTheRectangleInVertexOrder)
     sprite.scaleY = 2.0f;
     sprite.colour[3] = 0x80102030;
     DrawOnce(sprite, 0);
-    const SpriteVertex* v = Vertices(sprite);
+    const TexturedVertex* v = Vertices(sprite);
     // The pivot, scaled, puts the centre 0.2 to the left of the position.
     const float centre = 0.3f - 0.1f * 2.0f;
     const float expected[4][2] = {{centre + 0.1f, -0.1f + 0.05f},

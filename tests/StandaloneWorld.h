@@ -4,7 +4,7 @@
 // devices, and the generator at its start.
 #pragma once
 
-#include "app/Main.h"
+#include "app/Device.h"
 #include "engine/graphics/RenderStateCache.h"
 #include "engine/services/InputDeviceSet.h"
 #include "engine/services/Random.h"

@@ -1,5 +1,5 @@
 #include "engine/services/TextPrinter.h"
-#include "app/Main.h"
+#include "app/Device.h"
 #include "engine/graphics/BitmapManager.h"
 #include "engine/graphics/Draw2D.h"
 #include "engine/graphics/MatrixOps.h"
@@ -61,9 +61,9 @@ protected:
         return fonts->Get(name.c_str());
     }
 
-    const TextVertex* Vertices() const
+    const TexturedVertex* Vertices() const
     {
-        return reinterpret_cast<const TextVertex*>(SharedTextVertexBuffer()->bufferA->Data());
+        return reinterpret_cast<const TexturedVertex*>(SharedTextVertexBuffer()->bufferA->Data());
     }
     UINT DrawnTriangles() const { return SharedTextVertexBuffer()->trianglesToDraw; }
 
@@ -89,14 +89,14 @@ protected:
     CBitmapFont* big = nullptr;
 };
 
-void ExpectVertex(const TextVertex& v, float x, float y, float u, float tv, D3DCOLOR colour)
+void ExpectVertex(const TexturedVertex& v, float x, float y, float u, float tv, D3DCOLOR colour)
 {
     EXPECT_EQ(v.x, x);
     EXPECT_EQ(v.y, y);
     EXPECT_EQ(v.z, 0.5f);
     EXPECT_EQ(v.u, u);
     EXPECT_EQ(v.v, tv);
-    EXPECT_EQ(v.colour, colour);
+    EXPECT_EQ(v.diffuse, colour);
 }
 
 TEST_F(TextPrinterTest, TwoGlyphsGiveTwoQuadsSideBySideBelowThePen)
@@ -110,7 +110,7 @@ TEST_F(TextPrinterTest, TwoGlyphsGiveTwoQuadsSideBySideBelowThePen)
     const float a = Advance('A');
     const float r = a + Advance('B');
     const float b = -font->lineHeight;
-    const TextVertex* v = Vertices();
+    const TexturedVertex* v = Vertices();
     // A: texels 0 … 9 across, 0 … 11 down, of the 32 × 16 page.
     ExpectVertex(v[0], 0.0f, 0.0f, 0.0f, 0.0f, 0xFF102030);
     ExpectVertex(v[1], a, 0.0f, 9.0f / 32.0f, 0.0f, 0xFF102030);
@@ -279,8 +279,8 @@ TEST_F(TextPrinterTest, MeasureTextGivesTheWidestLine)
 class DoubleTextBuffer final : public CDynamicVertexBuffer {
 public:
     DoubleTextBuffer() : CDynamicVertexBuffer(true) {}
-    UINT VertexSize() const override { return sizeof(TextVertex); }
-    DWORD VertexFormat() const override { return TEXT_VERTEX_FORMAT; }
+    UINT VertexSize() const override { return sizeof(TexturedVertex); }
+    DWORD VertexFormat() const override { return TEXTURED_VERTEX_FORMAT; }
 };
 
 TEST(DynamicVertexBufferTest, LocksWithinCapacityOnceAtATime)

@@ -1,5 +1,5 @@
 #include "engine/graphics/Texture.h"
-#include "app/Main.h"
+#include "app/Device.h"
 #include "platform/FileIO.h"
 #include "tests/TargaFixture.h"
 #include "tests/TempFolder.h"

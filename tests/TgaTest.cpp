@@ -1,6 +1,6 @@
 // Targa decoding through the utility library: a table of tiny files, each
 // decoding to known pixels or refused with no texture.
-#include "platform/TgaCheck.h"
+#include "platform/portable/TgaCheck.h"
 #include "platform/d3dx8.h"
 #include "tests/TargaFixture.h"
 #include "tests/TempFolder.h"

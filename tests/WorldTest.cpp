@@ -1,4 +1,5 @@
 #include "creature/Goals.h"
+#include "platform/dinput8.h"
 #include "tests/StandaloneWorld.h"
 
 #include <gtest/gtest.h>
@@ -9,13 +10,6 @@
 
 namespace {
 
-constexpr int ESC = 1;
-constexpr int SPACE = 57;
-constexpr int LEFT_CTRL = 29;
-constexpr int PAGE_UP = 201;
-constexpr int PAGE_DOWN = 209;
-constexpr int F1 = 0x3B;
-constexpr int HOME = 0xC7;
 // The cursor is normalised over width + 1 and height + 1 client pixels.
 constexpr float CURSOR_TOLERANCE = 1.5e-3f;
 
@@ -251,7 +245,7 @@ TEST_F(WorldTest, TheTwentiethGenerationEndsTheCycleWithoutBreeding)
 TEST_F(WorldTest, EscDuringTheUnattendedPhaseStartsPlayAtTheCornerGoal)
 {
     Turn();
-    Turn([](InputFeed& f) { f.keys[ESC] = 1; });
+    Turn([](InputFeed& f) { f.keys[DIK_ESCAPE] = 1; });
     EXPECT_TRUE(world->playMode);
     EXPECT_EQ(world->frameCounter, 2u);
     ASSERT_EQ(GoalList.size(), 1u);
@@ -261,7 +255,7 @@ TEST_F(WorldTest, EscDuringTheUnattendedPhaseStartsPlayAtTheCornerGoal)
     for (const CCreature& c : world->creatures)
         EXPECT_EQ(c.transform._41, 0.0f);
     const std::uint32_t frames = world->frameCounter;
-    Turn([](InputFeed& f) { f.keys[ESC] = 0; });
+    Turn([](InputFeed& f) { f.keys[DIK_ESCAPE] = 0; });
     EXPECT_EQ(world->frameCounter, frames); // the cycle never runs again
     EXPECT_EQ(StepClock, 1.0f);
 }
@@ -269,24 +263,24 @@ TEST_F(WorldTest, EscDuringTheUnattendedPhaseStartsPlayAtTheCornerGoal)
 TEST_F(WorldTest, TheFirstDrawnStepIsTheSixtiethAndPageUpActsOnlyOnDrawnSteps)
 {
     for (int i = 1; i <= 60; ++i) {
-        Turn([](InputFeed& f) { f.keys[PAGE_UP] = 1; });
+        Turn([](InputFeed& f) { f.keys[DIK_PRIOR] = 1; });
         EXPECT_EQ(world->drawFlag, i == 60) << i;
     }
     EXPECT_EQ(world->renderFrequency, 61u);
     for (int i = 61; i <= 130; ++i) {
-        Turn([](InputFeed& f) { f.keys[PAGE_UP] = 0; });
+        Turn([](InputFeed& f) { f.keys[DIK_PRIOR] = 0; });
         EXPECT_EQ(world->drawFlag, i == 61 || i == 122) << i;
     }
     EXPECT_EQ(world->renderFrequency, 61u);
 
     world->renderFrequency = 1;
-    Turn([](InputFeed& f) { f.keys[PAGE_DOWN] = 1; });
+    Turn([](InputFeed& f) { f.keys[DIK_NEXT] = 1; });
     EXPECT_EQ(world->renderFrequency, 1u);
     world->renderFrequency = 300;
     world->frameCounter = 299;
     Turn([](InputFeed& f) {
-        f.keys[PAGE_UP] = 1;
-        f.keys[PAGE_DOWN] = 0;
+        f.keys[DIK_PRIOR] = 1;
+        f.keys[DIK_NEXT] = 0;
     });
     EXPECT_EQ(world->renderFrequency, 300u);
 }
@@ -294,13 +288,13 @@ TEST_F(WorldTest, TheFirstDrawnStepIsTheSixtiethAndPageUpActsOnlyOnDrawnSteps)
 TEST_F(WorldTest, SpacePausesTheCycleAndTheFrameCounterStands)
 {
     Turn();
-    Turn([](InputFeed& f) { f.keys[SPACE] = 1; });
+    Turn([](InputFeed& f) { f.keys[DIK_SPACE] = 1; });
     EXPECT_TRUE(world->paused);
     const std::uint32_t frames = world->frameCounter;
     Turn();
-    Turn([](InputFeed& f) { f.keys[SPACE] = 0; });
+    Turn([](InputFeed& f) { f.keys[DIK_SPACE] = 0; });
     EXPECT_EQ(world->frameCounter, frames);
-    Turn([](InputFeed& f) { f.keys[SPACE] = 1; });
+    Turn([](InputFeed& f) { f.keys[DIK_SPACE] = 1; });
     EXPECT_FALSE(world->paused);
 }
 
@@ -329,7 +323,7 @@ TEST_F(WorldTest, WithLeftControlHeldTheCameraStays)
 {
     Turn([](InputFeed& f) {
         Cursor(f, 400, 300);
-        f.keys[LEFT_CTRL] = 1;
+        f.keys[DIK_LCONTROL] = 1;
     });
     Turn([](InputFeed& f) { f.buttons[0] = 1; });
     Turn([](InputFeed& f) {
@@ -360,9 +354,9 @@ TEST_F(WorldTest, PickingFindsTheFirstCreatureWithinAQuarterOfItsSize)
 
 TEST_F(WorldTest, ARightDragCarriesTheCreatureAndLetsGo)
 {
-    Turn([](InputFeed& f) { f.keys[ESC] = 1; }); // play, everyone at the origin
+    Turn([](InputFeed& f) { f.keys[DIK_ESCAPE] = 1; }); // play, everyone at the origin
     Turn([](InputFeed& f) {
-        f.keys[ESC] = 0;
+        f.keys[DIK_ESCAPE] = 0;
         Cursor(f, 400, 300);
     });
     Turn();
@@ -381,17 +375,17 @@ TEST_F(WorldTest, ControlClickSetsAGoalOnlyDuringPlay)
 {
     Turn([](InputFeed& f) {
         Cursor(f, 600, 150);
-        f.keys[LEFT_CTRL] = 1;
+        f.keys[DIK_LCONTROL] = 1;
     });
     Turn([](InputFeed& f) { f.buttons[0] = 1; });
     EXPECT_NE(GoalList[0].x, 0.25f);
     Turn([](InputFeed& f) {
         f.buttons[0] = 0;
-        f.keys[ESC] = 1;
+        f.keys[DIK_ESCAPE] = 1;
     });
     ASSERT_TRUE(world->playMode);
     Turn([](InputFeed& f) {
-        f.keys[ESC] = 0;
+        f.keys[DIK_ESCAPE] = 0;
         f.buttons[0] = 1;
     });
     ASSERT_EQ(GoalList.size(), 1u);
@@ -404,7 +398,7 @@ TEST_F(WorldTest, HomeBringsTheCameraBackToZoomOneWithoutPan)
 {
     world->zoom = 0.01f;
     world->pan = D3DXVECTOR3{{3.0f, -2.0f, 0.0f}};
-    Turn([](InputFeed& f) { f.keys[HOME] = 1; });
+    Turn([](InputFeed& f) { f.keys[DIK_HOME] = 1; });
     EXPECT_EQ(world->zoom, 1.0f);
     EXPECT_EQ(world->pan.x, 0.0f);
     EXPECT_EQ(world->pan.y, 0.0f);
@@ -416,12 +410,12 @@ TEST_F(WorldTest, HomeBringsTheCameraBackToZoomOneWithoutPan)
 TEST_F(WorldTest, F1ShowsAndHidesTheOverlayAndChangesNothingElse)
 {
     EXPECT_FALSE(world->overlayShown);
-    Turn([](InputFeed& f) { f.keys[F1] = 1; });
+    Turn([](InputFeed& f) { f.keys[DIK_F1] = 1; });
     EXPECT_TRUE(world->overlayShown);
     Turn();
     EXPECT_TRUE(world->overlayShown);
-    Turn([](InputFeed& f) { f.keys[F1] = 0; });
-    Turn([](InputFeed& f) { f.keys[F1] = 1; });
+    Turn([](InputFeed& f) { f.keys[DIK_F1] = 0; });
+    Turn([](InputFeed& f) { f.keys[DIK_F1] = 1; });
     EXPECT_FALSE(world->overlayShown);
     EXPECT_EQ(world->frameCounter, 4u);
     EXPECT_EQ(world->paused, false);
@@ -430,13 +424,13 @@ TEST_F(WorldTest, F1ShowsAndHidesTheOverlayAndChangesNothingElse)
 
 TEST_F(WorldTest, PlayCountsArrivalsSinceTheLastGoal)
 {
-    Turn([](InputFeed& f) { f.keys[ESC] = 1; });
+    Turn([](InputFeed& f) { f.keys[DIK_ESCAPE] = 1; });
     ASSERT_TRUE(world->playMode);
     // Creature 0 rests on the goal: it eats and, the goal being the only one, finishes.
     CCreature& c = world->creatures[0];
     c.transform._41 = GoalList[0].x;
     c.transform._42 = GoalList[0].y;
-    Turn([](InputFeed& f) { f.keys[ESC] = 0; });
+    Turn([](InputFeed& f) { f.keys[DIK_ESCAPE] = 0; });
     ASSERT_TRUE(c.finished);
     EXPECT_EQ(world->statistics.play.finished, 1u);
     EXPECT_EQ(world->statistics.play.bestFinishTime, c.finishTime);

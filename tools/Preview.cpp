@@ -4,7 +4,7 @@
 // Rows: living creatures with 1 … 16 fins (some flapping); several sizes;
 // dead creatures and a held one; the hall's tiles with finished creatures;
 // a goal with its label; head-up text at both scales.
-#include "app/Main.h"
+#include "app/Device.h"
 #include "creature/Creature.h"
 #include "creature/CreatureDraw.h"
 #include "creature/Member.h"
@@ -16,7 +16,7 @@
 #include "engine/graphics/Texture.h"
 #include "engine/services/FontManager.h"
 #include "engine/services/TextPrinter.h"
-#include "platform/Screenshot.h"
+#include "platform/portable/Screenshot.h"
 
 #include <cstdio>
 #include <filesystem>

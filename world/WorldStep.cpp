@@ -2,7 +2,7 @@
 // simulation (the generation cycle while unattended, physics during play).
 #include "world/World.h"
 
-#include "app/Main.h"
+#include "app/Device.h"
 #include "engine/graphics/Draw2D.h"
 #include "engine/graphics/MatrixOps.h"
 #include "engine/services/InputDeviceSet.h"
@@ -12,14 +12,7 @@
 
 namespace {
 
-// Input-API key codes and mouse buttons the world reads.
-constexpr int KEY_ESCAPE = 1;
-constexpr int KEY_SPACE = 57;
-constexpr int KEY_LEFT_CONTROL = 29;
-constexpr int KEY_PAGE_UP = 201;
-constexpr int KEY_PAGE_DOWN = 209;
-constexpr int KEY_F1 = 0x3B;
-constexpr int KEY_HOME = 0xC7;
+// Mouse buttons the world reads (keys by their DIK_ codes).
 constexpr int BUTTON_LEFT = 0;
 constexpr int BUTTON_RIGHT = 1;
 
@@ -87,13 +80,13 @@ void CWorld::Step()
     CKeyboard* keyboard = Keyboard();
     if (mouse)
         mouse->SetClipRect(GetMainWindow());
-    const bool esc = keyboard && keyboard->WasPressed(KEY_ESCAPE);
-    if (keyboard && keyboard->WasPressed(KEY_SPACE))
+    const bool esc = keyboard && keyboard->WasPressed(DIK_ESCAPE);
+    if (keyboard && keyboard->WasPressed(DIK_SPACE))
         paused = !paused;
     if (activeScenery)
         activeScenery->BeginStep();
 
-    const bool control = keyboard && keyboard->IsDown(KEY_LEFT_CONTROL);
+    const bool control = keyboard && keyboard->IsDown(DIK_LCONTROL);
     if (!control && mouse) {
         if (mouse->IsDown(BUTTON_LEFT)) {
             pan.x = pan.x - mouse->cursorDeltaX;
@@ -111,11 +104,11 @@ void CWorld::Step()
         pan.z = pan.z * f;
     }
     // Home brings back a tank zoomed to a speck or panned out of sight.
-    if (keyboard && keyboard->WasPressed(KEY_HOME)) {
+    if (keyboard && keyboard->WasPressed(DIK_HOME)) {
         zoom = 1.0f;
         pan = {};
     }
-    if (keyboard && keyboard->WasPressed(KEY_F1))
+    if (keyboard && keyboard->WasPressed(DIK_F1))
         overlayShown = !overlayShown;
 
     if (!paused && drawFlag && scenery)
@@ -164,9 +157,9 @@ void CWorld::Step()
             going = StepGeneration();
         drawFlag = frameCounter % renderFrequency == 0;
         if (drawFlag) {
-            if (keyboard && keyboard->IsDown(KEY_PAGE_UP))
+            if (keyboard && keyboard->IsDown(DIK_PRIOR))
                 renderFrequency += 1;
-            if (keyboard && keyboard->IsDown(KEY_PAGE_DOWN))
+            if (keyboard && keyboard->IsDown(DIK_NEXT))
                 renderFrequency -= 1;
             if (renderFrequency > MAX_RENDER_FREQUENCY)
                 renderFrequency = MAX_RENDER_FREQUENCY;

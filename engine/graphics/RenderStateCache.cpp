@@ -1,6 +1,6 @@
 #include "engine/graphics/RenderStateCache.h"
 
-#include "app/Main.h"
+#include "app/Device.h"
 
 #include <cstring>
 

@@ -1,6 +1,6 @@
 #include "engine/graphics/Sprite.h"
 
-#include "app/Main.h"
+#include "app/Device.h"
 #include "engine/graphics/BitmapManager.h"
 #include "engine/graphics/RenderStateCache.h"
 #include "engine/graphics/Texture.h"
@@ -70,7 +70,7 @@ void CSprite::CreateVertexBuffer(UINT vertices)
     IDirect3DDevice8* device = GetD3DDevice();
     if (device == nullptr)
         return;
-    if (FAILED(device->CreateVertexBuffer(vertices * sizeof(SpriteVertex), 0, SPRITE_VERTEX_FORMAT, D3DPOOL_DEFAULT,
+    if (FAILED(device->CreateVertexBuffer(vertices * sizeof(TexturedVertex), 0, TEXTURED_VERTEX_FORMAT, D3DPOOL_DEFAULT,
                                           &vertexBuffer)))
         vertexBuffer = nullptr;
 }
@@ -101,13 +101,13 @@ void CSprite::Draw()
     const DWORD savedDestBlend = renderStateCache[D3DRS_DESTBLEND];
     ApplyBlendMode(blendMode);
 
-    device->SetStreamSource(0, vertexBuffer, sizeof(SpriteVertex));
-    device->SetVertexShader(SPRITE_VERTEX_FORMAT);
+    device->SetStreamSource(0, vertexBuffer, sizeof(TexturedVertex));
+    device->SetVertexShader(TEXTURED_VERTEX_FORMAT);
     BindTextureCached(0, texture->d3dTexture);
 
     BYTE* data = nullptr;
     if (SUCCEEDED(vertexBuffer->Lock(0, 0, &data, D3DLOCK_DISCARD)) && data != nullptr) {
-        SpriteVertex* vertices = reinterpret_cast<SpriteVertex*>(data);
+        TexturedVertex* vertices = reinterpret_cast<TexturedVertex*>(data);
         for (int i = 0; i < SPRITE_CORNERS; ++i)
             vertices[i].diffuse = colour[i];
 

@@ -14,16 +14,8 @@ constexpr int BLEND_ALPHA = 1;
 constexpr int BLEND_ADDITIVE = 2;
 
 constexpr int SPRITE_CORNERS = 4;
-constexpr DWORD SPRITE_VERTEX_FORMAT = D3DFVF_XYZ | D3DFVF_DIFFUSE | D3DFVF_TEX1;
 constexpr float SPRITE_DEPTH = 0.5f;
 constexpr D3DCOLOR SPRITE_OPAQUE_WHITE = 0xFFFFFFFFu;
-
-struct SpriteVertex {
-    float x, y, z;
-    D3DCOLOR diffuse;
-    float u, v;
-};
-static_assert(sizeof(SpriteVertex) == 24, "the vertex format is 24 bytes");
 
 struct SpriteTexCoord {
     float u, v;

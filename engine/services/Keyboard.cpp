@@ -1,6 +1,6 @@
 #include "engine/services/Keyboard.h"
 
-#include "app/Main.h"
+#include "app/Device.h"
 #include "platform/Win32Input.h"
 
 IDirectInput8* CKeyboard::directInput = nullptr;

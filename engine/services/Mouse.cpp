@@ -1,6 +1,6 @@
 #include "engine/services/Mouse.h"
 
-#include "app/Main.h"
+#include "app/Device.h"
 #include "platform/Win32Input.h"
 
 #include <cstdint>

@@ -6,9 +6,8 @@
 // and every glyph quad hangs one lineHeight below the pen.
 #pragma once
 
+#include "engine/graphics/DynamicVertexBuffer.h"
 #include "platform/d3d8.h"
-
-#include <cstdint>
 
 class CBitmapFont;
 
@@ -21,59 +20,12 @@ constexpr int TEXT_VERTICES_PER_GLYPH = 6;
 constexpr int TEXT_BUFFER_TRIANGLES = TEXT_MAX_CHARACTERS * TEXT_TRIANGLES_PER_GLYPH;
 constexpr float TEXT_DEPTH = 0.5f;
 constexpr int TEXT_TAB_SPACES = 4;
-constexpr DWORD TEXT_VERTEX_FORMAT = D3DFVF_XYZ | D3DFVF_DIFFUSE | D3DFVF_TEX1;
-
-struct TextVertex {
-    float x, y, z;
-    D3DCOLOR colour;
-    float u, v;
-};
-static_assert(sizeof(TextVertex) == 24, "the text vertex format is 24 bytes");
-
-// One or two (double-buffered, alternating per lock) dynamic vertex buffers
-// of a fixed capacity, refilled with a discard lock.
-class CDynamicVertexBuffer {
-public:
-    explicit CDynamicVertexBuffer(bool doubleBuffered);
-    virtual ~CDynamicVertexBuffer();
-    CDynamicVertexBuffer(const CDynamicVertexBuffer&) = delete;
-    CDynamicVertexBuffer& operator=(const CDynamicVertexBuffer&) = delete;
-
-    virtual UINT VertexSize() const = 0;
-    virtual DWORD VertexFormat() const = 0;
-
-    // A vertex capacity of 0 means three vertices per triangle. Creation
-    // failures leave the buffer missing, so later locks fail.
-    void CreateBuffers(UINT triangles, UINT vertices);
-    bool LockVertices(UINT vertexCount, void** data);
-    bool LockTriangles(UINT triangleCount, void** data);
-    // Clears the caller's pointer.
-    void UnlockVertices(void** data);
-    void BindStream();
-    // 0 draws the whole capacity.
-    void DrawTriangles(UINT triangleCount);
-    // 0 draws the count given to the last LockTriangles.
-    void UnlockAndDraw(void** data, UINT triangleCount);
-
-    IDirect3DVertexBuffer8* bufferA = nullptr;
-    IDirect3DVertexBuffer8* bufferB = nullptr; // only when double-buffered
-    std::uint8_t locked = 0;
-    std::uint8_t doubleBuffered;
-    std::uint8_t currentIndex = 0; // 0 selects bufferA, 1 bufferB
-    UINT triangleCapacity = 0;
-    UINT vertexCapacity = 0;
-    UINT byteLength = 0;
-    UINT trianglesToDraw = 0;
-
-private:
-    IDirect3DVertexBuffer8* CurrentBuffer() const { return currentIndex == 0 ? bufferA : bufferB; }
-};
 
 class CTextVertexBuffer final : public CDynamicVertexBuffer {
 public:
     CTextVertexBuffer() : CDynamicVertexBuffer(false) {}
-    UINT VertexSize() const override { return sizeof(TextVertex); }
-    DWORD VertexFormat() const override { return TEXT_VERTEX_FORMAT; }
+    UINT VertexSize() const override { return sizeof(TexturedVertex); }
+    DWORD VertexFormat() const override { return TEXTURED_VERTEX_FORMAT; }
 };
 
 // Placement of printed text in screen units: the upper 2 × 2 block is the

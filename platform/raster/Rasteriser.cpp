@@ -14,8 +14,8 @@
 // attributes interpolated affinely.
 //
 // Stages 5 to 7 are in RasterStages.cpp; colour arithmetic in PixelMath.h.
-#include "platform/Rasteriser.h"
-#include "platform/RasterStages.h"
+#include "platform/raster/Rasteriser.h"
+#include "platform/raster/RasterStages.h"
 
 #include <algorithm>
 #include <cmath>
@@ -98,7 +98,7 @@ BlendMode ToBlendMode(const RasterState& state)
 Pipeline Resolve(const RasterState& state)
 {
     Pipeline pipe{};
-    const RasterStage& st = state.stage;
+    const RasterTextureStage& st = state.stage;
     if (const IDirect3DTexture8* t = state.texture) {
         Sampler& s = pipe.sampler;
         s.texels = t->Texels();
@@ -131,7 +131,7 @@ Pipeline Resolve(const RasterState& state)
 // ---------------------------------------------------------------------------
 // 1. Transform and 2. viewport.
 
-bool TransformVertex(const D3DMATRIX& m, const RasterVertex& in, int width, int height, ScreenVertex& out)
+bool TransformVertex(const D3DMATRIX& m, const TexturedVertex& in, int width, int height, ScreenVertex& out)
 {
     const float x = in.x * m._11 + in.y * m._21 + in.z * m._31 + m._41;
     const float y = in.x * m._12 + in.y * m._22 + in.z * m._32 + m._42;
@@ -514,11 +514,11 @@ void RasterisePair(const RenderTarget& target, const Pipeline& pipe, const Scree
 
 } // namespace
 
-void DrawTriangles(const RenderTarget& target, const RasterState& state, const RasterVertex* vertices,
+void DrawTriangles(const RenderTarget& target, const RasterState& state, const TexturedVertex* vertices,
                    D3DPRIMITIVETYPE type, UINT primitives)
 {
     const Pipeline pipe = Resolve(state);
-    auto transform = [&](const RasterVertex& in, ScreenVertex& out) {
+    auto transform = [&](const TexturedVertex& in, ScreenVertex& out) {
         return TransformVertex(state.transform, in, target.width, target.height, out);
     };
     if (type == D3DPT_TRIANGLELIST) {
@@ -535,7 +535,7 @@ void DrawTriangles(const RenderTarget& target, const RasterState& state, const R
     // Strip triangles alternate their vertex order so all keep one winding:
     // each pair of them is (0, 1, 2) and (2, 1, 3) of its four vertices.
     for (UINT k = 0; k < primitives; k += 2) {
-        const RasterVertex* v = vertices + k;
+        const TexturedVertex* v = vertices + k;
         const bool pair = k + 1 < primitives;
         ScreenVertex s[4];
         bool visible[4];

@@ -1,4 +1,4 @@
-#include "platform/Screenshot.h"
+#include "platform/portable/Screenshot.h"
 
 #define STB_IMAGE_WRITE_IMPLEMENTATION
 #include <stb_image_write.h>

@@ -1,4 +1,4 @@
-#include "platform/TgaCheck.h"
+#include "platform/portable/TgaCheck.h"
 
 #include <algorithm>
 

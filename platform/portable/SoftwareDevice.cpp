@@ -1,14 +1,13 @@
 // The software device object: back buffer, transforms, stored states, bound
 // objects and the scene bracket. Drawing itself is in Rasteriser.cpp.
-#include "platform/Rasteriser.h"
+#include "platform/raster/Rasteriser.h"
 
 #include <algorithm>
 #include <cstring>
 
 namespace {
 
-constexpr DWORD kSupportedFvf = D3DFVF_XYZ | D3DFVF_DIFFUSE | D3DFVF_TEX1;
-constexpr UINT kSupportedStride = sizeof(RasterVertex);
+constexpr UINT kSupportedStride = sizeof(TexturedVertex);
 constexpr UINT kMaxTextureSide = 4096;
 
 DWORD FloatBits(float f)
@@ -57,7 +56,7 @@ struct IDirect3DDevice8::Impl {
     UINT streamStride = 0;
     DWORD vertexShader = 0;
     bool inScene = false;
-    std::vector<RasterVertex> vertexScratch; // reused by every draw
+    std::vector<TexturedVertex> vertexScratch; // reused by every draw
     // Shared with default-pool objects, which drop their contents when it moves.
     std::shared_ptr<std::uint32_t> resets = std::make_shared<std::uint32_t>(0);
 
@@ -346,7 +345,7 @@ HRESULT IDirect3DDevice8::DrawPrimitive(D3DPRIMITIVETYPE type, UINT startVertex,
 {
     IDirect3DVertexBuffer8* stream = impl->stream;
     if (!impl->inScene || !stream || stream->locked || impl->streamStride != kSupportedStride ||
-        impl->vertexShader != kSupportedFvf)
+        impl->vertexShader != TEXTURED_VERTEX_FORMAT)
         return D3DERR_INVALIDCALL;
     std::uint64_t vertexCount;
     if (type == D3DPT_TRIANGLELIST)
@@ -380,10 +379,10 @@ HRESULT IDirect3DDevice8::DrawPrimitive(D3DPRIMITIVETYPE type, UINT startVertex,
 
     // The buffer's bytes are plain floats and words; copy them out rather
     // than alias the byte array as vertex structs.
-    std::vector<RasterVertex>& copied = impl->vertexScratch;
+    std::vector<TexturedVertex>& copied = impl->vertexScratch;
     copied.resize(static_cast<std::size_t>(vertexCount));
     std::memcpy(copied.data(), stream->Data() + std::size_t{startVertex} * kSupportedStride,
-                copied.size() * sizeof(RasterVertex));
+                copied.size() * sizeof(TexturedVertex));
     const RenderTarget target{backBuffer.data(), static_cast<int>(width), static_cast<int>(height)};
     DrawTriangles(target, state, copied.data(), type, primitiveCount);
     return S_OK;

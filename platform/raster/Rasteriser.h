@@ -7,16 +7,8 @@
 
 #include <cstdint>
 
-// One vertex of the format position + diffuse + one texture pair (0x142).
-struct RasterVertex {
-    float x, y, z;
-    std::uint32_t diffuse;
-    float u, v;
-};
-static_assert(sizeof(RasterVertex) == 24, "FVF 0x142 vertices are 24 bytes");
-
 // Texture-stage 0 as the pipeline reads it.
-struct RasterStage {
+struct RasterTextureStage {
     DWORD colourOp, colourArg1, colourArg2;
     DWORD alphaOp, alphaArg1, alphaArg2;
     DWORD magFilter, minFilter;
@@ -26,7 +18,7 @@ struct RasterStage {
 struct RasterState {
     D3DMATRIX transform; // world × view × projection
     const IDirect3DTexture8* texture; // null: the texture argument reads opaque white
-    RasterStage stage;
+    RasterTextureStage stage;
     bool blendEnable;
     DWORD srcBlend, destBlend;
     DWORD cullMode;
@@ -42,5 +34,5 @@ struct RenderTarget {
 };
 
 // Draws `primitives` triangles of a list or a strip starting at `vertices`.
-void DrawTriangles(const RenderTarget& target, const RasterState& state, const RasterVertex* vertices,
+void DrawTriangles(const RenderTarget& target, const RasterState& state, const TexturedVertex* vertices,
                    D3DPRIMITIVETYPE type, UINT primitives);

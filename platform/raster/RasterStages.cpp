@@ -1,7 +1,7 @@
 // Stages 5 to 7 of the pipeline; colour arithmetic in PixelMath.h.
-#include "platform/RasterStages.h"
-#include "platform/PixelMath.h"
-#include "platform/Rasteriser.h"
+#include "platform/raster/RasterStages.h"
+#include "platform/raster/PixelMath.h"
+#include "platform/raster/Rasteriser.h"
 
 #include <algorithm>
 #include <cstring>

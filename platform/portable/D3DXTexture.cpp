@@ -1,7 +1,7 @@
 // Texture creation of the utility library: empty textures, and textures
 // decoded from Targa files. Every file passes our own check (TgaCheck.h)
 // before the decoder sees it, and the decoder's own size limit is ours too.
-#include "platform/TgaCheck.h"
+#include "platform/portable/TgaCheck.h"
 #include "platform/d3dx8.h"
 
 #include <cstdio>

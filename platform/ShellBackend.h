@@ -1,0 +1,59 @@
+// The window system under the portable shell (CAppShell). Exactly one
+// backend is built into the program (platform/sdl/ today); it provides:
+//   - create / destroy the one main window at a client size: hidden and never
+//     presenting in headless runs; destroying also undoes whatever a failed
+//     creation left behind, so it is the one clean-up of every failure
+//   - pump events: the window's keys, buttons, cursor, motion, wheel and
+//     focus into the InputFeed, and the shell's own events (ShellEvent) to
+//     the shell, in the order they came
+//   - present a frame of 0xAARRGGBB pixels
+//   - the client size: kept current through SetWindowClientSize (Win32Input.h)
+//     from creation on and whenever the window is resized
+//   - the window-class cursor (SetWindowClassCursor in Win32.h)
+//   - focus: gained and lost as events; a headless window never gets it from
+//     the system, the shell gives it
+//   - a message box: one line telling the user why the program stops
+#pragma once
+
+#include "platform/Win32.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+// What the window tells the shell, beyond the input the feed collects.
+enum class ShellEvent {
+    CLOSE,        // the user closed the window
+    FOCUS_GAINED,
+    FOCUS_LOST,
+    MINIMISED,
+    RESTORED,     // shown again after being minimised, or shown at first
+    CONTEXT_MENU, // the right button was released over the window
+};
+
+// Returns false when the shell has closed: the pump must stop at once and
+// touch nothing more.
+using ShellEventHandler = std::function<bool(ShellEvent event)>;
+
+class CShellBackend {
+public:
+    virtual ~CShellBackend() = default;
+
+    // False with a one-line reason in error when the window cannot be made.
+    virtual bool CreateMainWindow(const char* title, int clientWidth, int clientHeight, bool headless,
+                                  std::string& error) = 0;
+    virtual void DestroyMainWindow() = 0;
+    // The window made by CreateMainWindow, or null.
+    virtual HWND MainWindow() const = 0;
+    // Takes every pending event; with wait, first blocks until one comes.
+    virtual void PumpEvents(bool wait, const ShellEventHandler& handle) = 0;
+    // Width × height pixels, rows from the top; nothing happens when headless.
+    virtual void Present(const std::uint32_t* pixels, int width, int height) = 0;
+    // IDC_* cursors; one the backend does not know is ignored.
+    virtual void SetClassCursor(int cursorId) = 0;
+    virtual void ShowMessage(const char* text) = 0;
+};
+
+// The backend built into this program.
+std::unique_ptr<CShellBackend> CreateShellBackend();
