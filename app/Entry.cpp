@@ -3,6 +3,7 @@
 #include "app/InputScript.h"
 #include "app/Main.h"
 #include "app/Options.h"
+#include "app/ProgressReport.h"
 #include "engine/services/WorkingFolder.h"
 #include "platform/InputFeed.h"
 #include "world/StateDump.h"
@@ -22,7 +23,7 @@ void AnchorToStartFolder(std::string& path)
 {
     if (path.empty() || path[0] == '/')
         return;
-    char folder[4096];
+    char folder[HOST_PATH_BUFFER];
     path = std::string(GetWorkingDirectory(folder, sizeof folder)) + "/" + path;
 }
 
@@ -39,6 +40,7 @@ int main(int argc, char** argv)
     if (options.help) {
         std::fputs(PROGRAM_USAGE, stdout);
         std::fputs(PROGRAM_FORMATS, stdout);
+        std::printf("\nColumns of the --stats file:\n  %s\n", STATISTICS_CSV_HEADER);
         return 0;
     }
 
@@ -62,15 +64,20 @@ int main(int argc, char** argv)
 
     CMainApp* app = new CMainApp();
     app->SetOptions(options.shell);
-    app->reportProgress = options.shell.headless;
     app->overlayAtStart = options.overlay;
-    if (!options.stats.empty())
-        app->stepHook = [&statistics, &options, reported = false](const CWorld& world) mutable {
-            if (!statistics.Append(world.statistics) && !reported) {
-                reported = true;
+    CProgressReport progress;
+    const bool reportProgress = options.shell.headless;
+    const bool writeStatistics = !options.stats.empty();
+    bool statisticsFailed = false;
+    if (reportProgress || writeStatistics)
+        app->SetStepHook([&](const CWorld& world) {
+            if (reportProgress)
+                progress.AfterStep(world);
+            if (writeStatistics && !statistics.Append(world.statistics) && !statisticsFailed) {
+                statisticsFailed = true;
                 std::fprintf(stderr, "swimlab: cannot write the statistics file %s\n", options.stats.c_str());
             }
-        };
+        });
     if (!options.inputScript.empty())
         app->SetTurnHook([&script](long turn) { ApplyInputScriptTurn(script, turn, GetInputFeed()); });
     if (!options.dumpState.empty())

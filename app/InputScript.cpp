@@ -74,7 +74,7 @@ bool ParseEvent(const std::vector<std::string>& tokens, InputScriptEvent& event,
             what = "expected down or up, not '" + argument(1) + "'";
             return false;
         }
-        event.kind = isKey ? InputScriptEvent::Kind::key : InputScriptEvent::Kind::button;
+        event.kind = isKey ? InputScriptEvent::Kind::KEY : InputScriptEvent::Kind::BUTTON;
         event.index = static_cast<int>(value);
     } else if (kind == "cursor") {
         if (argumentCount < 2) {
@@ -86,7 +86,7 @@ bool ParseEvent(const std::vector<std::string>& tokens, InputScriptEvent& event,
             what = "cursor position must be two integers, not '" + argument(0) + " " + argument(1) + "'";
             return false;
         }
-        event.kind = InputScriptEvent::Kind::cursor;
+        event.kind = InputScriptEvent::Kind::CURSOR;
         event.x = static_cast<long>(x);
         event.y = static_cast<long>(y);
     } else if (kind == "wheel") {
@@ -98,21 +98,21 @@ bool ParseEvent(const std::vector<std::string>& tokens, InputScriptEvent& event,
             what = "wheel units must be an integer, not '" + argument(0) + "'";
             return false;
         }
-        event.kind = InputScriptEvent::Kind::wheel;
+        event.kind = InputScriptEvent::Kind::WHEEL;
         event.x = static_cast<long>(value);
     } else if (kind == "focus") {
         if (argumentCount < 1 || (argument(0) != "lost" && argument(0) != "gained")) {
             what = "expected lost or gained" + (argumentCount < 1 ? std::string() : ", not '" + argument(0) + "'");
             return false;
         }
-        event.kind = InputScriptEvent::Kind::focus;
+        event.kind = InputScriptEvent::Kind::FOCUS;
         event.down = argument(0) == "gained";
     } else {
         what = "unknown event '" + kind + "'";
         return false;
     }
 
-    const std::size_t used = event.kind == InputScriptEvent::Kind::wheel || event.kind == InputScriptEvent::Kind::focus ? 1 : 2;
+    const std::size_t used = event.kind == InputScriptEvent::Kind::WHEEL || event.kind == InputScriptEvent::Kind::FOCUS ? 1 : 2;
     if (argumentCount > used) {
         what = "unexpected '" + argument(used) + "' after the event";
         return false;
@@ -180,16 +180,16 @@ void ApplyInputScriptTurn(InputScript& script, long turn, InputFeed& feed)
     for (; script.next < script.events.size() && script.events[script.next].turn <= turn; ++script.next) {
         const InputScriptEvent& event = script.events[script.next];
         switch (event.kind) {
-        case InputScriptEvent::Kind::key: feed.keys[event.index] = event.down ? 1 : 0; break;
-        case InputScriptEvent::Kind::button: feed.buttons[event.index] = event.down ? 1 : 0; break;
-        case InputScriptEvent::Kind::cursor:
+        case InputScriptEvent::Kind::KEY: feed.keys[event.index] = event.down ? 1 : 0; break;
+        case InputScriptEvent::Kind::BUTTON: feed.buttons[event.index] = event.down ? 1 : 0; break;
+        case InputScriptEvent::Kind::CURSOR:
             feed.motionX += event.x - feed.cursorX;
             feed.motionY += event.y - feed.cursorY;
             feed.cursorX = static_cast<int>(event.x);
             feed.cursorY = static_cast<int>(event.y);
             break;
-        case InputScriptEvent::Kind::wheel: feed.wheel += event.x; break;
-        case InputScriptEvent::Kind::focus:
+        case InputScriptEvent::Kind::WHEEL: feed.wheel += event.x; break;
+        case InputScriptEvent::Kind::FOCUS:
             feed.focused = event.down;
             TellActivation(event.down);
             break;

@@ -1,16 +1,7 @@
 // Replayed user input: a text file of timed key, button, cursor, wheel and
 // focus events, applied to the input feed at the start of the loop turns
-// they name, on top of whatever the window itself reports.
-//
-//     # comment; blank lines ignored
-//     <turn> key <code> down|up        key code 0 … 255
-//     <turn> button <0-7> down|up      0 left, 1 right
-//     <turn> cursor <x> <y>            client pixels, may lie outside the window
-//     <turn> wheel <units>             120 = one notch forward
-//     <turn> focus lost|gained
-//
-// <turn> is the 1-based loop turn before whose device update the event takes
-// effect; events of one turn apply in file order; turns never decrease.
+// they name, on top of whatever the window itself reports. The file format
+// is described once, in README.md ("Input scripts").
 #pragma once
 
 #include <cstddef>
@@ -20,10 +11,10 @@
 struct InputFeed;
 
 struct InputScriptEvent {
-    enum class Kind { key, button, cursor, wheel, focus };
+    enum class Kind { KEY, BUTTON, CURSOR, WHEEL, FOCUS };
 
     long turn = 0;
-    Kind kind = Kind::key;
+    Kind kind = Kind::KEY;
     int index = 0;     // key code or button
     bool down = false; // key or button down; focus gained
     long x = 0, y = 0; // cursor pixels; x also the wheel units

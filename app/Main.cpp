@@ -1,7 +1,6 @@
 #include "app/Main.h"
 
 #include "app/Device.h"
-
 #include "engine/graphics/BitmapManager.h"
 #include "engine/graphics/Draw2D.h"
 #include "engine/graphics/RenderStateCache.h"
@@ -14,6 +13,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <new>
 
 namespace {
 
@@ -114,7 +114,7 @@ HRESULT CMainApp::CreateDeviceObjects()
     LogCheckpoint(__LINE__);
     SetupTransforms();
     LogCheckpoint(__LINE__);
-    world = new CWorld();
+    world = new (std::nothrow) CWorld();
     if (world && overlayAtStart)
         world->overlayShown = true;
     return S_OK;
@@ -171,32 +171,8 @@ HRESULT CMainApp::StepFrame()
         world->Step();
         if (stepHook)
             stepHook(*world);
-        if (reportProgress)
-            ReportProgress();
     }
     return S_OK;
-}
-
-void CMainApp::ReportProgress()
-{
-    const std::vector<GenerationStatistics>& generations = world->statistics.generations;
-    if (world->generation != reportedGeneration && !generations.empty()) {
-        reportedGeneration = world->generation;
-        const GenerationStatistics& last = generations.back();
-        if (last.finished > 0)
-            std::printf("generation %u: %u of %zu finished, best finish time %.0f, median %g, mean fins %.2f\n",
-                        last.generation, last.finished, world->creatures.size(),
-                        static_cast<double>(last.bestFinishTime), static_cast<double>(last.medianFinishTime),
-                        static_cast<double>(last.meanMembers));
-        else
-            std::printf("generation %u: none of %zu finished, mean fins %.2f\n", last.generation,
-                        world->creatures.size(), static_cast<double>(last.meanMembers));
-    }
-    if (world->playMode && !reportedPlay) {
-        reportedPlay = true;
-        std::printf("play begins after %u steps\n", world->frameCounter);
-    }
-    std::fflush(stdout);
 }
 
 HRESULT CMainApp::DrawFrame()

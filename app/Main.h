@@ -5,11 +5,11 @@
 
 #include "platform/AppShell.h"
 
+#include <functional>
+
 class CWorld;
 class CInputDeviceSet;
 
-constexpr DWORD DEFAULT_CLIENT_WIDTH = 400;
-constexpr DWORD DEFAULT_CLIENT_HEIGHT = 300;
 constexpr int MAX_CLIENT_SIDE = 16384; // larger configured sides are nonsense
 
 class CMainApp : public CAppShell {
@@ -35,17 +35,13 @@ public:
     CInputDeviceSet* inputDevices;
     CWorld* world;
 
-    // Headless runs print one line per ended generation and one when play begins.
-    bool reportProgress = false;
+    // Called after every world step (headless progress, the statistics file).
+    void SetStepHook(std::function<void(const CWorld& world)> hook) { stepHook = std::move(hook); }
     // The world starts with its statistics overlay shown.
     bool overlayAtStart = false;
-    // Called after every world step (the statistics file is written here).
-    std::function<void(const CWorld&)> stepHook;
 
 private:
-    void ReportProgress();
-    DWORD reportedGeneration = 0;
-    bool reportedPlay = false;
+    std::function<void(const CWorld&)> stepHook;
 };
 
 // The process-wide application instance, or null.

@@ -17,29 +17,11 @@ const char* const PROGRAM_USAGE =
 
 const char* const PROGRAM_FORMATS =
     "\n"
-    "Input script, one event per line ('#' starts a comment):\n"
-    "  <turn> key <code> down|up     input-API key code (1 Esc, 57 Space, 29 left Ctrl, 201 Page Up, 209 Page Down,\n"
-    "                                59 F1, 199 Home)\n"
-    "  <turn> button <0-7> down|up   mouse button (0 left, 1 right)\n"
-    "  <turn> cursor <x> <y>         cursor position in client pixels\n"
-    "  <turn> wheel <units>          wheel turn, 120 = one notch forward\n"
-    "  <turn> focus lost|gained      window focus\n"
-    "<turn> is the 1-based loop turn before whose input update the event applies; turns never decrease.\n"
+    "The --input script, the --dump-state file and the --stats file are described in README.md,\n"
+    "sections \"Input scripts\", \"State dump\" and \"Statistics file\".\n"
     "\n"
-    "Keys (besides Esc, Space, Page Up/Down, Ctrl and the mouse): F1 (code 59) shows or hides the\n"
-    "statistics overlay; Home (code 199) resets the view to zoom 1 and no pan.\n"
-    "\n"
-    "Statistics CSV (RFC 4180, CRLF, numbers as %.9g), one row per ended generation:\n"
-    "  generation, steps (it ran), end_step (steps since the start), finished, dead (not finished, no energy),\n"
-    "  best_time, median_time, worst_time (of the finishers, empty when none), parents (pool size),\n"
-    "  mean_fins, mean_size, mean_weight, mean_fin_power, mean_energy, mean_firings_per_step (over the population).\n"
-    "\n"
-    "State dump ('swimlab-state 1'), one record per line, floats as %.9g:\n"
-    "  randomSeed, world (frameCounter generation step playMode paused drawFlag renderFrequency grabbedIndex),\n"
-    "  camera (zoom pan), stepClock, goals n + n goal lines (index x y z store),\n"
-    "  creatures n + a creature line each (colour size weight energy age position velocity heading turnRate\n"
-    "  goalIndex finished held finishTime members m) followed by m member lines (angle power fireCount\n"
-    "  activity strongWiggle), then end.\n";
+    "Keys besides Esc, Space, Page Up/Down, left Ctrl and the mouse: F1 (input-API code 59) shows or\n"
+    "hides the statistics overlay; Home (code 199) resets the view to zoom 1 and no pan.\n";
 
 namespace {
 

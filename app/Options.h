@@ -15,7 +15,7 @@ struct ProgramOptions {
 };
 
 extern const char* const PROGRAM_USAGE;
-// The formats of --input and --dump-state, shown by --help.
+// Where the formats of --input and --dump-state are described, shown by --help.
 extern const char* const PROGRAM_FORMATS;
 
 // Parses argv; on a bad option or value returns false with a one-line reason.

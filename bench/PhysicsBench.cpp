@@ -2,18 +2,17 @@
 // each, as a new world builds them) scattered over the tank, half of them in
 // the water, heading for three goals around the centre. The binary's global
 // operator new counts allocations, which must stay at zero in the step.
-#include <benchmark/benchmark.h>
+#include "bench/PondBench.h"
+#include "creature/Creature.h"
+#include "creature/Goals.h"
+#include "engine/services/Random.h"
 
+#include <benchmark/benchmark.h>
 #include <atomic>
 #include <cmath>
 #include <cstdlib>
 #include <new>
 #include <vector>
-
-#include "bench/PondBench.h"
-#include "creature/Creature.h"
-#include "creature/Goals.h"
-#include "engine/services/Random.h"
 
 std::atomic<long long> allocationCount{0};
 
@@ -68,7 +67,7 @@ constexpr int STEPS_PER_RUN = 2000;
 
 float Fraction()
 {
-    return NextRandom() * RANDOM_TO_FRACTION;
+    return RandomFraction();
 }
 
 void Scatter(std::vector<CCreature>& population)

@@ -3,13 +3,13 @@
 // needed: the missing "Rock" image gives a blank texture.
 #pragma once
 
-#include <memory>
-
 #include "app/Device.h"
 #include "engine/graphics/BitmapManager.h"
 #include "engine/graphics/RenderStateCache.h"
 #include "engine/graphics/Texture.h"
 #include "world/Scenery.h"
+
+#include <memory>
 
 class PondBench {
 public:

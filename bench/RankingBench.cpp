@@ -1,12 +1,11 @@
 // Ranking of a population copy of 64 creatures with 0 … 7 members each, a
 // third of them unfinished, as at the end of a generation and on every
 // drawn frame for the hall of finished creatures.
-#include <benchmark/benchmark.h>
-
-#include <vector>
-
 #include "creature/Ranking.h"
 #include "engine/services/Random.h"
+
+#include <benchmark/benchmark.h>
+#include <vector>
 
 namespace {
 

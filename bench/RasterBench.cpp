@@ -10,32 +10,32 @@
 
 namespace {
 
-constexpr UINT kScreenWidth = 800, kScreenHeight = 600;
+constexpr UINT SCREEN_WIDTH = 800, SCREEN_HEIGHT = 600;
 
 void ClearScreen(benchmark::State& state)
 {
-    IDirect3DDevice8 dev(kScreenWidth, kScreenHeight);
+    IDirect3DDevice8 dev(SCREEN_WIDTH, SCREEN_HEIGHT);
     for (auto _ : state) {
         dev.Clear(0, nullptr, D3DCLEAR_TARGET, 0, 1.0f, 0);
         benchmark::DoNotOptimize(dev.BackBufferPixels());
         benchmark::ClobberMemory();
     }
-    state.counters["pixels/s"] = benchmark::Counter(static_cast<double>(state.iterations()) * kScreenWidth *
-                                                        kScreenHeight,
+    state.counters["pixels/s"] = benchmark::Counter(static_cast<double>(state.iterations()) * SCREEN_WIDTH *
+                                                        SCREEN_HEIGHT,
                                                     benchmark::Counter::kIsRate);
 }
 BENCHMARK(ClearScreen);
 
 void MemsetScreen(benchmark::State& state)
 {
-    std::vector<std::uint32_t> buffer(kScreenWidth * kScreenHeight);
+    std::vector<std::uint32_t> buffer(SCREEN_WIDTH * SCREEN_HEIGHT);
     for (auto _ : state) {
         std::memset(buffer.data(), 0, buffer.size() * sizeof buffer[0]);
         benchmark::DoNotOptimize(buffer.data());
         benchmark::ClobberMemory();
     }
-    state.counters["pixels/s"] = benchmark::Counter(static_cast<double>(state.iterations()) * kScreenWidth *
-                                                        kScreenHeight,
+    state.counters["pixels/s"] = benchmark::Counter(static_cast<double>(state.iterations()) * SCREEN_WIDTH *
+                                                        SCREEN_HEIGHT,
                                                     benchmark::Counter::kIsRate);
 }
 BENCHMARK(MemsetScreen);
@@ -46,10 +46,10 @@ BENCHMARK(MemsetScreen);
 void BlendedBilinearQuads(benchmark::State& state)
 {
     const int side = static_cast<int>(state.range(0));
-    IDirect3DDevice8 dev(kScreenWidth, kScreenHeight);
+    IDirect3DDevice8 dev(SCREEN_WIDTH, SCREEN_HEIGHT);
     D3DMATRIX pixels{};
-    pixels._11 = 2.0f / kScreenWidth;
-    pixels._22 = -2.0f / kScreenHeight;
+    pixels._11 = 2.0f / SCREEN_WIDTH;
+    pixels._22 = -2.0f / SCREEN_HEIGHT;
     pixels._33 = 1.0f;
     pixels._41 = -1.0f;
     pixels._42 = 1.0f;
@@ -80,8 +80,8 @@ void BlendedBilinearQuads(benchmark::State& state)
     dev.SetTextureStageState(0, D3DTSS_MAGFILTER, D3DTEXF_LINEAR);
     dev.SetTextureStageState(0, D3DTSS_MINFILTER, D3DTEXF_LINEAR);
 
-    const int across = std::max(1, static_cast<int>(kScreenWidth) / side);
-    const int down = std::max(1, static_cast<int>(kScreenHeight) / side);
+    const int across = std::max(1, static_cast<int>(SCREEN_WIDTH) / side);
+    const int down = std::max(1, static_cast<int>(SCREEN_HEIGHT) / side);
     const int quads = across * down;
     IDirect3DVertexBuffer8* vb = nullptr;
     dev.CreateVertexBuffer(static_cast<UINT>(quads * 4 * sizeof(TexturedVertex)), D3DUSAGE_WRITEONLY, TEXTURED_VERTEX_FORMAT,

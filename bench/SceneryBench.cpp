@@ -13,8 +13,8 @@ void Stir(CScenery& scenery)
 {
     for (int i = 0; i < 64; ++i) {
         D3DXVECTOR3 p{};
-        p.x = -0.55f + NextRandom() * RANDOM_TO_FRACTION * 0.3f;
-        p.y = -0.4f + NextRandom() * RANDOM_TO_FRACTION * 0.4f;
+        p.x = -0.55f + RandomFraction() * 0.3f;
+        p.y = -0.4f + RandomFraction() * 0.4f;
         scenery.TouchWater(p, 1.0f);
     }
 }

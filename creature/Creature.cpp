@@ -1,8 +1,8 @@
 #include "creature/Creature.h"
 
-#include <cmath>
-
 #include "creature/Goals.h"
+
+#include <cmath>
 
 CCreature::CCreature()
 {
@@ -87,12 +87,7 @@ bool CCreature::CanAddMember(float angle) const
     if (members.size() >= MAX_MEMBERS)
         return false;
     for (const CFin& member : members) {
-        float d = member.angle - angle;
-        if (d > PI)
-            d = d - TWO_PI;
-        else if (d < -PI)
-            d = d + TWO_PI;
-        if (std::fabs(d) < MIN_MEMBER_SPACING)
+        if (std::fabs(WrapAngle(member.angle - angle)) < MIN_MEMBER_SPACING)
             return false;
     }
     return true;

@@ -3,11 +3,11 @@
 // the goal list. A value type: copies are deep.
 #pragma once
 
-#include <cstdint>
-#include <vector>
-
 #include "creature/Member.h"
 #include "platform/d3dx8.h"
+
+#include <cstdint>
+#include <vector>
 
 constexpr std::size_t MAX_MEMBERS = 16;
 constexpr float MIN_SIZE = 0.2f;
@@ -22,7 +22,6 @@ constexpr float UNFINISHED_TIME = 3.4028235e38f;
 constexpr float RADIUS_PER_SIZE = 0.05f;
 // Smallest angle between two members when one is added: 4 degrees, radians.
 constexpr float MIN_MEMBER_SPACING = 0.06981317f;
-constexpr float PI = 3.1415927f;
 
 class CCreature {
 public:
@@ -33,6 +32,7 @@ public:
     CCreature& operator=(CCreature&& other) noexcept = default;
     ~CCreature() = default;
 
+    // Creature.cpp: set-up, setters, goals and members.
     void SetDefaults();
     void ResetState();
     void SetSize(float x);
@@ -44,10 +44,13 @@ public:
     bool AddMember(const CFin& member);
     void ClearMemberCounters();
 
+    // Physics.cpp.
     void PhysicsStep();
+    // Genome.cpp.
     void AddRandomMember();
     void Mutate();
     void Crossover(const CCreature& parentA, const CCreature& parentB);
+    // CreatureDraw.cpp.
     void Draw(const D3DXMATRIX* matrix = nullptr);
 
     D3DXMATRIX transform{}; // rotation by heading; the position is its translation row

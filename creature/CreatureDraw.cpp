@@ -2,6 +2,7 @@
 
 #include "creature/Creature.h"
 #include "creature/Goals.h"
+#include "engine/graphics/Colour.h"
 #include "engine/graphics/Draw2D.h"
 #include "engine/graphics/MatrixOps.h"
 #include "engine/graphics/Sprite.h"
@@ -42,15 +43,6 @@ const CreatureSpriteSlot CREATURE_SPRITES[] = {
     {&springSprite, "Spring"},
     {&deadSpringSprite, "SpringDead"},
 };
-
-DWORD ChannelByte(float c)
-{
-    if (c >= 1.0f)
-        return 255;
-    if (c > 0.0f)
-        return static_cast<DWORD>(std::floor(c * 255.0f + 0.5f));
-    return 0; // also for NaN
-}
 
 void SetCornerColours(CSprite* sprite, D3DCOLOR argb)
 {

@@ -1,21 +1,21 @@
 #include "creature/Genome.h"
 
-#include <algorithm>
-#include <cmath>
-
 #include "creature/Creature.h"
 #include "engine/services/Random.h"
+
+#include <algorithm>
+#include <cmath>
 
 void CCreature::AddRandomMember()
 {
     if (members.size() >= MAX_MEMBERS)
         return;
     for (int attempt = 0; attempt < RANDOM_MEMBER_TRIES; ++attempt) {
-        const float a = NextRandom() * RANDOM_TO_FRACTION * TWO_PI;
+        const float a = RandomFraction() * TWO_PI;
         if (CanAddMember(a)) {
             CFin member;
             member.SetAngle(a);
-            member.SetPower(NextRandom() * RANDOM_TO_FRACTION * MEMBER_POWER_RANGE + MEMBER_MIN_POWER);
+            member.SetPower(RandomFraction() * MEMBER_POWER_RANGE + MEMBER_MIN_POWER);
             AddMember(member);
             return;
         }
@@ -27,16 +27,16 @@ void CCreature::Mutate()
     for (CFin& member : members)
         member.Mutate();
 
-    if (NextRandom() * RANDOM_TO_FRACTION <= CREATURE_MUTATION_CHANCE) {
+    if (RandomFraction() <= CREATURE_MUTATION_CHANCE) {
         switch (NextRandom() % 3) {
         case 0: {
             // The value is drawn before the channel.
-            const float value = NextRandom() * RANDOM_TO_FRACTION;
+            const float value = RandomFraction();
             colour[NextRandom() % 3] = value;
             break;
         }
         case 1: {
-            const float u = NextRandom() * RANDOM_TO_FRACTION;
+            const float u = RandomFraction();
             SetSize(size + (2.0f * u - 1.0f) * SIZE_MUTATION_STEP);
             break;
         }
@@ -55,7 +55,7 @@ namespace {
 
 float Blend(float a, float b)
 {
-    const float u = NextRandom() * RANDOM_TO_FRACTION;
+    const float u = RandomFraction();
     return (1.0f - u) * a + u * b;
 }
 

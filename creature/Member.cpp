@@ -87,18 +87,18 @@ void CMember::Recombine(const CMember& parentA, const CMember& parentB, std::uin
         SetAngle(angleA);
     else
         SetAngle(angleB);
-    const float u = NextRandom() * RANDOM_TO_FRACTION;
+    const float u = RandomFraction();
     SetPower((1.0f - u) * pA + u * pB);
 }
 
 void CMember::Mutate()
 {
-    if (NextRandom() * RANDOM_TO_FRACTION > MEMBER_MUTATION_CHANCE)
+    if (RandomFraction() > MEMBER_MUTATION_CHANCE)
         return;
     if (NextRandom() % 2 == 0)
-        SetPower(NextRandom() * RANDOM_TO_FRACTION * MEMBER_POWER_RANGE + MEMBER_MIN_POWER);
+        SetPower(RandomFraction() * MEMBER_POWER_RANGE + MEMBER_MIN_POWER);
     else
-        SetAngle(NextRandom() * RANDOM_TO_FRACTION * TWO_PI);
+        SetAngle(RandomFraction() * TWO_PI);
 }
 
 CFin::CFin()

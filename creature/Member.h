@@ -3,9 +3,10 @@
 // feeds back into breeding (members that were used are passed on stronger).
 #pragma once
 
-#include <cstdint>
-
+#include "engine/graphics/Angle.h"
 #include "platform/d3dx8.h"
+
+#include <cstdint>
 
 class CSprite;
 
@@ -20,7 +21,6 @@ constexpr float MEMBER_USAGE_BIAS = 0.5f;
 // A member mutates when its fraction draw is at most this (1 / 30).
 constexpr float MEMBER_MUTATION_CHANCE = 0.033333335f;
 constexpr float MEMBER_POWER_RANGE = 1.9f; // fresh powers are 0.1 + 1.9 u
-constexpr float TWO_PI = 6.2831855f;
 
 constexpr float FIN_WATER_EFFICIENCY = 0.8f;
 constexpr float FIN_OUTSIDE_EFFICIENCY = 0.2f;

@@ -1,12 +1,13 @@
 #include "creature/Physics.h"
 
-#include <cmath>
-#include <cstring>
-
 #include "creature/Creature.h"
 #include "creature/Goals.h"
 #include "engine/graphics/MatrixOps.h"
+#include "engine/services/Assert.h"
 #include "world/Scenery.h"
+
+#include <cmath>
+#include <cstring>
 
 const D3DXMATRIX& RestingRotation()
 {
@@ -68,6 +69,7 @@ void CCreature::PhysicsStep()
     if (energy <= 0.0f || GoalList.empty() || finished)
         return;
 
+    SWIMLAB_ASSERT(goalIndex < GoalList.size());
     GoalPoint& goal = GoalList[goalIndex];
     D3DXVECTOR3 toGoal;
     toGoal.x = goal.x - position.x;

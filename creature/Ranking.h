@@ -3,9 +3,9 @@
 // creatures breed, so it must not be replaced by a library sort.
 #pragma once
 
-#include <span>
-
 #include "creature/Creature.h"
+
+#include <span>
 
 bool RanksBefore(const CCreature& a, const CCreature& b);
 void SortByRank(std::span<CCreature> creatures);

@@ -14,6 +14,10 @@
 class CShellBackend;
 enum class ShellEvent;
 
+// Client size of the window unless the application sets another.
+constexpr DWORD DEFAULT_CLIENT_WIDTH = 400;
+constexpr DWORD DEFAULT_CLIENT_HEIGHT = 300;
+
 // How this run was started (command-line options, beyond the original shell).
 struct ShellOptions {
     bool headless = false;       // no window, no display needed
@@ -60,8 +64,8 @@ public:
 protected:
     // Settings the application gives in its constructor.
     char windowTitle[256];
-    DWORD clientWidth = 400;
-    DWORD clientHeight = 300;
+    DWORD clientWidth = DEFAULT_CLIENT_WIDTH;
+    DWORD clientHeight = DEFAULT_CLIENT_HEIGHT;
     bool useDepthBuffer = false;
     bool showCursorWhenFullscreen = false;
 

@@ -4,6 +4,8 @@
 // conversion), which on this host is the only mode there is.
 #pragma once
 
+#include "platform/Win32.h"
+
 #include <cstddef>
 #include <cstdint>
 
@@ -27,7 +29,7 @@ constexpr int FILE_SEEK_CURRENT = 1;
 constexpr int FILE_SEEK_END = 2;
 
 // Longest name (without terminator) FileOpen accepts.
-constexpr std::size_t FILE_NAME_MAX = 259;
+constexpr std::size_t FILE_NAME_MAX = MAX_PATH - 1;
 
 struct FileStatusInfo {
     std::int64_t size;             // bytes

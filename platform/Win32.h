@@ -46,8 +46,11 @@ constexpr UINT WM_CONTEXTMENU = 0x007B;
 constexpr WPARAM WA_INACTIVE = 0;
 constexpr WPARAM WA_ACTIVE = 1;
 
-// Path limit of the design's fixed file-name buffers.
+// Path limit of the program's fixed file-name buffers, terminator included.
 constexpr std::size_t MAX_PATH = 260;
+// Buffers for host paths (the working directory, mapped names), which the
+// host allows to be longer.
+constexpr std::size_t HOST_PATH_BUFFER = 4096;
 
 // Reads one value of an INI file: section and key names match without regard
 // to case, the first match wins, blanks around lines and values are trimmed,

@@ -1,8 +1,8 @@
 // The graphics device interface the engine draws through: the subset of the
 // old fixed-function device API the program uses, implemented by our own
 // software device (portable/SoftwareDevice.cpp) and rasteriser (raster/).
-// Names and numeric values follow the original API so the engine code reads
-// as its design does.
+// Names and numeric values follow the original API, so the engine reads as
+// code written against it.
 //
 // What the device honours when it draws:
 //   - the WORLD, VIEW and PROJECTION transforms
@@ -23,6 +23,7 @@
 
 #include "platform/Win32.h"
 
+#include <bit>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -123,6 +124,8 @@ enum D3DRENDERSTATETYPE : DWORD {
     D3DRS_POINTSCALE_C = 160,
 };
 constexpr DWORD D3D_RENDER_STATE_COUNT = 200; // every D3DRENDERSTATETYPE lies below this
+// Render states that hold a float hold its bit pattern.
+constexpr DWORD FloatBits(float value) { return std::bit_cast<DWORD>(value); }
 
 enum D3DTEXTURESTAGESTATETYPE : DWORD {
     D3DTSS_COLOROP = 1,
@@ -142,6 +145,7 @@ enum D3DTEXTURESTAGESTATETYPE : DWORD {
 };
 constexpr DWORD D3D_TEXTURE_STAGE_STATE_COUNT = 26; // stage states 0 … 25
 constexpr DWORD D3D_TEXTURE_STAGE_COUNT = 4;
+constexpr UINT D3D_MAX_TEXTURE_SIDE = 4096; // largest texture side the device creates
 
 enum D3DTEXTUREOP : DWORD {
     D3DTOP_DISABLE = 1,
@@ -382,9 +386,10 @@ public:
     HRESULT GetRenderState(D3DRENDERSTATETYPE state, DWORD* value) const;
     HRESULT SetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE type, DWORD value);
     HRESULT GetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE type, DWORD* value) const;
-    // The device keeps plain pointers to bound textures and adds no reference:
-    // the engine's binding cache may name a texture its owner has since
-    // released, and rebinding such a pointer must never touch it.
+    // As the original, the device holds a reference to each bound texture, so
+    // a texture stays alive while bound even after its owner has released it.
+    // The engine's binding cache keeps plain pointers, which may outlive the
+    // texture; it only compares them and never hands a freed one back here.
     HRESULT SetTexture(DWORD stage, IDirect3DTexture8* texture);
     // Unlike the original, hands out the bound texture without adding a reference.
     HRESULT GetTexture(DWORD stage, IDirect3DTexture8** texture) const;

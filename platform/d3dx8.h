@@ -17,9 +17,14 @@ struct D3DXQUATERNION {
 constexpr UINT D3DX_DEFAULT = 0xFFFFFFFFu;
 constexpr DWORD D3DX_FILTER_NONE = 1;
 
-// Largest image side the Targa loader accepts, so a lying header cannot make
-// it allocate gigabytes.
-constexpr UINT D3DX_MAX_IMAGE_SIDE = 4096;
+// Largest image side the Targa loader accepts: what the device can hold, so
+// that a lying header cannot make it allocate gigabytes either.
+constexpr UINT D3DX_MAX_IMAGE_SIDE = D3D_MAX_TEXTURE_SIDE;
+
+// The identity and the product a × b as values, for code that holds plain
+// D3DMATRIX; the two functions below are these in the library's form.
+D3DMATRIX IdentityMatrix();
+D3DMATRIX MultiplyMatrices(const D3DMATRIX& a, const D3DMATRIX& b);
 
 D3DXMATRIX* D3DXMatrixIdentity(D3DXMATRIX* out);
 // out = a × b; out may alias a or b.

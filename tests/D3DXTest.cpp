@@ -9,8 +9,8 @@
 
 namespace {
 
-constexpr float kHalfPi = 1.5707963f;
-constexpr float kTolerance = 1e-6f;
+constexpr float HALF_PI = 1.5707963f;
+constexpr float TOLERANCE = 1e-6f;
 
 struct Point {
     float x, y, z;
@@ -28,9 +28,9 @@ Point Apply(const D3DXMATRIX& m, Point p)
 
 void ExpectPoint(Point actual, Point expected, const char* what)
 {
-    EXPECT_NEAR(actual.x, expected.x, kTolerance) << what;
-    EXPECT_NEAR(actual.y, expected.y, kTolerance) << what;
-    EXPECT_NEAR(actual.z, expected.z, kTolerance) << what;
+    EXPECT_NEAR(actual.x, expected.x, TOLERANCE) << what;
+    EXPECT_NEAR(actual.y, expected.y, TOLERANCE) << what;
+    EXPECT_NEAR(actual.z, expected.z, TOLERANCE) << what;
 }
 
 D3DXMATRIX Numbered()
@@ -102,7 +102,7 @@ TEST(D3DXMath, OrthographicProjectionMapsTheBoxToClipSpace)
 TEST(D3DXMath, RotationsFromQuaternionAndYawPitchRoll)
 {
     D3DXMATRIX m;
-    const float s = std::sin(kHalfPi / 2), c = std::cos(kHalfPi / 2);
+    const float s = std::sin(HALF_PI / 2), c = std::cos(HALF_PI / 2);
     const D3DXQUATERNION aboutZ = {0, 0, s, c};
     D3DXMatrixRotationQuaternion(&m, &aboutZ);
     ExpectPoint(Apply(m, {1, 0, 0}), {0, 1, 0}, "quaternion z");
@@ -114,15 +114,15 @@ TEST(D3DXMath, RotationsFromQuaternionAndYawPitchRoll)
     D3DXMatrixRotationQuaternion(&m, &none);
     ExpectPoint(Apply(m, {1, 2, 3}), {1, 2, 3}, "identity quaternion");
 
-    D3DXMatrixRotationYawPitchRoll(&m, 0, 0, kHalfPi);
+    D3DXMatrixRotationYawPitchRoll(&m, 0, 0, HALF_PI);
     ExpectPoint(Apply(m, {1, 0, 0}), {0, 1, 0}, "roll about z");
-    D3DXMatrixRotationYawPitchRoll(&m, 0, kHalfPi, 0);
+    D3DXMatrixRotationYawPitchRoll(&m, 0, HALF_PI, 0);
     ExpectPoint(Apply(m, {0, 1, 0}), {0, 0, 1}, "pitch about x");
-    D3DXMatrixRotationYawPitchRoll(&m, kHalfPi, 0, 0);
+    D3DXMatrixRotationYawPitchRoll(&m, HALF_PI, 0, 0);
     ExpectPoint(Apply(m, {0, 0, 1}), {1, 0, 0}, "yaw about y");
 
     // Roll first, then pitch, then yaw: x → y (roll) → z (pitch) → x (yaw).
-    D3DXMatrixRotationYawPitchRoll(&m, kHalfPi, kHalfPi, kHalfPi);
+    D3DXMatrixRotationYawPitchRoll(&m, HALF_PI, HALF_PI, HALF_PI);
     ExpectPoint(Apply(m, {1, 0, 0}), {1, 0, 0}, "roll, pitch, yaw");
     D3DXMATRIX roll, pitch, yaw, composed;
     D3DXMatrixRotationYawPitchRoll(&roll, 0, 0, 0.3f);
@@ -133,7 +133,7 @@ TEST(D3DXMath, RotationsFromQuaternionAndYawPitchRoll)
     D3DXMatrixRotationYawPitchRoll(&m, 0.7f, 0.5f, 0.3f);
     for (int r = 0; r < 4; ++r)
         for (int col = 0; col < 4; ++col)
-            EXPECT_NEAR(m.m[r][col], composed.m[r][col], kTolerance) << r << ", " << col;
+            EXPECT_NEAR(m.m[r][col], composed.m[r][col], TOLERANCE) << r << ", " << col;
 }
 
 TEST(D3DXMath, VectorNormaliseAndTransformNormal)

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -96,7 +95,7 @@ void CountingState(IDirect3DDevice8& dev)
     dev.SetRenderState(D3DRS_DESTBLEND, D3DBLEND_ONE);
 }
 
-constexpr DWORD kOnce = 0x10101010;
+constexpr DWORD ONCE = 0x10101010;
 
 // A four-pixel colour operation applied to one pair of pixels.
 template <typename Op4>
@@ -216,10 +215,10 @@ TEST(Device, AxisAlignedQuadCoversItsPixelCentresOnce)
 {
     IDirect3DDevice8 dev(8, 8);
     CountingState(dev);
-    Draw(dev, Quad(1.5f, 2.0f, 5.5f, 5.0f, kOnce), D3DPT_TRIANGLESTRIP);
+    Draw(dev, Quad(1.5f, 2.0f, 5.5f, 5.0f, ONCE), D3DPT_TRIANGLESTRIP);
     for (int y = 0; y < 8; ++y)
         for (int x = 0; x < 8; ++x)
-            EXPECT_EQ(At(dev, x, y), (x >= 2 && x <= 5 && y >= 2 && y <= 4) ? kOnce : 0u) << x << ", " << y;
+            EXPECT_EQ(At(dev, x, y), (x >= 2 && x <= 5 && y >= 2 && y <= 4) ? ONCE : 0u) << x << ", " << y;
 }
 
 // The sprite case: a quad one pixel smaller than its image, centred on the
@@ -238,11 +237,11 @@ TEST(Device, CentredQuadOnTheReferenceScreenCoversWMinusOneByHMinusOne)
     for (const auto& [w, h] : {std::pair{64, 64}, {33, 17}, {800, 600}}) {
         dev.Clear(0, nullptr, D3DCLEAR_TARGET, 0, 1.0f, 0);
         const float hw = 0.5f * static_cast<float>(w - 1), hh = 0.5f * static_cast<float>(h - 1);
-        Draw(dev, Quad(-hw, hh, hw, -hh, kOnce), D3DPT_TRIANGLESTRIP);
+        Draw(dev, Quad(-hw, hh, hw, -hh, ONCE), D3DPT_TRIANGLESTRIP);
         int covered = 0, twice = 0;
         for (UINT i = 0; i < 800 * 600; ++i) {
             covered += dev.BackBufferPixels()[i] != 0;
-            twice += dev.BackBufferPixels()[i] != 0 && dev.BackBufferPixels()[i] != kOnce;
+            twice += dev.BackBufferPixels()[i] != 0 && dev.BackBufferPixels()[i] != ONCE;
         }
         EXPECT_EQ(covered, (w - 1) * (h - 1)) << w << " x " << h;
         EXPECT_EQ(twice, 0) << w << " x " << h;
@@ -263,8 +262,8 @@ TEST(Device, RotatedQuadCoversTheCentresInsideItOnce)
         py[i] = cy + half * std::sin(a) + half * std::cos(a);
     }
     Draw(dev,
-         {{px[0], py[0], 0, kOnce, 0, 0}, {px[1], py[1], 0, kOnce, 0, 0}, {px[3], py[3], 0, kOnce, 0, 0},
-          {px[2], py[2], 0, kOnce, 0, 0}},
+         {{px[0], py[0], 0, ONCE, 0, 0}, {px[1], py[1], 0, ONCE, 0, 0}, {px[3], py[3], 0, ONCE, 0, 0},
+          {px[2], py[2], 0, ONCE, 0, 0}},
          D3DPT_TRIANGLESTRIP);
     int inside = 0;
     for (int y = 0; y < 32; ++y)
@@ -277,9 +276,9 @@ TEST(Device, RotatedQuadCoversTheCentresInsideItOnce)
                 nearest = std::min(nearest, (ex * (static_cast<float>(y) - py[i]) - ey * (static_cast<float>(x) - px[i])) / len);
             }
             const DWORD pixel = At(dev, x, y);
-            EXPECT_TRUE(pixel == 0 || pixel == kOnce) << "overlap at " << x << ", " << y;
+            EXPECT_TRUE(pixel == 0 || pixel == ONCE) << "overlap at " << x << ", " << y;
             if (nearest > 0.01f) {
-                EXPECT_EQ(pixel, kOnce) << x << ", " << y;
+                EXPECT_EQ(pixel, ONCE) << x << ", " << y;
             }
             if (nearest < -0.01f) {
                 EXPECT_EQ(pixel, 0u) << x << ", " << y;
@@ -299,14 +298,14 @@ TEST(Device, TrianglesSharingEdgesNeitherOverlapNorLeaveGaps)
     const float ring[][2] = {{0, 0}, {5.5f, 0}, {16, 0}, {16, 7.25f}, {16, 16}, {9.1f, 16}, {0, 16}, {0, 3.3f}};
     std::vector<TexturedVertex> list;
     for (int i = 0; i < 8; ++i) {
-        list.push_back({c[0], c[1], 0, kOnce, 0, 0});
-        list.push_back({ring[i][0], ring[i][1], 0, kOnce, 0, 0});
-        list.push_back({ring[(i + 1) % 8][0], ring[(i + 1) % 8][1], 0, kOnce, 0, 0});
+        list.push_back({c[0], c[1], 0, ONCE, 0, 0});
+        list.push_back({ring[i][0], ring[i][1], 0, ONCE, 0, 0});
+        list.push_back({ring[(i + 1) % 8][0], ring[(i + 1) % 8][1], 0, ONCE, 0, 0});
     }
     Draw(dev, list, D3DPT_TRIANGLELIST);
     for (int y = 0; y < 16; ++y)
         for (int x = 0; x < 16; ++x)
-            EXPECT_EQ(At(dev, x, y), kOnce) << x << ", " << y;
+            EXPECT_EQ(At(dev, x, y), ONCE) << x << ", " << y;
 }
 
 // Long, thin and slanted triangles over many rows cover exactly the pixel
@@ -324,7 +323,7 @@ TEST(Device, LongSlantedTrianglesCoverExactlyTheirEdgeFunctions)
     for (const auto& t : triangles) {
         IDirect3DDevice8 dev(64, 64);
         CountingState(dev);
-        Draw(dev, {{t[0], t[1], 0, kOnce, 0, 0}, {t[2], t[3], 0, kOnce, 0, 0}, {t[4], t[5], 0, kOnce, 0, 0}},
+        Draw(dev, {{t[0], t[1], 0, ONCE, 0, 0}, {t[2], t[3], 0, ONCE, 0, 0}, {t[4], t[5], 0, ONCE, 0, 0}},
              D3DPT_TRIANGLELIST);
         std::int64_t x[3], y[3];
         for (int i = 0; i < 3; ++i) {
@@ -345,7 +344,7 @@ TEST(Device, LongSlantedTrianglesCoverExactlyTheirEdgeFunctions)
                     const std::int64_t e = a * (px * 256 - x[i]) + b * (py * 256 - y[i]);
                     inside = inside && e >= ((a > 0 || (a == 0 && b > 0)) ? 0 : 1);
                 }
-                EXPECT_EQ(At(dev, px, py), inside ? kOnce : 0u) << t[0] << ": " << px << ", " << py;
+                EXPECT_EQ(At(dev, px, py), inside ? ONCE : 0u) << t[0] << ": " << px << ", " << py;
             }
     }
 }
@@ -418,8 +417,8 @@ TEST(Device, StripPairsDrawAsTheirTrianglesDrawnApart)
 // the screen (y down); clockwise culling the others; strips keep one winding.
 TEST(Device, CullModesFollowScreenWinding)
 {
-    const std::vector<TexturedVertex> clockwise = {{0, 0, 0, kOnce, 0, 0}, {4, 0, 0, kOnce, 0, 0}, {0, 4, 0, kOnce, 0, 0}};
-    const std::vector<TexturedVertex> counter = {{0, 0, 0, kOnce, 0, 0}, {0, 4, 0, kOnce, 0, 0}, {4, 0, 0, kOnce, 0, 0}};
+    const std::vector<TexturedVertex> clockwise = {{0, 0, 0, ONCE, 0, 0}, {4, 0, 0, ONCE, 0, 0}, {0, 4, 0, ONCE, 0, 0}};
+    const std::vector<TexturedVertex> counter = {{0, 0, 0, ONCE, 0, 0}, {0, 4, 0, ONCE, 0, 0}, {4, 0, 0, ONCE, 0, 0}};
     const struct {
         DWORD cull;
         bool drawsClockwise, drawsCounter;
@@ -439,7 +438,7 @@ TEST(Device, CullModesFollowScreenWinding)
     IDirect3DDevice8 dev(8, 8);
     FlatState(dev);
     dev.SetRenderState(D3DRS_CULLMODE, D3DCULL_CCW);
-    Draw(dev, Quad(0, 0, 4, 4, kOnce), D3DPT_TRIANGLESTRIP);
+    Draw(dev, Quad(0, 0, 4, 4, ONCE), D3DPT_TRIANGLESTRIP);
     EXPECT_EQ(CountNonZero(dev), 16);
 }
 
@@ -483,8 +482,6 @@ TEST(Device, BlendModesWithModulatedTexture)
     }
 }
 
-// Pixel centres map onto texel centres when a W-texel texture spans W pixels,
-// so bilinear filtering returns the texels themselves; half a texel further
 // Spans of one to six pixels blend in groups of four: the pixels past a
 // span's end, on its row, on the next row and at the end of the back buffer,
 // keep what they held, and the span's own pixels blend as single ones do.
@@ -493,31 +490,31 @@ TEST(Device, ShortSpansBlendOnlyTheirOwnPixels)
     const struct {
         DWORD src, dest;
     } modes[] = {{D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA}, {D3DBLEND_ONE, D3DBLEND_ONE}};
-    constexpr int kWidth = 7, kHeight = 3;
+    constexpr int WIDTH = 7, HEIGHT = 3;
     const DWORD colour = 0x90604020;
     for (const auto& mode : modes)
         for (int span = 1; span <= 6; ++span) {
-            IDirect3DDevice8 dev(kWidth, kHeight);
+            IDirect3DDevice8 dev(WIDTH, HEIGHT);
             FlatState(dev);
             dev.SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
             dev.SetRenderState(D3DRS_SRCBLEND, mode.src);
             dev.SetRenderState(D3DRS_DESTBLEND, mode.dest);
-            DWORD background[kHeight][kWidth];
-            for (int y = 0; y < kHeight; ++y)
-                for (int x = 0; x < kWidth; ++x) {
+            DWORD background[HEIGHT][WIDTH];
+            for (int y = 0; y < HEIGHT; ++y)
+                for (int x = 0; x < WIDTH; ++x) {
                     background[y][x] = 0x01000000u * static_cast<DWORD>(40 * x + 90 * y) + 0x00112233u * static_cast<DWORD>(x + 1);
                     const D3DRECT r{x, y, x + 1, y + 1};
                     dev.Clear(1, &r, D3DCLEAR_TARGET, background[y][x], 1.0f, 0);
                 }
             // Ending at the right edge on rows 0 and 2, the last row of the buffer.
-            const float x0 = static_cast<float>(kWidth - span);
-            Draw(dev, Quad(x0, 0, static_cast<float>(kWidth), 1, colour), D3DPT_TRIANGLESTRIP);
-            Draw(dev, Quad(x0, 2, static_cast<float>(kWidth), 3, colour), D3DPT_TRIANGLESTRIP);
+            const float x0 = static_cast<float>(WIDTH - span);
+            Draw(dev, Quad(x0, 0, static_cast<float>(WIDTH), 1, colour), D3DPT_TRIANGLESTRIP);
+            Draw(dev, Quad(x0, 2, static_cast<float>(WIDTH), 3, colour), D3DPT_TRIANGLESTRIP);
             // Ending inside row 1.
             Draw(dev, Quad(0, 1, static_cast<float>(span), 2, colour), D3DPT_TRIANGLESTRIP);
-            for (int y = 0; y < kHeight; ++y)
-                for (int x = 0; x < kWidth; ++x) {
-                    const bool covered = y == 1 ? x < span : x >= kWidth - span;
+            for (int y = 0; y < HEIGHT; ++y)
+                for (int x = 0; x < WIDTH; ++x) {
+                    const bool covered = y == 1 ? x < span : x >= WIDTH - span;
                     const DWORD d = background[y][x];
                     const DWORD blended = mode.dest == D3DBLEND_ONE ? OnePixel(pixel::Add4, colour, d)
                                                                   : OnePixel(pixel::BlendAlpha4, colour, d);
@@ -526,6 +523,8 @@ TEST(Device, ShortSpansBlendOnlyTheirOwnPixels)
         }
 }
 
+// Pixel centres map onto texel centres when a W-texel texture spans W pixels,
+// so bilinear filtering returns the texels themselves; half a texel further
 // on it averages neighbours, wrapping or clamping at the border.
 TEST(Device, BilinearSamplingAtTexelCentresWithWrapAndClamp)
 {
@@ -658,10 +657,10 @@ TEST(Device, HugeTrianglesAreClippedNotLost)
 {
     IDirect3DDevice8 dev(8, 8);
     CountingState(dev);
-    Draw(dev, {{-1e7f, -1e7f, 0, kOnce, 0, 0}, {3e7f, -1e7f, 0, kOnce, 0, 0}, {-1e7f, 3e7f, 0, kOnce, 0, 0}},
+    Draw(dev, {{-1e7f, -1e7f, 0, ONCE, 0, 0}, {3e7f, -1e7f, 0, ONCE, 0, 0}, {-1e7f, 3e7f, 0, ONCE, 0, 0}},
          D3DPT_TRIANGLELIST);
     for (int i = 0; i < 64; ++i)
-        ASSERT_EQ(dev.BackBufferPixels()[i], kOnce) << i;
+        ASSERT_EQ(dev.BackBufferPixels()[i], ONCE) << i;
 }
 
 TEST(Device, DrawingNeedsASceneAVertexStreamOfTheProgramsFormatAndEnoughVertices)
@@ -830,9 +829,6 @@ TEST(Device, BindingsHoldReferences)
     EXPECT_EQ(vb->Release(), 0u);
 }
 
-// Bilinear filtering follows its documented integer arithmetic exactly:
-// taps at floor(s), s = u·W − 0.5, weights of 1/256 rounded, the rows blended
-// first and the columns then, each step rounded. Checked for a span along one
 // Spans whose taps all fall inside the texture skip addressing: they draw
 // the same pixels as the same spans moved a whole texture along, whose taps
 // wrap. Minified and magnified rows, and spans walking across rows.
@@ -875,6 +871,9 @@ TEST(Device, SpansInsideTheTextureSampleAsWrappedOnes)
     }
 }
 
+// Bilinear filtering follows its documented integer arithmetic exactly:
+// taps at floor(s), s = u·W − 0.5, weights of 1/256 rounded, the rows blended
+// first and the columns then, each step rounded. Checked for a span along one
 // texture row and for one that crosses rows, with wrapping at both ends.
 TEST(Device, BilinearFollowsItsIntegerArithmeticOnEveryPath)
 {

@@ -1,4 +1,5 @@
 #include "app/Device.h"
+#include "engine/graphics/Angle.h"
 #include "engine/graphics/Draw2D.h"
 #include "engine/graphics/MatrixOps.h"
 #include "engine/graphics/RenderStateCache.h"
@@ -27,16 +28,15 @@ protected:
         SetStandaloneDevice(device.get());
     }
     void TearDown() override { SetStandaloneDevice(nullptr); }
+    IDirect3DTexture8* NewTexture(UINT side)
+    {
+        IDirect3DTexture8* texture = nullptr;
+        device->CreateTexture(side, side, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture);
+        return texture;
+    }
 
     std::unique_ptr<IDirect3DDevice8> device;
 };
-
-D3DXMATRIX Identity()
-{
-    D3DXMATRIX m;
-    D3DXMatrixIdentity(&m);
-    return m;
-}
 
 TEST_F(Draw2DTest, ScreenUnitsSpanTheBackBuffer)
 {
@@ -77,10 +77,8 @@ TEST_F(Draw2DTest, ARotatedQuadKeepsItsShapeInPixels)
 TEST_F(Draw2DTest, LeavingTheModePutsBackEveryStateAndTexture)
 {
     Use(8, 8);
-    IDirect3DTexture8* a = nullptr;
-    IDirect3DTexture8* b = nullptr;
-    device->CreateTexture(8, 8, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &a);
-    device->CreateTexture(8, 8, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &b);
+    IDirect3DTexture8* a = NewTexture(8);
+    IDirect3DTexture8* b = NewTexture(8);
     BindTextureCached(0, a);
     BindTextureCached(1, b);
     SetRenderStateCached(D3DRS_CULLMODE, D3DCULL_CW);
@@ -124,9 +122,9 @@ TEST_F(Draw2DTest, OnlyTheThreeBlendModesChangeBlending)
         DWORD enable, source, destination;
     };
     const Case cases[] = {
-        {1, TRUE, D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA},
-        {2, TRUE, D3DBLEND_ONE, D3DBLEND_ONE},
-        {0, FALSE, D3DBLEND_ONE, D3DBLEND_ONE}, // opaque leaves the factors
+        {BLEND_ALPHA, TRUE, D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA},
+        {BLEND_ADDITIVE, TRUE, D3DBLEND_ONE, D3DBLEND_ONE},
+        {BLEND_OPAQUE, FALSE, D3DBLEND_ONE, D3DBLEND_ONE}, // opaque leaves the factors
         {3, FALSE, D3DBLEND_ONE, D3DBLEND_ONE}, // unknown modes change nothing
         {-1, FALSE, D3DBLEND_ONE, D3DBLEND_ONE},
     };
@@ -140,6 +138,63 @@ TEST_F(Draw2DTest, OnlyTheThreeBlendModesChangeBlending)
         EXPECT_EQ(onDevice, c.enable) << c.mode;
     }
 }
+
+TEST_F(Draw2DTest, ABlendModeScopePutsTheBlendStatesBackOnTheDevice)
+{
+    Use(8, 8);
+    SetRenderStateCached(D3DRS_ALPHABLENDENABLE, TRUE);
+    SetRenderStateCached(D3DRS_SRCBLEND, D3DBLEND_ZERO);
+    SetRenderStateCached(D3DRS_DESTBLEND, D3DBLEND_SRCCOLOR);
+    {
+        const CBlendModeScope scope(BLEND_ADDITIVE);
+        EXPECT_EQ(renderStateCache[D3DRS_SRCBLEND], static_cast<DWORD>(D3DBLEND_ONE));
+        EXPECT_EQ(renderStateCache[D3DRS_DESTBLEND], static_cast<DWORD>(D3DBLEND_ONE));
+    }
+    const struct {
+        D3DRENDERSTATETYPE state;
+        DWORD value;
+    } restored[] = {{D3DRS_ALPHABLENDENABLE, TRUE}, {D3DRS_SRCBLEND, D3DBLEND_ZERO}, {D3DRS_DESTBLEND, D3DBLEND_SRCCOLOR}};
+    for (const auto& r : restored) {
+        DWORD onDevice = 0;
+        device->GetRenderState(r.state, &onDevice);
+        EXPECT_EQ(onDevice, r.value) << r.state;
+        EXPECT_EQ(renderStateCache[r.state], r.value) << r.state;
+    }
+}
+
+// The device holds a reference to a bound texture; the cache holds a plain
+// pointer that may outlive the texture (the frame unbinds stage 0 on the
+// device directly). Such a stale entry is only ever compared: rebinding it,
+// or binding another texture over it, never touches the freed memory (the
+// sanitizer build would stop here if it did).
+TEST_F(Draw2DTest, TheBindingCacheNeverTouchesATextureFreedSince)
+{
+    Use(8, 8);
+    IDirect3DTexture8* released = NewTexture(2);
+    IDirect3DTexture8* other = NewTexture(2);
+    BindTextureCached(0, released);
+    EXPECT_EQ(released->Release(), 1u) << "the device keeps the bound texture alive";
+    BindTextureCached(0, released);
+    device->SetTexture(0, nullptr); // frees it; the cache still names it
+    EXPECT_EQ(boundTextureCache[0], released);
+    BindTextureCached(0, released);
+    BindTextureCached(0, other);
+    IDirect3DTexture8* bound = nullptr;
+    device->GetTexture(0, &bound);
+    EXPECT_EQ(bound, other);
+    BindTextureCached(0, nullptr);
+    EXPECT_EQ(other->Release(), 0u);
+}
+
+#if defined(SWIMLAB_ASSERTIONS)
+TEST_F(Draw2DTest, AStagePastTheCacheStopsTheCheckedBuild)
+{
+    Use(8, 8);
+    EXPECT_DEATH(BindTextureCached(D3D_TEXTURE_STAGE_COUNT, nullptr), "assertion failed");
+    EXPECT_DEATH(SetTextureStageStateCached(0, static_cast<D3DTEXTURESTAGESTATETYPE>(D3D_TEXTURE_STAGE_STATE_COUNT), 0),
+                 "assertion failed");
+}
+#endif
 
 TEST(MatrixOps, ScalingKeepsOrConvertsTheTranslation)
 {
@@ -170,10 +225,11 @@ TEST(MatrixOps, ScalingKeepsOrConvertsTheTranslation)
 
 TEST(MatrixOps, RotationKeepsThePositionAndComposeScalesBeforeItTranslates)
 {
-    D3DXMATRIX m = Identity();
+    D3DXMATRIX m;
+    D3DXMatrixIdentity(&m);
     m._41 = 0.1f;
     m._42 = 0.2f;
-    SetRotationKeepTranslation(&m, 0.0f, 0.0f, 3.1415927f / 2.0f);
+    SetRotationKeepTranslation(&m, 0.0f, 0.0f, PI / 2.0f);
     EXPECT_EQ(m._41, 0.1f);
     EXPECT_EQ(m._42, 0.2f);
     EXPECT_NEAR(m._12, 1.0f, 1e-7f); // x axis turned onto y

@@ -1,14 +1,12 @@
-#include <gtest/gtest.h>
-
 #include "tests/Fins.h"
-
-#include <algorithm>
-#include <cmath>
-#include <vector>
-
 #include "creature/Creature.h"
 #include "creature/Genome.h"
 #include "tests/RandomDraws.h"
+
+#include <gtest/gtest.h>
+#include <algorithm>
+#include <cmath>
+#include <vector>
 
 namespace {
 

@@ -29,21 +29,21 @@ TEST(InputScriptTest, EachEventKindIsRead)
         long x, y;
     };
     const Case cases[] = {
-        {"1 key 1 down", 1, Kind::key, 1, true, 0, 0},
-        {"7 key 209 up", 7, Kind::key, 209, false, 0, 0},
-        {"3 key 0 down", 3, Kind::key, 0, true, 0, 0},
-        {"3 key 255 up", 3, Kind::key, 255, false, 0, 0},
-        {"12 button 0 down", 12, Kind::button, 0, true, 0, 0},
-        {"12 button 7 up", 12, Kind::button, 7, false, 0, 0},
-        {"5 cursor 320 240", 5, Kind::cursor, 0, false, 320, 240},
-        {"5 cursor -40 9000", 5, Kind::cursor, 0, false, -40, 9000},
-        {"2 wheel 120", 2, Kind::wheel, 0, false, 120, 0},
-        {"2 wheel -360", 2, Kind::wheel, 0, false, -360, 0},
-        {"9 focus lost", 9, Kind::focus, 0, false, 0, 0},
-        {"9 focus gained", 9, Kind::focus, 0, true, 0, 0},
-        {"  4\tkey  57   down  ", 4, Kind::key, 57, true, 0, 0},
-        {"4 key 57 down # Space\r", 4, Kind::key, 57, true, 0, 0},
-        {"2147483648 wheel 1", 2147483648L, Kind::wheel, 0, false, 1, 0},
+        {"1 key 1 down", 1, Kind::KEY, 1, true, 0, 0},
+        {"7 key 209 up", 7, Kind::KEY, 209, false, 0, 0},
+        {"3 key 0 down", 3, Kind::KEY, 0, true, 0, 0},
+        {"3 key 255 up", 3, Kind::KEY, 255, false, 0, 0},
+        {"12 button 0 down", 12, Kind::BUTTON, 0, true, 0, 0},
+        {"12 button 7 up", 12, Kind::BUTTON, 7, false, 0, 0},
+        {"5 cursor 320 240", 5, Kind::CURSOR, 0, false, 320, 240},
+        {"5 cursor -40 9000", 5, Kind::CURSOR, 0, false, -40, 9000},
+        {"2 wheel 120", 2, Kind::WHEEL, 0, false, 120, 0},
+        {"2 wheel -360", 2, Kind::WHEEL, 0, false, -360, 0},
+        {"9 focus lost", 9, Kind::FOCUS, 0, false, 0, 0},
+        {"9 focus gained", 9, Kind::FOCUS, 0, true, 0, 0},
+        {"  4\tkey  57   down  ", 4, Kind::KEY, 57, true, 0, 0},
+        {"4 key 57 down # Space\r", 4, Kind::KEY, 57, true, 0, 0},
+        {"2147483648 wheel 1", 2147483648L, Kind::WHEEL, 0, false, 1, 0},
     };
     for (const Case& c : cases) {
         const InputScript script = Parsed(c.line);
@@ -63,7 +63,7 @@ TEST(InputScriptTest, CommentsAndBlankLinesAreSkippedAndEqualTurnsKeepFileOrder)
     const InputScript script = Parsed("# a script\n\n   \n3 key 29 down\n  # indented comment\n3 button 0 down\n"
                                       "3 button 0 up\n4 key 29 up");
     ASSERT_EQ(script.events.size(), 4u);
-    EXPECT_EQ(script.events[0].kind, Kind::key);
+    EXPECT_EQ(script.events[0].kind, Kind::KEY);
     EXPECT_EQ(script.events[1].down, true);
     EXPECT_EQ(script.events[2].down, false);
     EXPECT_EQ(script.events[3].turn, 4);

@@ -1,13 +1,11 @@
-#include <gtest/gtest.h>
-
 #include "tests/Fins.h"
-
-#include <cmath>
-#include <limits>
-
 #include "creature/CreatureDraw.h"
 #include "creature/Member.h"
 #include "tests/RandomDraws.h"
+
+#include <gtest/gtest.h>
+#include <cmath>
+#include <limits>
 
 namespace {
 

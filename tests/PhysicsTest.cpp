@@ -1,13 +1,12 @@
-#include <gtest/gtest.h>
-
-#include <cmath>
-#include <cstring>
-#include <vector>
-
 #include "creature/Creature.h"
 #include "creature/Goals.h"
 #include "engine/graphics/MatrixOps.h"
 #include "tests/PondFixture.h"
+
+#include <gtest/gtest.h>
+#include <cmath>
+#include <cstring>
+#include <vector>
 
 namespace {
 

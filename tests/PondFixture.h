@@ -3,16 +3,15 @@
 // creatures have water to swim in.
 #pragma once
 
-#include <gtest/gtest.h>
-
-#include <memory>
-
 #include "app/Device.h"
 #include "engine/graphics/BitmapManager.h"
 #include "engine/graphics/RenderStateCache.h"
 #include "engine/graphics/Texture.h"
 #include "tests/TempFolder.h"
 #include "world/Scenery.h"
+
+#include <gtest/gtest.h>
+#include <memory>
 
 class PondFixture : public testing::Test {
 protected:

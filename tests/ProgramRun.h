@@ -1,5 +1,6 @@
 // Runs the real program headless in a temporary folder that holds main.INI
-// (800 × 600) and a link to the shipped data folder, and reads what it wrote.
+// (800 × 600) and, unless asked not to, a link to the shipped data folder,
+// and reads what it wrote.
 #pragma once
 
 #include "tests/TempFolder.h"
@@ -12,9 +13,11 @@
 #include <vector>
 
 struct ProgramRun {
-    ProgramRun()
+    explicit ProgramRun(bool withData = true)
     {
-        std::filesystem::create_directory_symlink(std::filesystem::path(SWIMLAB_SOURCE_DIR) / "Data", dir / "Data");
+        if (withData)
+            std::filesystem::create_directory_symlink(std::filesystem::path(SWIMLAB_SOURCE_DIR) / "Data",
+                                                      dir / "Data");
         dir.Write("main.INI", "[Screen]\nWidth=800\nHeight=600\n");
     }
 

@@ -1,39 +1,17 @@
 // Runs the real program headless in a temporary folder.
-#include "tests/TempFolder.h"
+#include "tests/ProgramRun.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <sys/wait.h>
+#include <cstdio>
 
 namespace {
 
-// Runs swimlab with the given arguments inside dir; returns the exit status.
-int RunProgram(const TempFolder& dir, const std::string& arguments, std::string* output = nullptr)
-{
-    const std::string outFile = (dir / "program-output.txt").string();
-    const std::string command = "cd '" + dir.path.string() + "' && '" SWIMLAB_BINARY "' " + arguments + " >'" +
-                                outFile + "' 2>&1";
-    const int status = std::system(command.c_str());
-    if (output)
-        *output = dir.Read("program-output.txt");
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-void LinkData(const TempFolder& dir)
-{
-    std::filesystem::create_directory_symlink(std::filesystem::path(SWIMLAB_SOURCE_DIR) / "Data", dir / "Data");
-}
-
-} // namespace
-
 TEST(Program, HeadlessRunLogsBannerThenCheckpointsAToGInOrder)
 {
-    TempFolder dir;
-    LinkData(dir);
-    dir.Write("main.INI", "[Screen]\nWidth=800\nHeight=600\n");
-    ASSERT_EQ(RunProgram(dir, "--headless --frames 5 --screenshot shot.png"), 0);
-    const std::string log = dir.Read("Log.txt");
+    ProgramRun run;
+    ASSERT_EQ(run.Run("--frames 5 --screenshot shot.png"), 0);
+    const std::string log = run.dir.Read("Log.txt");
     ASSERT_EQ(log.rfind(">>>>>>>>>>>> ", 0), 0u) << log;
     // Checkpoints: "\n<line> <source of the application object>", seven of them.
     std::size_t position = log.find('\n');
@@ -50,24 +28,26 @@ TEST(Program, HeadlessRunLogsBannerThenCheckpointsAToGInOrder)
         }
     }
     EXPECT_EQ(checkpoints, 7) << log;
-    EXPECT_TRUE(std::filesystem::exists(dir / "shot.png"));
+    EXPECT_TRUE(std::filesystem::exists(run.dir / "shot.png"));
 }
 
 TEST(Program, BadOptionsStopBeforeAnythingStarts)
 {
     const char* bad[] = {"--bogus", "--frames", "--frames x", "--frames -3", "--screenshot"};
     for (const char* arguments : bad) {
-        TempFolder dir;
-        std::string output;
-        EXPECT_EQ(RunProgram(dir, arguments, &output), 2) << arguments;
-        EXPECT_NE(output.find("usage:"), std::string::npos) << arguments;
-        EXPECT_FALSE(std::filesystem::exists(dir / "Log.txt") && dir.Read("Log.txt").find("Main.cpp") != std::string::npos)
+        ProgramRun run;
+        EXPECT_EQ(run.Run(arguments), 2) << arguments;
+        EXPECT_NE(run.dir.Read("stderr.txt").find("usage:"), std::string::npos) << arguments;
+        EXPECT_FALSE(std::filesystem::exists(run.dir / "Log.txt") &&
+                     run.dir.Read("Log.txt").find("Main.cpp") != std::string::npos)
             << arguments;
     }
 }
 
 TEST(Program, FramesZeroClosesRightAfterStartUpWithoutDataFolder)
 {
-    TempFolder dir;
-    EXPECT_EQ(RunProgram(dir, "--headless --frames 0"), 0);
+    ProgramRun run(false);
+    EXPECT_EQ(run.Run("--frames 0"), 0);
 }
+
+} // namespace

@@ -2,10 +2,10 @@
 // numbers an operation will draw and count how many it drew.
 #pragma once
 
+#include "engine/services/Random.h"
+
 #include <cstdint>
 #include <functional>
-
-#include "engine/services/Random.h"
 
 class ShadowRandom {
 public:

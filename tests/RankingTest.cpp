@@ -1,10 +1,9 @@
-#include <gtest/gtest.h>
-
-#include <algorithm>
-#include <vector>
-
 #include "creature/Ranking.h"
 #include "tests/RandomDraws.h"
+
+#include <gtest/gtest.h>
+#include <algorithm>
+#include <vector>
 
 namespace {
 

@@ -1,10 +1,9 @@
-#include <gtest/gtest.h>
-
-#include <cmath>
-#include <cstring>
-
 #include "engine/graphics/Sprite.h"
 #include "tests/PondFixture.h"
+
+#include <gtest/gtest.h>
+#include <cmath>
+#include <cstring>
 
 namespace {
 
@@ -219,6 +218,32 @@ TEST_F(SceneryTest, StepBracketLocksTheWaterForReading)
     scenery->EndStep();
     EXPECT_EQ(scenery->waterTexture->lockCount, 0);
     EXPECT_EQ(scenery->waterTexture->lockedBits, nullptr);
+}
+
+TEST(SceneryWithoutImages, WithoutABitmapManagerNothingIsInTheWaterAndNothingIsDrawn)
+{
+    IDirect3DDevice8 device(64, 64);
+    SetStandaloneDevice(&device);
+    ASSERT_EQ(currentBitmapManager, nullptr);
+    {
+        CScenery scenery;
+        EXPECT_EQ(scenery.waterTexture, nullptr);
+        EXPECT_EQ(scenery.rockTexture, nullptr);
+        scenery.BeginStep();
+        D3DXVECTOR3 centre{};
+        centre.x = WATER_CENTRE_X;
+        centre.y = WATER_CENTRE_Y;
+        EXPECT_EQ(scenery.TouchWater(centre, 1.0f), 1.0f);
+        scenery.StepWater();
+        scenery.EndStep();
+        device.BeginScene();
+        scenery.DrawWater();
+        device.EndScene();
+    }
+    EXPECT_EQ(activeScenery, nullptr);
+    for (UINT i = 0; i < 64 * 64; ++i)
+        ASSERT_EQ(device.BackBufferPixels()[i], 0u) << i;
+    SetStandaloneDevice(nullptr);
 }
 
 } // namespace

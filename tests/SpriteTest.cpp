@@ -3,6 +3,7 @@
 #include "engine/graphics/BitmapManager.h"
 #include "engine/graphics/Draw2D.h"
 #include "engine/graphics/RenderStateCache.h"
+#include "platform/d3dx8.h"
 #include "tests/TargaFixture.h"
 #include "tests/TempFolder.h"
 
@@ -41,9 +42,7 @@ protected:
         device->Clear(0, nullptr, D3DCLEAR_TARGET, background, 1.0f, 0);
         device->BeginScene();
         BeginDraw2D();
-        D3DMATRIX identity{};
-        identity._11 = identity._22 = identity._33 = identity._44 = 1.0f;
-        SetWorldTransform(identity);
+        SetWorldTransform(IdentityMatrix());
         sprite.Draw();
         EndDraw2D();
         device->EndScene();

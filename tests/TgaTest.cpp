@@ -52,8 +52,8 @@ std::string Bytes(std::initializer_list<int> values)
 std::string RawPacket(int count) { return Bytes({count - 1}); }
 std::string RunPacket(int count) { return Bytes({0x80 | (count - 1)}); }
 
-constexpr int kTop = targa::ORIGIN_TOP;
-constexpr int kRightToLeft = 0x10;
+constexpr int TOP = targa::ORIGIN_TOP;
+constexpr int RIGHT_TO_LEFT = 0x10;
 
 struct Decoded {
     HRESULT hr;
@@ -91,9 +91,9 @@ protected:
     IDirect3DDevice8 dev{8, 8};
 };
 
-const Pixels kImage = {0xFF102030, 0x80405060, 0x40708090, //
+const Pixels TRANSLUCENT_IMAGE = {0xFF102030, 0x80405060, 0x40708090, //
                        0x00A0B0C0, 0xFFFFFFFF, 0x7F000000};
-const Pixels kOpaque = {0xFF102030, 0xFF405060, 0xFF708090, //
+const Pixels OPAQUE_IMAGE = {0xFF102030, 0xFF405060, 0xFF708090, //
                         0xFFA0B0C0, 0xFFFFFFFF, 0xFF000000};
 
 } // namespace
@@ -103,35 +103,35 @@ TEST_F(TgaTest, DecodesEveryKindWeReadToKnownPixels)
     // Hand-made files: pixels as the file stores them (B, G, R[, A]).
     auto px24 = [](std::uint32_t p) { return targa::Pixel(p, 24); };
     auto px32 = [](std::uint32_t p) { return targa::Pixel(p, 32); };
-    std::string topLeft32 = targa::Header(targa::TYPE_TRUE_COLOUR, 3, 2, 32, kTop | 8);
-    for (const std::uint32_t p : kImage)
+    std::string topLeft32 = targa::Header(targa::TYPE_TRUE_COLOUR, 3, 2, 32, TOP | 8);
+    for (const std::uint32_t p : TRANSLUCENT_IMAGE)
         topLeft32 += px32(p);
     // Run of two, then a raw packet crossing into the second row, then a run.
-    const std::string rle24 = targa::Header(targa::TYPE_TRUE_COLOUR_RLE, 3, 2, 24, kTop) + RunPacket(2) +
+    const std::string rle24 = targa::Header(targa::TYPE_TRUE_COLOUR_RLE, 3, 2, 24, TOP) + RunPacket(2) +
                               px24(0x112233) + RawPacket(2) + px24(0x445566) + px24(0x778899) + RunPacket(2) + px24(0xAABBCC);
     // Right to left: each row's first stored pixel is its rightmost.
-    std::string rightToLeft = targa::Header(targa::TYPE_TRUE_COLOUR, 3, 2, 32, kTop | kRightToLeft | 8);
-    std::string rightToLeftBottom = targa::Header(targa::TYPE_TRUE_COLOUR, 3, 2, 32, kRightToLeft | 8);
+    std::string rightToLeft = targa::Header(targa::TYPE_TRUE_COLOUR, 3, 2, 32, TOP | RIGHT_TO_LEFT | 8);
+    std::string rightToLeftBottom = targa::Header(targa::TYPE_TRUE_COLOUR, 3, 2, 32, RIGHT_TO_LEFT | 8);
     for (int row = 0; row < 2; ++row)
         for (int x = 2; x >= 0; --x) {
-            rightToLeft += px32(kImage[row * 3 + x]);
-            rightToLeftBottom += px32(kImage[(1 - row) * 3 + x]);
+            rightToLeft += px32(TRANSLUCENT_IMAGE[row * 3 + x]);
+            rightToLeftBottom += px32(TRANSLUCENT_IMAGE[(1 - row) * 3 + x]);
         }
-    const std::string mapped = targa::Header(targa::TYPE_COLOUR_MAPPED, 3, 1, 8, kTop, 2, 24) + px24(0x010203) +
+    const std::string mapped = targa::Header(targa::TYPE_COLOUR_MAPPED, 3, 1, 8, TOP, 2, 24) + px24(0x010203) +
                                px24(0x040506) + Bytes({1, 0, 1});
     // The map's first entry is index 5: indices 5 and 6 name its two entries.
-    const std::string mappedFrom5 = targa::Header(targa::TYPE_COLOUR_MAPPED, 3, 1, 8, kTop, 2, 24, 5) +
+    const std::string mappedFrom5 = targa::Header(targa::TYPE_COLOUR_MAPPED, 3, 1, 8, TOP, 2, 24, 5) +
                                     px24(0x010203) + px24(0x040506) + Bytes({6, 5, 6});
-    const std::string mappedRle32 = targa::Header(9, 3, 1, 8, kTop, 2, 32) + px32(0x80010203) + px32(0xFF040506) +
+    const std::string mappedRle32 = targa::Header(9, 3, 1, 8, TOP, 2, 32) + px32(0x80010203) + px32(0xFF040506) +
                                     RunPacket(2) + Bytes({1}) + RawPacket(1) + Bytes({0});
-    const std::string greyRle = targa::Header(11, 3, 1, 8, kTop) + RunPacket(2) + Bytes({0x40}) + RawPacket(1) + Bytes({0xC0});
+    const std::string greyRle = targa::Header(11, 3, 1, 8, TOP) + RunPacket(2) + Bytes({0x40}) + RawPacket(1) + Bytes({0xC0});
     // An image identifier before the pixels, and a footer after them.
     const std::string withIdAndFooter =
-        Bytes({3}) + targa::Header(targa::TYPE_TRUE_COLOUR, 1, 1, 24, kTop).substr(1) + "abc" + px24(0x123456) +
+        Bytes({3}) + targa::Header(targa::TYPE_TRUE_COLOUR, 1, 1, 24, TOP).substr(1) + "abc" + px24(0x123456) +
         std::string(26, 'x');
     // The last packet claims more pixels than remain; the rest is ignored.
     const std::string longLastPacket =
-        targa::Header(targa::TYPE_TRUE_COLOUR_RLE, 2, 1, 24, kTop) + RunPacket(100) + px24(0x0A0B0C);
+        targa::Header(targa::TYPE_TRUE_COLOUR_RLE, 2, 1, 24, TOP) + RunPacket(100) + px24(0x0A0B0C);
 
     const struct {
         const char* name;
@@ -140,18 +140,18 @@ TEST_F(TgaTest, DecodesEveryKindWeReadToKnownPixels)
         D3DFORMAT format;
         Pixels pixels;
     } cases[] = {
-        {"stb 24-bit", StbTarga(3, 2, 3, kImage, false), 3, 2, D3DFMT_X8R8G8B8, kOpaque},
-        {"stb 24-bit run-length", StbTarga(3, 2, 3, kImage, true), 3, 2, D3DFMT_X8R8G8B8, kOpaque},
-        {"stb 32-bit", StbTarga(3, 2, 4, kImage, false), 3, 2, D3DFMT_A8R8G8B8, kImage},
+        {"stb 24-bit", StbTarga(3, 2, 3, TRANSLUCENT_IMAGE, false), 3, 2, D3DFMT_X8R8G8B8, OPAQUE_IMAGE},
+        {"stb 24-bit run-length", StbTarga(3, 2, 3, TRANSLUCENT_IMAGE, true), 3, 2, D3DFMT_X8R8G8B8, OPAQUE_IMAGE},
+        {"stb 32-bit", StbTarga(3, 2, 4, TRANSLUCENT_IMAGE, false), 3, 2, D3DFMT_A8R8G8B8, TRANSLUCENT_IMAGE},
         {"stb 32-bit run-length", StbTarga(4, 1, 4, {0x80FF0000, 0x80FF0000, 0x80FF0000, 0x01020304}, true), 4, 1,
          D3DFMT_A8R8G8B8, {0x80FF0000, 0x80FF0000, 0x80FF0000, 0x01020304}},
         {"stb greyscale", StbTarga(2, 1, 1, {0x00100000, 0x00F00000}, false), 2, 1, D3DFMT_X8R8G8B8,
          {0xFF101010, 0xFFF0F0F0}},
-        {"top-left 32-bit", topLeft32, 3, 2, D3DFMT_A8R8G8B8, kImage},
+        {"top-left 32-bit", topLeft32, 3, 2, D3DFMT_A8R8G8B8, TRANSLUCENT_IMAGE},
         {"hand-made run-length 24-bit", rle24, 3, 2, D3DFMT_X8R8G8B8,
          {0xFF112233, 0xFF112233, 0xFF445566, 0xFF778899, 0xFFAABBCC, 0xFFAABBCC}},
-        {"right to left, top origin", rightToLeft, 3, 2, D3DFMT_A8R8G8B8, kImage},
-        {"right to left, bottom origin", rightToLeftBottom, 3, 2, D3DFMT_A8R8G8B8, kImage},
+        {"right to left, top origin", rightToLeft, 3, 2, D3DFMT_A8R8G8B8, TRANSLUCENT_IMAGE},
+        {"right to left, bottom origin", rightToLeftBottom, 3, 2, D3DFMT_A8R8G8B8, TRANSLUCENT_IMAGE},
         {"colour-mapped", mapped, 3, 1, D3DFMT_X8R8G8B8, {0xFF040506, 0xFF010203, 0xFF040506}},
         {"colour map from index 5", mappedFrom5, 3, 1, D3DFMT_X8R8G8B8, {0xFF040506, 0xFF010203, 0xFF040506}},
         {"colour-mapped run-length, 32-bit map", mappedRle32, 3, 1, D3DFMT_A8R8G8B8,
@@ -180,9 +180,9 @@ TEST_F(TgaTest, DecodesEveryKindWeReadToKnownPixels)
 // texture: never uninitialised pixels, never a huge allocation.
 TEST_F(TgaTest, RefusesMalformedAndUnsupportedFiles)
 {
-    const std::string header2x2 = targa::Header(targa::TYPE_TRUE_COLOUR, 2, 2, 32, kTop | 8);
+    const std::string header2x2 = targa::Header(targa::TYPE_TRUE_COLOUR, 2, 2, 32, TOP | 8);
     const std::string pixels2x2(16, '\x55');
-    const std::string rleHeader = targa::Header(targa::TYPE_TRUE_COLOUR_RLE, 2, 2, 24, kTop);
+    const std::string rleHeader = targa::Header(targa::TYPE_TRUE_COLOUR_RLE, 2, 2, 24, TOP);
     const std::string map2 = targa::Pixel(0x010203, 24) + targa::Pixel(0x040506, 24);
     const struct {
         const char* name;
@@ -192,31 +192,31 @@ TEST_F(TgaTest, RefusesMalformedAndUnsupportedFiles)
         {"header cut", header2x2.substr(0, 11)},
         {"no pixels", header2x2},
         {"one byte short", header2x2 + pixels2x2.substr(1)},
-        {"lying size", targa::Header(targa::TYPE_TRUE_COLOUR, 200, 200, 32, kTop | 8) + pixels2x2},
-        {"huge", targa::Header(targa::TYPE_TRUE_COLOUR, 65535, 65535, 32, kTop | 8) + pixels2x2},
+        {"lying size", targa::Header(targa::TYPE_TRUE_COLOUR, 200, 200, 32, TOP | 8) + pixels2x2},
+        {"huge", targa::Header(targa::TYPE_TRUE_COLOUR, 65535, 65535, 32, TOP | 8) + pixels2x2},
         {"one wider than the limit",
-         targa::Header(targa::TYPE_TRUE_COLOUR, D3DX_MAX_IMAGE_SIDE + 1, 1, 8, kTop) +
+         targa::Header(targa::TYPE_TRUE_COLOUR, D3DX_MAX_IMAGE_SIDE + 1, 1, 8, TOP) +
              std::string(D3DX_MAX_IMAGE_SIDE + 1, '\0')},
-        {"zero height", targa::Header(targa::TYPE_TRUE_COLOUR, 2, 0, 32, kTop | 8) + pixels2x2},
-        {"no image data type", targa::Header(0, 2, 2, 32, kTop | 8) + pixels2x2},
-        {"unknown type", targa::Header(4, 2, 2, 32, kTop | 8) + pixels2x2},
-        {"16-bit colour", targa::Header(targa::TYPE_TRUE_COLOUR, 2, 2, 16, kTop) + pixels2x2},
-        {"16-bit grey with alpha", targa::Header(targa::TYPE_GREY, 2, 2, 16, kTop) + pixels2x2},
-        {"interleaved", targa::Header(targa::TYPE_TRUE_COLOUR, 2, 2, 32, kTop | 0x40 | 8) + pixels2x2},
+        {"zero height", targa::Header(targa::TYPE_TRUE_COLOUR, 2, 0, 32, TOP | 8) + pixels2x2},
+        {"no image data type", targa::Header(0, 2, 2, 32, TOP | 8) + pixels2x2},
+        {"unknown type", targa::Header(4, 2, 2, 32, TOP | 8) + pixels2x2},
+        {"16-bit colour", targa::Header(targa::TYPE_TRUE_COLOUR, 2, 2, 16, TOP) + pixels2x2},
+        {"16-bit grey with alpha", targa::Header(targa::TYPE_GREY, 2, 2, 16, TOP) + pixels2x2},
+        {"interleaved", targa::Header(targa::TYPE_TRUE_COLOUR, 2, 2, 32, TOP | 0x40 | 8) + pixels2x2},
         {"true colour with a map",
-         targa::Header(targa::TYPE_TRUE_COLOUR, 2, 2, 32, kTop | 8, 2, 24) + map2 + pixels2x2},
-        {"colour-mapped without a map", targa::Header(targa::TYPE_COLOUR_MAPPED, 2, 1, 8, kTop) + Bytes({0, 0})},
+         targa::Header(targa::TYPE_TRUE_COLOUR, 2, 2, 32, TOP | 8, 2, 24) + map2 + pixels2x2},
+        {"colour-mapped without a map", targa::Header(targa::TYPE_COLOUR_MAPPED, 2, 1, 8, TOP) + Bytes({0, 0})},
         {"16-bit map entries",
-         targa::Header(targa::TYPE_COLOUR_MAPPED, 2, 1, 8, kTop, 2, 16) + Bytes({0, 0, 0, 0, 0, 0})},
-        {"map cut", targa::Header(targa::TYPE_COLOUR_MAPPED, 2, 1, 8, kTop, 2, 24) + map2.substr(0, 4)},
-        {"index past the map", targa::Header(targa::TYPE_COLOUR_MAPPED, 2, 1, 8, kTop, 2, 24) + map2 + Bytes({0, 2})},
+         targa::Header(targa::TYPE_COLOUR_MAPPED, 2, 1, 8, TOP, 2, 16) + Bytes({0, 0, 0, 0, 0, 0})},
+        {"map cut", targa::Header(targa::TYPE_COLOUR_MAPPED, 2, 1, 8, TOP, 2, 24) + map2.substr(0, 4)},
+        {"index past the map", targa::Header(targa::TYPE_COLOUR_MAPPED, 2, 1, 8, TOP, 2, 24) + map2 + Bytes({0, 2})},
         {"index below the first entry",
-         targa::Header(targa::TYPE_COLOUR_MAPPED, 2, 1, 8, kTop, 2, 24, 5) + map2 + Bytes({5, 4})},
+         targa::Header(targa::TYPE_COLOUR_MAPPED, 2, 1, 8, TOP, 2, 24, 5) + map2 + Bytes({5, 4})},
         {"run-length: packets end early", rleHeader + RunPacket(3) + targa::Pixel(0x112233, 24)},
         {"run-length: run value cut", rleHeader + RunPacket(4) + targa::Pixel(0x112233, 24).substr(0, 2)},
         {"run-length: raw packet cut", rleHeader + RawPacket(4) + targa::Pixel(0x112233, 24) + targa::Pixel(0x445566, 24)},
         {"run-length index past the map",
-         targa::Header(9, 2, 1, 8, kTop, 2, 24) + map2 + RunPacket(2) + Bytes({7})},
+         targa::Header(9, 2, 1, 8, TOP, 2, 24) + map2 + RunPacket(2) + Bytes({7})},
         {"not a Targa file", "\x89PNG\r\n\x1a\n" + std::string(64, '\0')},
     };
     for (const auto& c : cases) {
@@ -238,7 +238,7 @@ TEST_F(TgaTest, RefusesMalformedAndUnsupportedFiles)
 TEST_F(TgaTest, AcceptsASideAtTheLimit)
 {
     const std::string wide =
-        targa::Header(targa::TYPE_GREY, D3DX_MAX_IMAGE_SIDE, 1, 8, kTop) + std::string(D3DX_MAX_IMAGE_SIDE, '\x20');
+        targa::Header(targa::TYPE_GREY, D3DX_MAX_IMAGE_SIDE, 1, 8, TOP) + std::string(D3DX_MAX_IMAGE_SIDE, '\x20');
     const Decoded d = Load(wide);
     ASSERT_EQ(d.hr, S_OK);
     const Pixels texels = Texels(d.texture);
@@ -252,7 +252,7 @@ TEST_F(TgaTest, AcceptsASideAtTheLimit)
 // full chain gets the image in level 0.
 TEST_F(TgaTest, HonoursTheRequestedFormatSizeAndLevels)
 {
-    const std::string image = StbTarga(3, 2, 3, kImage, false);
+    const std::string image = StbTarga(3, 2, 3, TRANSLUCENT_IMAGE, false);
     Decoded d = Load(image, D3DFMT_R8G8B8);
     ASSERT_EQ(d.hr, S_OK);
     D3DSURFACE_DESC desc{};
@@ -264,13 +264,13 @@ TEST_F(TgaTest, HonoursTheRequestedFormatSizeAndLevels)
     ASSERT_EQ(d.hr, S_OK);
     d.texture->GetLevelDesc(0, &desc);
     EXPECT_EQ(desc.Format, D3DFMT_A8R8G8B8);
-    EXPECT_EQ(Texels(d.texture), kOpaque);
+    EXPECT_EQ(Texels(d.texture), OPAQUE_IMAGE);
     d.texture->Release();
 
     d = Load(image, D3DFMT_UNKNOWN, 3, 2, 0);
     ASSERT_EQ(d.hr, S_OK);
     EXPECT_EQ(d.texture->GetLevelCount(), 2u);
-    EXPECT_EQ(Texels(d.texture), kOpaque);
+    EXPECT_EQ(Texels(d.texture), OPAQUE_IMAGE);
     d.texture->Release();
 
     d = Load(image, D3DFMT_UNKNOWN, 4, 2);

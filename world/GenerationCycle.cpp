@@ -3,6 +3,7 @@
 #include "world/World.h"
 
 #include "creature/Ranking.h"
+#include "engine/graphics/Angle.h"
 #include "engine/services/Random.h"
 
 #include <cmath>
@@ -13,11 +14,7 @@ constexpr int GOALS_PER_GENERATION = 3;
 constexpr float GOAL_DISTANCE = 0.45f;
 constexpr float MIN_GOAL_ANGLE_STEP = 1.5707964f; // π/2 between consecutive goals
 constexpr int EXTRA_GOAL_ANGLE_DRAWS = 20;
-constexpr float TWO_PI = 6.2831855f;
-constexpr float GOAL_PI = 3.1415927f;
 constexpr float PARENT_SHARE = 0.5f; // parents come from the better half
-
-float RandomFraction() { return static_cast<float>(NextRandom()) * RANDOM_TO_FRACTION; }
 
 // An angle at least π/2 away from the previous one, or the last of 21 draws.
 float DrawGoalAngle(float previous)
@@ -25,12 +22,7 @@ float DrawGoalAngle(float previous)
     float angle = 0.0f;
     for (int draw = 0; draw <= EXTRA_GOAL_ANGLE_DRAWS; ++draw) {
         angle = RandomFraction() * TWO_PI;
-        float d = angle - previous;
-        if (d > GOAL_PI)
-            d = d - TWO_PI;
-        else if (d < -GOAL_PI)
-            d = d + TWO_PI;
-        if (std::fabs(d) >= MIN_GOAL_ANGLE_STEP)
+        if (std::fabs(WrapAngle(angle - previous)) >= MIN_GOAL_ANGLE_STEP)
             break;
     }
     return angle;

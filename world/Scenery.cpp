@@ -1,13 +1,14 @@
 #include "world/Scenery.h"
 
-#include <algorithm>
-#include <cmath>
-#include <cstring>
-
 #include "engine/graphics/BitmapManager.h"
+#include "engine/graphics/Colour.h"
 #include "engine/graphics/Draw2D.h"
 #include "engine/graphics/Sprite.h"
 #include "engine/graphics/Texture.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
 
 CScenery* activeScenery = nullptr;
 
@@ -42,15 +43,6 @@ constexpr int WATER_DRAW_BAND = 16;
 using Heights8 = std::int16_t __attribute__((vector_size(16)));
 using Lanes8 = std::uint16_t __attribute__((vector_size(16)));
 constexpr int LANES = 8;
-
-std::uint32_t ChannelByte(float c)
-{
-    if (c >= 1.0f)
-        return 255;
-    if (c <= 0.0f)
-        return 0;
-    return static_cast<std::uint32_t>(std::floor(c * 255.0f + 0.5f));
-}
 
 std::uint32_t SlopeShade(int magnitude)
 {
@@ -97,10 +89,14 @@ CScenery::CScenery()
 {
     activeScenery = this;
     waterSprite = std::make_unique<CSprite>();
-    rockTexture = currentBitmapManager->AddBitmap(ROCK_IMAGE_NAME, BITMAP_FROM_FILE_FORMAT, BITMAP_FROM_FILE_SIDE,
-                                                  BITMAP_FROM_FILE_SIDE);
-    waterTexture = currentBitmapManager->AddBitmap(WATER_IMAGE_NAME, D3DFMT_X8R8G8B8, WATER_SIDE, WATER_SIDE);
-    waterSprite->AttachTexture(waterTexture, true);
+    // Without a bitmap manager there are no images: the pond has no extent,
+    // so nothing is ever in the water, and it draws nothing.
+    if (currentBitmapManager != nullptr) {
+        rockTexture = currentBitmapManager->AddBitmap(ROCK_IMAGE_NAME, BITMAP_FROM_FILE_FORMAT,
+                                                      BITMAP_FROM_FILE_SIDE, BITMAP_FROM_FILE_SIDE);
+        waterTexture = currentBitmapManager->AddBitmap(WATER_IMAGE_NAME, D3DFMT_X8R8G8B8, WATER_SIDE, WATER_SIDE);
+        waterSprite->AttachTexture(waterTexture, true);
+    }
     D3DXMatrixTranslation(&waterTransform, WATER_CENTRE_X, WATER_CENTRE_Y, 0.0f);
     std::memset(heightsA, 0, sizeof heightsA);
     std::memset(heightsB, 0, sizeof heightsB);
@@ -117,8 +113,10 @@ CScenery::CScenery()
 
 CScenery::~CScenery()
 {
-    currentBitmapManager->Release(waterTexture);
-    currentBitmapManager->Release(rockTexture);
+    if (currentBitmapManager != nullptr) {
+        currentBitmapManager->Release(waterTexture);
+        currentBitmapManager->Release(rockTexture);
+    }
     waterSprite.reset();
     activeScenery = nullptr;
 }
@@ -165,19 +163,21 @@ void CScenery::StepWater()
 
 void CScenery::BeginStep()
 {
-    waterSprite->texture->Lock(false, true);
+    if (waterSprite->texture != nullptr)
+        waterSprite->texture->Lock(false, true);
 }
 
 void CScenery::EndStep()
 {
-    waterSprite->texture->Unlock();
+    if (waterSprite->texture != nullptr)
+        waterSprite->texture->Unlock();
 }
 
 void CScenery::DrawWater()
 {
-    const bool rockLocked = rockTexture->Lock(false, true);
+    const bool rockLocked = rockTexture != nullptr && rockTexture->Lock(false, true);
     // A refused lock leaves no pixels to write; the water keeps its last image.
-    if (waterTexture->Lock(true, false)) {
+    if (waterTexture != nullptr && waterTexture->Lock(true, false)) {
         // The heights run along y and the pixels along x: bands of columns,
         // shaded a column at a time and stored a row at a time, keep both
         // within a few cache lines.

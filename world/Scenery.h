@@ -4,10 +4,10 @@
 // surface slope into its water texture.
 #pragma once
 
+#include "platform/d3dx8.h"
+
 #include <cstdint>
 #include <memory>
-
-#include "platform/d3dx8.h"
 
 class CSprite;
 class CTexture;

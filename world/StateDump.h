@@ -1,5 +1,5 @@
 // The world's state as text, one record per line, for tools outside the
-// program (format "swimlab-state 1").
+// program (format "swimlab-state 1", described in README.md, "State dump").
 #pragma once
 
 class CWorld;

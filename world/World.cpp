@@ -14,15 +14,14 @@ namespace {
 constexpr float COLOUR_SPREAD = 0.5f;   // channels lie in 0.5 … 1
 constexpr float SIZE_SPREAD = 0.2f;     // sizes lie in 0.8 … 1.2
 
-float RandomFraction() { return static_cast<float>(NextRandom()) * RANDOM_TO_FRACTION; }
 
 } // namespace
 
 CWorld::CWorld()
 {
     SetTextureReferenceSize(REFERENCE_WIDTH, REFERENCE_HEIGHT);
-    bitmaps.Reset(new CBitmapResourceAddManager(BITMAP_CAPACITY), true);
-    fonts.Reset(new CFontManager(FONT_CAPACITY), true);
+    bitmaps.Reset(new CBitmapResourceAddManager(BITMAP_MANAGER_CAPACITY), true);
+    fonts.Reset(new CFontManager(FONT_MANAGER_CAPACITY), true);
     hudFont = fonts->Get(HUD_FONT_NAME);
     cellBkgSprite = new CSprite("CellBkg");
     goalSprite = new CSprite("Goal");

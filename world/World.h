@@ -21,10 +21,8 @@ class CKeyboard;
 class CStatisticsOverlay;
 
 constexpr int POPULATION_SIZE = 64;
-constexpr std::uint32_t STEPS_PER_GENERATION = 12000;
-constexpr std::uint32_t UNATTENDED_GENERATIONS = 20; // bred before play begins
-constexpr int BITMAP_CAPACITY = 512;
-constexpr int FONT_CAPACITY = 32;
+constexpr std::uint32_t STEPS_PER_GENERATION = 12000; // at most, before a generation ends
+constexpr std::uint32_t UNATTENDED_GENERATIONS = 20;
 constexpr std::uint32_t REFERENCE_WIDTH = 800; // pixels of the screen the images are made for
 constexpr std::uint32_t REFERENCE_HEIGHT = 600;
 constexpr std::uint32_t INITIAL_RENDER_FREQUENCY = 60;

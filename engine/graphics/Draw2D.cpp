@@ -18,26 +18,19 @@ struct Saved2DState {
     IDirect3DTexture8* texture1;
 } saved;
 
-D3DMATRIX Identity()
-{
-    D3DXMATRIX m;
-    D3DXMatrixIdentity(&m);
-    return m;
-}
-
 } // namespace
 
 UINT screenWidth = INITIAL_SCREEN_WIDTH;
 UINT screenHeight = INITIAL_SCREEN_HEIGHT;
-D3DMATRIX screenScaleMatrix = Identity();
-D3DMATRIX currentWorld = Identity();
+D3DMATRIX screenScaleMatrix = IdentityMatrix();
+D3DMATRIX currentWorld = IdentityMatrix();
 
 void SetScreenSize(UINT width, UINT height)
 {
     screenWidth = width;
     screenHeight = height;
-    currentWorld = Identity();
-    screenScaleMatrix = Identity();
+    currentWorld = IdentityMatrix();
+    screenScaleMatrix = IdentityMatrix();
     ScaleMatrixRowsAndTranslation(&screenScaleMatrix, static_cast<float>(width), static_cast<float>(height), 1.0f);
 }
 
@@ -68,7 +61,7 @@ void BeginDraw2D()
     projection._22 = 2.0f / static_cast<float>(screenHeight);
     projection._33 = 1.0f;
     projection._44 = 1.0f;
-    const D3DMATRIX identity = Identity();
+    const D3DMATRIX identity = IdentityMatrix();
     if (device) {
         device->SetTransform(D3DTS_PROJECTION, &projection);
         device->SetTransform(D3DTS_VIEW, &identity);

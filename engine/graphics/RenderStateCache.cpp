@@ -1,6 +1,7 @@
 #include "engine/graphics/RenderStateCache.h"
 
 #include "app/Device.h"
+#include "engine/services/Assert.h"
 
 #include <cstring>
 
@@ -10,19 +11,13 @@ IDirect3DTexture8* boundTextureCache[D3D_TEXTURE_STAGE_COUNT];
 
 namespace {
 
-DWORD FloatBits(float value)
-{
-    DWORD bits;
-    std::memcpy(&bits, &value, sizeof bits);
-    return bits;
-}
-
 constexpr DWORD ALL_BITS = 0xFFFFFFFFu;
 
 } // namespace
 
 void SetRenderStateCached(D3DRENDERSTATETYPE state, DWORD value)
 {
+    SWIMLAB_ASSERT(state < D3D_RENDER_STATE_COUNT);
     if (IDirect3DDevice8* device = GetD3DDevice())
         device->SetRenderState(state, value);
     renderStateCache[state] = value;
@@ -30,6 +25,7 @@ void SetRenderStateCached(D3DRENDERSTATETYPE state, DWORD value)
 
 void SetTextureStageStateCached(DWORD stage, D3DTEXTURESTAGESTATETYPE type, DWORD value)
 {
+    SWIMLAB_ASSERT(stage < D3D_TEXTURE_STAGE_COUNT && type < D3D_TEXTURE_STAGE_STATE_COUNT);
     if (IDirect3DDevice8* device = GetD3DDevice())
         device->SetTextureStageState(stage, type, value);
     textureStageCache[stage][type] = value;
@@ -37,6 +33,7 @@ void SetTextureStageStateCached(DWORD stage, D3DTEXTURESTAGESTATETYPE type, DWOR
 
 void BindTextureCached(DWORD stage, IDirect3DTexture8* texture)
 {
+    SWIMLAB_ASSERT(stage < D3D_TEXTURE_STAGE_COUNT);
     if (texture == boundTextureCache[stage])
         return;
     if (IDirect3DDevice8* device = GetD3DDevice())
@@ -46,6 +43,7 @@ void BindTextureCached(DWORD stage, IDirect3DTexture8* texture)
 
 void RecordRenderState(int /*block*/, D3DRENDERSTATETYPE state, DWORD value)
 {
+    SWIMLAB_ASSERT(state < D3D_RENDER_STATE_COUNT);
     renderStateCache[state] = value;
 }
 
@@ -126,15 +124,15 @@ void InitTextureStageCache()
 void ApplyBlendMode(int mode)
 {
     switch (mode) {
-    case 0:
+    case BLEND_OPAQUE:
         SetRenderStateCached(D3DRS_ALPHABLENDENABLE, FALSE);
         break;
-    case 1:
+    case BLEND_ALPHA:
         SetRenderStateCached(D3DRS_ALPHABLENDENABLE, TRUE);
         SetRenderStateCached(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
         SetRenderStateCached(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
         break;
-    case 2:
+    case BLEND_ADDITIVE:
         SetRenderStateCached(D3DRS_ALPHABLENDENABLE, TRUE);
         SetRenderStateCached(D3DRS_SRCBLEND, D3DBLEND_ONE);
         SetRenderStateCached(D3DRS_DESTBLEND, D3DBLEND_ONE);
@@ -142,4 +140,18 @@ void ApplyBlendMode(int mode)
     default:
         break;
     }
+}
+
+CBlendModeScope::CBlendModeScope(int mode)
+    : savedEnable(renderStateCache[D3DRS_ALPHABLENDENABLE]), savedSource(renderStateCache[D3DRS_SRCBLEND]),
+      savedDestination(renderStateCache[D3DRS_DESTBLEND])
+{
+    ApplyBlendMode(mode);
+}
+
+CBlendModeScope::~CBlendModeScope()
+{
+    SetRenderStateCached(D3DRS_DESTBLEND, savedDestination);
+    SetRenderStateCached(D3DRS_SRCBLEND, savedSource);
+    SetRenderStateCached(D3DRS_ALPHABLENDENABLE, savedEnable);
 }

@@ -24,5 +24,23 @@ void ClearRenderStateCaches();
 void InitRenderStateCache();
 void InitTextureStageCache();
 
-// 0 opaque, 1 alpha blended, 2 additive; any other value changes nothing.
+// Blend modes of sprites and text.
+constexpr int BLEND_OPAQUE = 0;
+constexpr int BLEND_ALPHA = 1;
+constexpr int BLEND_ADDITIVE = 2;
+
+// Sets the three blend states for a mode; any other value changes nothing.
 void ApplyBlendMode(int mode);
+
+// Applies a blend mode for its lifetime, then puts the three blend states
+// back as they were (destination, source, then the enable).
+class CBlendModeScope {
+public:
+    explicit CBlendModeScope(int mode);
+    ~CBlendModeScope();
+    CBlendModeScope(const CBlendModeScope&) = delete;
+    CBlendModeScope& operator=(const CBlendModeScope&) = delete;
+
+private:
+    DWORD savedEnable, savedSource, savedDestination;
+};

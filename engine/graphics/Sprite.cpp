@@ -96,10 +96,7 @@ void CSprite::Draw()
     if (texture == nullptr || vertexBuffer == nullptr || device == nullptr)
         return;
 
-    const DWORD savedBlendEnable = renderStateCache[D3DRS_ALPHABLENDENABLE];
-    const DWORD savedSrcBlend = renderStateCache[D3DRS_SRCBLEND];
-    const DWORD savedDestBlend = renderStateCache[D3DRS_DESTBLEND];
-    ApplyBlendMode(blendMode);
+    const CBlendModeScope blend(blendMode);
 
     device->SetStreamSource(0, vertexBuffer, sizeof(TexturedVertex));
     device->SetVertexShader(TEXTURED_VERTEX_FORMAT);
@@ -132,8 +129,4 @@ void CSprite::Draw()
         vertexBuffer->Unlock();
         device->DrawPrimitive(D3DPT_TRIANGLESTRIP, 0, SPRITE_TRIANGLES);
     }
-
-    SetRenderStateCached(D3DRS_DESTBLEND, savedDestBlend);
-    SetRenderStateCached(D3DRS_SRCBLEND, savedSrcBlend);
-    SetRenderStateCached(D3DRS_ALPHABLENDENABLE, savedBlendEnable);
 }

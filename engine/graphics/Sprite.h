@@ -4,14 +4,10 @@
 // additive. Owners set the public fields, then SetWorldTransform and Draw.
 #pragma once
 
+#include "engine/graphics/RenderStateCache.h"
 #include "platform/d3d8.h"
 
 class CTexture;
-
-// Blend modes of a sprite.
-constexpr int BLEND_OPAQUE = 0;
-constexpr int BLEND_ALPHA = 1;
-constexpr int BLEND_ADDITIVE = 2;
 
 constexpr int SPRITE_CORNERS = 4;
 constexpr float SPRITE_DEPTH = 0.5f;

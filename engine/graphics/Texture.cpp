@@ -1,6 +1,7 @@
 #include "engine/graphics/Texture.h"
 
 #include "app/Device.h"
+#include "engine/services/Assert.h"
 #include "engine/services/FileFunctions.h"
 #include "platform/d3dx8.h"
 
@@ -115,6 +116,7 @@ void CTexture::Unlock()
 {
     if (lockedBits == nullptr)
         return;
+    SWIMLAB_ASSERT(lockCount > 0);
     lockCount -= 1;
     if (lockCount == 0) {
         d3dTexture->UnlockRect(0);

@@ -4,11 +4,10 @@
 // reloads its image when the file has become newer.
 #pragma once
 
-#include <cstring>
-
 #include "engine/graphics/Resource.h"
 #include "platform/d3d8.h"
 
+#include <cstring>
 #include <cstddef>
 #include <cstdint>
 

@@ -3,15 +3,17 @@
 // to the working directory and may use "\" as separator.
 #pragma once
 
+#include "platform/Win32.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 
 // Buffer for file names built by the engine, terminator included.
-constexpr std::size_t FILE_PATH_BUFFER = 260;
+constexpr std::size_t FILE_PATH_BUFFER = MAX_PATH;
 
 // Low-level open, shared with every other reader and writer. Names longer
-// than 259 characters do not open.
+// than FILE_NAME_MAX characters do not open.
 int OpenDescriptor(const char* name, int flags, int permission);
 // The file can be opened for reading (directories cannot).
 bool FileExists(const char* name);

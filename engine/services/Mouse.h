@@ -24,23 +24,20 @@ public:
     // main window.
     void SetClipRect(HWND window);
 
-private:
-    DIMOUSESTATE2 current{};
-    DIMOUSESTATE2 previous{};
-    LONG totalX = 0, totalY = 0, totalZ = 0;
-
-public:
     // −0.5 at the left edge to just under +0.5 at the right; +0.5 at the top
     // edge to just over −0.5 at the bottom.
     float cursorX = 0.0f, cursorY = 0.0f;
     float cursorDeltaX = 0.0f, cursorDeltaY = 0.0f;
 
 private:
+    void ReadCursor();
+
+    DIMOUSESTATE2 current{};
+    DIMOUSESTATE2 previous{};
+    LONG totalX = 0, totalY = 0, totalZ = 0;
     // Window-client coordinates. Right below left and bottom above top turn
     // clamping off until the first SetClipRect.
     LONG clipRight = -1, clipLeft = 1, clipTop = 1, clipBottom = -1;
-
-    void ReadCursor();
 
     // One mouse at a time: the interfaces belong to the class.
     static IDirectInput8* directInput;

@@ -7,3 +7,5 @@ int NextRandom()
     randomSeed = randomSeed * RANDOM_MULTIPLIER + RANDOM_INCREMENT;
     return static_cast<int>(randomSeed >> 16);
 }
+
+float RandomFraction() { return static_cast<float>(NextRandom()) * RANDOM_TO_FRACTION; }

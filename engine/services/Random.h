@@ -16,3 +16,5 @@ extern std::uint32_t randomSeed;
 
 // Advances the state one step and returns its upper 16 bits (0 … 65535).
 int NextRandom();
+// A fresh result times RANDOM_TO_FRACTION: 0 … 1 inclusive.
+float RandomFraction();

@@ -6,6 +6,7 @@
 #include "engine/graphics/Sprite.h"
 #include "engine/graphics/Texture.h"
 #include "engine/services/BitmapFont.h"
+#include "platform/d3dx8.h"
 
 #include <cstdarg>
 #include <cstdio>
@@ -24,12 +25,6 @@ constexpr unsigned char TEXT_TAB = 9;
 constexpr unsigned char TEXT_LINE_FEED = 10;
 constexpr unsigned char TEXT_CARRIAGE_RETURN = 13;
 constexpr unsigned char TEXT_SPACE = 32;
-
-void SetIdentity(D3DMATRIX* matrix)
-{
-    *matrix = {};
-    matrix->_11 = matrix->_22 = matrix->_33 = matrix->_44 = 1.0f;
-}
 
 // Moves the pen for a control byte; false for a glyph byte.
 bool ApplyControlByte(const CBitmapFont& font, unsigned char c, float* penX, float* penY)
@@ -65,7 +60,7 @@ void InitTextPrinter()
 {
     textVertexBuffer = std::make_unique<CTextVertexBuffer>();
     textVertexBuffer->CreateBuffers(TEXT_BUFFER_TRIANGLES, 0);
-    SetIdentity(&textMatrix);
+    textMatrix = IdentityMatrix();
 }
 
 void ShutdownTextPrinter() { textVertexBuffer.reset(); }
@@ -101,10 +96,7 @@ void DrawString(CBitmapFont* font, const char* text)
 
     SetWorldTransform(textMatrix);
 
-    const DWORD savedBlendEnable = renderStateCache[D3DRS_ALPHABLENDENABLE];
-    const DWORD savedSourceBlend = renderStateCache[D3DRS_SRCBLEND];
-    const DWORD savedDestinationBlend = renderStateCache[D3DRS_DESTBLEND];
-    ApplyBlendMode(BLEND_ALPHA);
+    const CBlendModeScope blend(BLEND_ALPHA);
 
     void* locked = nullptr;
     if (textVertexBuffer != nullptr &&
@@ -142,10 +134,6 @@ void DrawString(CBitmapFont* font, const char* text)
         else
             textVertexBuffer->UnlockAndDraw(&locked, TEXT_TRIANGLES_PER_GLYPH * glyphCount);
     }
-
-    SetRenderStateCached(D3DRS_DESTBLEND, savedDestinationBlend);
-    SetRenderStateCached(D3DRS_SRCBLEND, savedSourceBlend);
-    SetRenderStateCached(D3DRS_ALPHABLENDENABLE, savedBlendEnable);
 }
 
 float MeasureText(const CBitmapFont* font, const char* text)

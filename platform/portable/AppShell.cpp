@@ -2,7 +2,6 @@
 
 #include "platform/InputFeed.h"
 #include "platform/ShellBackend.h"
-#include "platform/Win32Input.h"
 #include "platform/portable/Screenshot.h"
 
 #include <cstdio>

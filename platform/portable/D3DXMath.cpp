@@ -2,26 +2,38 @@
 
 #include <cmath>
 
-D3DXMATRIX* D3DXMatrixIdentity(D3DXMATRIX* out)
+D3DMATRIX IdentityMatrix()
 {
+    D3DMATRIX m;
     for (int r = 0; r < 4; ++r)
         for (int c = 0; c < 4; ++c)
-            out->m[r][c] = (r == c) ? 1.0f : 0.0f;
+            m.m[r][c] = (r == c) ? 1.0f : 0.0f;
+    return m;
+}
+
+D3DMATRIX MultiplyMatrices(const D3DMATRIX& a, const D3DMATRIX& b)
+{
+    D3DMATRIX r;
+    for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 4; ++j) {
+            float s = a.m[i][0] * b.m[0][j];
+            s = s + a.m[i][1] * b.m[1][j];
+            s = s + a.m[i][2] * b.m[2][j];
+            s = s + a.m[i][3] * b.m[3][j];
+            r.m[i][j] = s;
+        }
+    return r;
+}
+
+D3DXMATRIX* D3DXMatrixIdentity(D3DXMATRIX* out)
+{
+    static_cast<D3DMATRIX&>(*out) = IdentityMatrix();
     return out;
 }
 
 D3DXMATRIX* D3DXMatrixMultiply(D3DXMATRIX* out, const D3DXMATRIX* a, const D3DXMATRIX* b)
 {
-    D3DXMATRIX r;
-    for (int i = 0; i < 4; ++i)
-        for (int j = 0; j < 4; ++j) {
-            float s = a->m[i][0] * b->m[0][j];
-            s = s + a->m[i][1] * b->m[1][j];
-            s = s + a->m[i][2] * b->m[2][j];
-            s = s + a->m[i][3] * b->m[3][j];
-            r.m[i][j] = s;
-        }
-    *out = r;
+    static_cast<D3DMATRIX&>(*out) = MultiplyMatrices(*a, *b);
     return out;
 }
 

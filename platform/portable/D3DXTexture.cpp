@@ -30,10 +30,10 @@ namespace {
 // The largest well-formed Targa file of the largest image: header, identifier,
 // colour map and run-length data that never compresses. Later bytes (the
 // optional extension area) are never read.
-constexpr std::size_t kMaxSide = D3DX_MAX_IMAGE_SIDE;
-constexpr std::size_t kMaxFileBytes = 18 + 255 + 65535 * 4 + kMaxSide * kMaxSide * 4 + kMaxSide * kMaxSide / 128 + 1;
+constexpr std::size_t MAX_SIDE = D3DX_MAX_IMAGE_SIDE;
+constexpr std::size_t MAX_FILE_BYTES = 18 + 255 + 65535 * 4 + MAX_SIDE * MAX_SIDE * 4 + MAX_SIDE * MAX_SIDE / 128 + 1;
 
-constexpr int kChannels = 4; // the decoder hands out R, G, B, A bytes
+constexpr int CHANNELS = 4; // the decoder hands out R, G, B, A bytes
 
 bool ReadFileStart(const char* fileName, std::vector<std::uint8_t>& bytes)
 {
@@ -46,8 +46,8 @@ bool ReadFileStart(const char* fileName, std::vector<std::uint8_t>& bytes)
     bytes.clear();
     std::uint8_t chunk[1 << 16];
     std::size_t got;
-    while (bytes.size() < kMaxFileBytes && (got = std::fread(chunk, 1, sizeof chunk, file)) > 0)
-        bytes.insert(bytes.end(), chunk, chunk + std::min(got, kMaxFileBytes - bytes.size()));
+    while (bytes.size() < MAX_FILE_BYTES && (got = std::fread(chunk, 1, sizeof chunk, file)) > 0)
+        bytes.insert(bytes.end(), chunk, chunk + std::min(got, MAX_FILE_BYTES - bytes.size()));
     const bool ok = !std::ferror(file);
     std::fclose(file);
     return ok;
@@ -111,7 +111,7 @@ HRESULT D3DXCreateTextureFromFileExA(IDirect3DDevice8* device, const char* fileN
         return D3DERR_INVALIDCALL;
 
     int w = 0, h = 0, channels = 0;
-    stbi_uc* rgba = stbi_load_from_memory(file.data(), static_cast<int>(file.size()), &w, &h, &channels, kChannels);
+    stbi_uc* rgba = stbi_load_from_memory(file.data(), static_cast<int>(file.size()), &w, &h, &channels, CHANNELS);
     if (!rgba)
         return E_FAIL;
     if (w != info.width || h != info.height) {
@@ -134,9 +134,9 @@ HRESULT D3DXCreateTextureFromFileExA(IDirect3DDevice8* device, const char* fileN
     }
     for (int y = 0; y < h; ++y) {
         auto* row = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(locked.pBits) + y * locked.Pitch);
-        const stbi_uc* source = rgba + static_cast<std::size_t>(y) * w * kChannels;
+        const stbi_uc* source = rgba + static_cast<std::size_t>(y) * w * CHANNELS;
         for (int x = 0; x < w; ++x) {
-            const stbi_uc* p = source + kChannels * (info.rightToLeft ? w - 1 - x : x);
+            const stbi_uc* p = source + CHANNELS * (info.rightToLeft ? w - 1 - x : x);
             row[x] = (std::uint32_t{p[3]} << 24) | (std::uint32_t{p[0]} << 16) | (std::uint32_t{p[1]} << 8) | p[2];
         }
     }

@@ -1,5 +1,6 @@
 // The software device object: back buffer, transforms, stored states, bound
 // objects and the scene bracket. Drawing itself is in Rasteriser.cpp.
+#include "platform/d3dx8.h"
 #include "platform/raster/Rasteriser.h"
 
 #include <algorithm>
@@ -7,36 +8,7 @@
 
 namespace {
 
-constexpr UINT kSupportedStride = sizeof(TexturedVertex);
-constexpr UINT kMaxTextureSide = 4096;
-
-DWORD FloatBits(float f)
-{
-    DWORD bits;
-    std::memcpy(&bits, &f, sizeof bits);
-    return bits;
-}
-
-D3DMATRIX IdentityMatrix()
-{
-    D3DMATRIX m{};
-    m._11 = m._22 = m._33 = m._44 = 1.0f;
-    return m;
-}
-
-D3DMATRIX Multiply(const D3DMATRIX& a, const D3DMATRIX& b)
-{
-    D3DMATRIX r;
-    for (int i = 0; i < 4; ++i)
-        for (int j = 0; j < 4; ++j) {
-            float s = a.m[i][0] * b.m[0][j];
-            s = s + a.m[i][1] * b.m[1][j];
-            s = s + a.m[i][2] * b.m[2][j];
-            s = s + a.m[i][3] * b.m[3][j];
-            r.m[i][j] = s;
-        }
-    return r;
-}
+constexpr UINT SUPPORTED_STRIDE = sizeof(TexturedVertex);
 
 bool IsTextureFormat(D3DFORMAT format)
 {
@@ -126,7 +98,7 @@ IDirect3DDevice8::Impl::Impl()
 
 IDirect3DDevice8::IDirect3DDevice8(UINT backBufferWidth, UINT backBufferHeight)
     : impl(new Impl), width(std::max<UINT>(backBufferWidth, 1)), height(std::max<UINT>(backBufferHeight, 1)),
-      backBuffer(static_cast<std::size_t>(width) * height + kTargetSlack, 0u)
+      backBuffer(static_cast<std::size_t>(width) * height + TARGET_SLACK, 0u)
 {
 }
 
@@ -148,7 +120,7 @@ HRESULT IDirect3DDevice8::Reset(UINT backBufferWidth, UINT backBufferHeight)
         return D3DERR_INVALIDCALL;
     width = backBufferWidth;
     height = backBufferHeight;
-    backBuffer.assign(static_cast<std::size_t>(width) * height + kTargetSlack, 0u);
+    backBuffer.assign(static_cast<std::size_t>(width) * height + TARGET_SLACK, 0u);
     impl->inScene = false;
     ++*impl->resets;
     return S_OK;
@@ -293,7 +265,7 @@ HRESULT IDirect3DDevice8::CreateTexture(UINT w, UINT h, UINT levels, DWORD usage
     if (!texture)
         return D3DERR_INVALIDCALL;
     *texture = nullptr;
-    if (w == 0 || h == 0 || w > kMaxTextureSide || h > kMaxTextureSide || !IsTextureFormat(format))
+    if (w == 0 || h == 0 || w > D3D_MAX_TEXTURE_SIDE || h > D3D_MAX_TEXTURE_SIDE || !IsTextureFormat(format))
         return D3DERR_INVALIDCALL;
     auto* created = new IDirect3DTexture8(w, h, levels, usage, format, pool);
     if (pool == D3DPOOL_DEFAULT) {
@@ -344,7 +316,7 @@ HRESULT IDirect3DDevice8::SetVertexShader(DWORD fvf)
 HRESULT IDirect3DDevice8::DrawPrimitive(D3DPRIMITIVETYPE type, UINT startVertex, UINT primitiveCount)
 {
     IDirect3DVertexBuffer8* stream = impl->stream;
-    if (!impl->inScene || !stream || stream->locked || impl->streamStride != kSupportedStride ||
+    if (!impl->inScene || !stream || stream->locked || impl->streamStride != SUPPORTED_STRIDE ||
         impl->vertexShader != TEXTURED_VERTEX_FORMAT)
         return D3DERR_INVALIDCALL;
     std::uint64_t vertexCount;
@@ -354,7 +326,7 @@ HRESULT IDirect3DDevice8::DrawPrimitive(D3DPRIMITIVETYPE type, UINT startVertex,
         vertexCount = primitiveCount == 0 ? 0 : std::uint64_t{primitiveCount} + 2;
     else
         return D3DERR_INVALIDCALL;
-    const std::uint64_t available = stream->Length() / kSupportedStride;
+    const std::uint64_t available = stream->Length() / SUPPORTED_STRIDE;
     if (startVertex > available || vertexCount > available - startVertex)
         return D3DERR_INVALIDCALL;
     if (primitiveCount == 0)
@@ -362,7 +334,7 @@ HRESULT IDirect3DDevice8::DrawPrimitive(D3DPRIMITIVETYPE type, UINT startVertex,
 
     stream->DropContentsIfReset();
     RasterState state;
-    state.transform = Multiply(Multiply(impl->world, impl->view), impl->projection);
+    state.transform = MultiplyMatrices(MultiplyMatrices(impl->world, impl->view), impl->projection);
     IDirect3DTexture8* texture = impl->textures[0];
     if (texture)
         texture->DropContentsIfReset();
@@ -381,7 +353,7 @@ HRESULT IDirect3DDevice8::DrawPrimitive(D3DPRIMITIVETYPE type, UINT startVertex,
     // than alias the byte array as vertex structs.
     std::vector<TexturedVertex>& copied = impl->vertexScratch;
     copied.resize(static_cast<std::size_t>(vertexCount));
-    std::memcpy(copied.data(), stream->Data() + std::size_t{startVertex} * kSupportedStride,
+    std::memcpy(copied.data(), stream->Data() + std::size_t{startVertex} * SUPPORTED_STRIDE,
                 copied.size() * sizeof(TexturedVertex));
     const RenderTarget target{backBuffer.data(), static_cast<int>(width), static_cast<int>(height)};
     DrawTriangles(target, state, copied.data(), type, primitiveCount);

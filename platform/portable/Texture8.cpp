@@ -14,7 +14,7 @@ ULONG CRefCounted::Release()
 
 namespace {
 
-constexpr UINT kBytesPerTexel = 4;
+constexpr UINT BYTES_PER_TEXEL = 4;
 
 UINT FullChainLength(UINT width, UINT height)
 {
@@ -62,7 +62,7 @@ HRESULT IDirect3DTexture8::GetLevelDesc(UINT level, D3DSURFACE_DESC* desc) const
     desc->Type = D3DRTYPE_SURFACE;
     desc->Usage = usage;
     desc->Pool = pool;
-    desc->Size = l.width * l.height * kBytesPerTexel;
+    desc->Size = l.width * l.height * BYTES_PER_TEXEL;
     desc->MultiSampleType = 0;
     desc->Width = l.width;
     desc->Height = l.height;
@@ -88,7 +88,7 @@ HRESULT IDirect3DTexture8::LockRect(UINT level, D3DLOCKED_RECT* locked, const RE
     }
     DropContentsIfReset();
     l.locked = true;
-    locked->Pitch = static_cast<INT>(l.width * kBytesPerTexel);
+    locked->Pitch = static_cast<INT>(l.width * BYTES_PER_TEXEL);
     locked->pBits = l.pixels.data() + offset;
     return S_OK;
 }

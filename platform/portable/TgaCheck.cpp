@@ -4,18 +4,18 @@
 
 namespace {
 
-constexpr std::size_t kHeaderSize = 18;
+constexpr std::size_t HEADER_SIZE = 18;
 
 enum ImageType : std::uint8_t {
-    kColourMapped = 1,
-    kTrueColour = 2,
-    kGrey = 3,
-    kRunLength = 8, // added to the three above
+    COLOUR_MAPPED = 1,
+    TRUE_COLOUR = 2,
+    GREY = 3,
+    RUN_LENGTH = 8, // added to the three above
 };
 
-constexpr std::uint8_t kRightToLeft = 0x10;
-constexpr std::uint8_t kInterleaveMask = 0xC0;
-constexpr int kMaxIndex = 255; // 8-bit indices
+constexpr std::uint8_t RIGHT_TO_LEFT = 0x10;
+constexpr std::uint8_t INTERLEAVE_MASK = 0xC0;
+constexpr int MAX_INDEX = 255; // 8-bit indices
 
 struct Header {
     int idLength, mapType, imageType, mapFirst, mapLength, mapBits, width, height, bits, descriptor;
@@ -67,25 +67,25 @@ bool CheckPixels(const std::uint8_t* data, std::size_t size, std::size_t offset,
 
 bool CheckTarga(const std::uint8_t* data, std::size_t size, int maxSide, TgaImageInfo* info)
 {
-    if (!data || size < kHeaderSize)
+    if (!data || size < HEADER_SIZE)
         return false;
     const Header h = ReadHeader(data);
-    const bool runLength = h.imageType > kRunLength;
-    const int type = runLength ? h.imageType - kRunLength : h.imageType;
-    if (type != kColourMapped && type != kTrueColour && type != kGrey)
+    const bool runLength = h.imageType > RUN_LENGTH;
+    const int type = runLength ? h.imageType - RUN_LENGTH : h.imageType;
+    if (type != COLOUR_MAPPED && type != TRUE_COLOUR && type != GREY)
         return false;
     if (h.width < 1 || h.height < 1 || h.width > maxSide || h.height > maxSide)
         return false;
-    if (h.descriptor & kInterleaveMask)
+    if (h.descriptor & INTERLEAVE_MASK)
         return false;
 
-    const bool indexed = type == kColourMapped;
+    const bool indexed = type == COLOUR_MAPPED;
     std::size_t mapBytes = 0;
     bool hasAlpha = false;
     if (indexed) {
         if (h.mapType != 1 || h.bits != 8 || h.mapLength < 1 || (h.mapBits != 24 && h.mapBits != 32))
             return false;
-        if (h.mapFirst > kMaxIndex)
+        if (h.mapFirst > MAX_INDEX)
             return false;
         mapBytes = static_cast<std::size_t>(h.mapLength) * (h.mapBits / 8);
         hasAlpha = h.mapBits == 32;
@@ -93,14 +93,14 @@ bool CheckTarga(const std::uint8_t* data, std::size_t size, int maxSide, TgaImag
         // The decoder refuses a map beside true-colour or grey pixels; so do we.
         if (h.mapType != 0)
             return false;
-        if (type == kTrueColour && h.bits != 24 && h.bits != 32)
+        if (type == TRUE_COLOUR && h.bits != 24 && h.bits != 32)
             return false;
-        if (type == kGrey && h.bits != 8)
+        if (type == GREY && h.bits != 8)
             return false;
         hasAlpha = h.bits == 32;
     }
 
-    const std::size_t offset = kHeaderSize + static_cast<std::size_t>(h.idLength) + mapBytes;
+    const std::size_t offset = HEADER_SIZE + static_cast<std::size_t>(h.idLength) + mapBytes;
     if (offset > size)
         return false;
     const std::size_t pixels = static_cast<std::size_t>(h.width) * static_cast<std::size_t>(h.height);
@@ -113,7 +113,7 @@ bool CheckTarga(const std::uint8_t* data, std::size_t size, int maxSide, TgaImag
         info->width = h.width;
         info->height = h.height;
         info->hasAlpha = hasAlpha;
-        info->rightToLeft = (h.descriptor & kRightToLeft) != 0;
+        info->rightToLeft = (h.descriptor & RIGHT_TO_LEFT) != 0;
         info->mapFirst = indexed ? h.mapFirst : 0;
     }
     return true;
@@ -124,8 +124,8 @@ std::vector<std::uint8_t> RebaseColourMap(const std::uint8_t* data, std::size_t 
     const Header h = ReadHeader(data);
     const std::size_t entryBytes = static_cast<std::size_t>(h.mapBits / 8);
     // Only entries an 8-bit index can reach are kept.
-    const int kept = std::min(h.mapLength, kMaxIndex + 1 - h.mapFirst);
-    const std::size_t mapAt = kHeaderSize + static_cast<std::size_t>(h.idLength);
+    const int kept = std::min(h.mapLength, MAX_INDEX + 1 - h.mapFirst);
+    const std::size_t mapAt = HEADER_SIZE + static_cast<std::size_t>(h.idLength);
     const std::size_t pixelsAt = mapAt + static_cast<std::size_t>(h.mapLength) * entryBytes;
 
     std::vector<std::uint8_t> out(data, data + mapAt);

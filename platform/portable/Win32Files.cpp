@@ -20,7 +20,7 @@ char* GetCurrentDirectoryPath(char* buf, std::size_t size)
 
 int ChangeCurrentDirectory(const char* path)
 {
-    char hostPath[4096];
+    char hostPath[HOST_PATH_BUFFER];
     MapPathSeparators(path, hostPath, sizeof hostPath);
     return chdir(hostPath) == 0 ? 0 : -1;
 }

@@ -36,7 +36,7 @@ ULONG IDirectInput8::Release()
 
 namespace {
 
-enum class DeviceKind { mouse, keyboard };
+enum class DeviceKind { MOUSE, KEYBOARD };
 
 // Motion gathered by the feed can exceed what one state field holds.
 LONG ClampToLong(long value)
@@ -86,7 +86,7 @@ public:
             return DI_NOEFFECT;
         acquired = true;
         // Movement made while the device was not acquired is not reported.
-        if (kind == DeviceKind::mouse) {
+        if (kind == DeviceKind::MOUSE) {
             InputFeed& feed = GetInputFeed();
             feed.motionX = feed.motionY = feed.wheel = 0;
         }
@@ -112,7 +112,7 @@ public:
         if (!acquired)
             return DIERR_NOTACQUIRED;
         InputFeed& feed = GetInputFeed();
-        if (kind == DeviceKind::mouse) {
+        if (kind == DeviceKind::MOUSE) {
             DIMOUSESTATE2 state{};
             state.lX = ClampToLong(feed.motionX);
             state.lY = ClampToLong(feed.motionY);
@@ -132,7 +132,7 @@ public:
 private:
     DWORD StateSize() const
     {
-        return kind == DeviceKind::mouse ? c_dfDIMouse2.dwDataSize : c_dfDIKeyboard.dwDataSize;
+        return kind == DeviceKind::MOUSE ? c_dfDIMouse2.dwDataSize : c_dfDIKeyboard.dwDataSize;
     }
     bool HasFocus() const { return !foreground || GetInputFeed().focused; }
 
@@ -151,7 +151,7 @@ HRESULT IDirectInput8::CreateDevice(const GUID& device, IDirectInputDevice8** ou
     *out = nullptr;
     if (!(device == GUID_SysMouse) && !(device == GUID_SysKeyboard))
         return DIERR_DEVICENOTREG;
-    *out = new (std::nothrow) CFeedDevice(device == GUID_SysMouse ? DeviceKind::mouse : DeviceKind::keyboard);
+    *out = new (std::nothrow) CFeedDevice(device == GUID_SysMouse ? DeviceKind::MOUSE : DeviceKind::KEYBOARD);
     return *out != nullptr ? DI_OK : E_OUTOFMEMORY;
 }
 

@@ -128,7 +128,7 @@ constexpr TapWeights MakeTapWeights()
     return w;
 }
 
-inline constexpr TapWeights kTapWeights = MakeTapWeights();
+inline constexpr TapWeights TAP_WEIGHTS = MakeTapWeights();
 
 inline U16x8 LoadWeights(const std::uint16_t (&lanes)[8])
 {
@@ -144,7 +144,7 @@ struct RowWeights {
 
 inline RowWeights RowWeightsFor(std::uint32_t fy)
 {
-    return {LoadWeights(kTapWeights.lower[fy]), LoadWeights(kTapWeights.upper[fy])};
+    return {LoadWeights(TAP_WEIGHTS.lower[fy]), LoadWeights(TAP_WEIGHTS.upper[fy])};
 }
 
 // Two neighbouring texels of the upper row and the same two of the lower row
@@ -161,7 +161,7 @@ inline U8x16 BlendColumns4(const U16x8 (&columns)[4], const std::uint32_t (&fx)[
 {
     U64x2 sum[4];
     for (int k = 0; k < 4; ++k)
-        sum[k] = reinterpret_cast<U64x2>(columns[k] * LoadWeights(kTapWeights.across[fx[k]]));
+        sum[k] = reinterpret_cast<U64x2>(columns[k] * LoadWeights(TAP_WEIGHTS.across[fx[k]]));
     auto pair = [&](int k) {
         const U16x8 left = reinterpret_cast<U16x8>(__builtin_shufflevector(sum[k], sum[k + 1], 0, 2));
         const U16x8 right = reinterpret_cast<U16x8>(__builtin_shufflevector(sum[k], sum[k + 1], 1, 3));

@@ -10,11 +10,11 @@
 namespace raster {
 namespace {
 
-constexpr int kSpanChunk = 256; // pixels per pass of the stages, a whole number of groups of four
-static_assert(kSpanChunk % 4 == 0);
+constexpr int SPAN_CHUNK = 256; // pixels per pass of the stages, a whole number of groups of four
+static_assert(SPAN_CHUNK % 4 == 0);
 
 // Lane masks of the first 0…3 pixels of a group of four.
-constexpr pixel::U32x4 kLeadingLanes[4] = {
+constexpr pixel::U32x4 LEADING_LANES[4] = {
     {0, 0, 0, 0}, {~0u, 0, 0, 0}, {~0u, ~0u, 0, 0}, {~0u, ~0u, ~0u, 0}};
 
 // ---------------------------------------------------------------------------
@@ -23,9 +23,9 @@ constexpr pixel::U32x4 kLeadingLanes[4] = {
 template <Address A>
 inline int AddressTexel(int i, int side)
 {
-    if constexpr (A == Address::kWrapMask)
+    if constexpr (A == Address::WRAP_MASK)
         return i & (side - 1);
-    else if constexpr (A == Address::kWrapModulo) {
+    else if constexpr (A == Address::WRAP_MODULO) {
         const int r = i % side;
         return r < 0 ? r + side : r;
     } else
@@ -36,10 +36,10 @@ inline int AddressTexel(int i, int side)
 template <Address A>
 inline int TexelIndex(std::int64_t fixed, int side)
 {
-    const std::int64_t i = fixed >> kTexelBits;
-    if constexpr (A == Address::kClamp)
+    const std::int64_t i = fixed >> TEXEL_BITS;
+    if constexpr (A == Address::CLAMP)
         return static_cast<int>(std::clamp<std::int64_t>(i, -1, side));
-    else if constexpr (A == Address::kWrapMask)
+    else if constexpr (A == Address::WRAP_MASK)
         return static_cast<int>(i & 0x3FFFFFFF); // the low bits are all the mask keeps
     else
         return static_cast<int>(i % side);
@@ -49,10 +49,10 @@ inline int TexelIndex(std::int64_t fixed, int side)
 template <Address A>
 inline int ColumnTexel(std::int64_t i, int side)
 {
-    if constexpr (A == Address::kClamp)
+    if constexpr (A == Address::CLAMP)
         return static_cast<int>(std::clamp<std::int64_t>(i, 0, side - 1));
     else
-        return AddressTexel<A>(TexelIndex<A>(i << kTexelBits, side), side);
+        return AddressTexel<A>(TexelIndex<A>(i << TEXEL_BITS, side), side);
 }
 
 template <Address AU, Address AV>
@@ -76,15 +76,15 @@ void SamplePoint(const Sampler& s, std::int64_t u, std::int64_t v, std::int64_t 
 }
 
 // Taps at floor(u·W − 0.5) and the next texel, weights in 1/256. Spans of
-// axis-aligned triangles (kOneRow) keep their rows and row weights.
-template <Address AU, Address AV, bool kOneRow>
+// axis-aligned triangles (ONE_ROW) keep their rows and row weights.
+template <Address AU, Address AV, bool ONE_ROW>
 void SampleLinear(const Sampler& s, std::int64_t u, std::int64_t v, std::int64_t du, std::int64_t dv, int count,
                   std::uint32_t* out)
 {
     // Half a texel back to the tap, plus half a weight step to round the weight.
-    constexpr std::int64_t kOffset = -(kTexelOne / 2) + (kTexelOne >> 9);
-    u += kOffset;
-    v += kOffset;
+    constexpr std::int64_t OFFSET = -(TEXEL_ONE / 2) + (TEXEL_ONE >> 9);
+    u += OFFSET;
+    v += OFFSET;
     const std::uint32_t* const texels = s.texels;
     const int w = s.width, h = s.height;
     const std::uint32_t alphaOr = s.alphaOr;
@@ -97,7 +97,7 @@ void SampleLinear(const Sampler& s, std::int64_t u, std::int64_t v, std::int64_t
             row0 = texels + AddressTexel<AV>(ty, h) * w;
             row1 = texels + AddressTexel<AV>(ty + 1, h) * w;
         }
-        return pixel::RowWeightsFor(static_cast<std::uint32_t>(vv >> (kTexelBits - 8)) & 0xFF);
+        return pixel::RowWeightsFor(static_cast<std::uint32_t>(vv >> (TEXEL_BITS - 8)) & 0xFF);
     };
     const pixel::U8x16 alpha = reinterpret_cast<pixel::U8x16>(pixel::U32x4{} + alphaOr);
     auto sample = [&](auto insideU, auto insideV) {
@@ -107,12 +107,12 @@ void SampleLinear(const Sampler& s, std::int64_t u, std::int64_t v, std::int64_t
             pixel::U16x8 columns[4];
             std::uint32_t fx[4];
             for (int k = 0; k < 4; ++k, u += du) {
-                if constexpr (!kOneRow) {
+                if constexpr (!ONE_ROW) {
                     weights = rowsAt(insideV, v, row0, row1);
                     v += dv;
                 }
                 const int tx = TexelIndex<AU>(u, w);
-                fx[k] = static_cast<std::uint32_t>(u >> (kTexelBits - 8)) & 0xFF;
+                fx[k] = static_cast<std::uint32_t>(u >> (TEXEL_BITS - 8)) & 0xFF;
                 const int x0 = insideU ? tx : AddressTexel<AU>(tx, w);
                 std::uint64_t upper, lower;
                 if (insideU || (x0 == tx && tx + 1 < w)) { // both taps inside the row: one load each
@@ -131,10 +131,10 @@ void SampleLinear(const Sampler& s, std::int64_t u, std::int64_t v, std::int64_t
     // Coordinates move linearly, so when the span's first and last taps lie
     // inside the texture, all do and need no addressing.
     auto inside = [](std::int64_t first, std::int64_t last, int side) {
-        return std::min(first, last) >= 0 && (std::max(first, last) >> kTexelBits) + 1 < side;
+        return std::min(first, last) >= 0 && (std::max(first, last) >> TEXEL_BITS) + 1 < side;
     };
     const bool insideU = inside(u, u + du * (count - 1), w);
-    const bool insideV = !kOneRow && inside(v, v + dv * (count - 1), h);
+    const bool insideV = !ONE_ROW && inside(v, v + dv * (count - 1), h);
     if (insideU && insideV)
         sample(std::true_type{}, std::true_type{});
     else if (insideU)
@@ -153,9 +153,9 @@ template <Address AU, Address AV>
 void SampleLinearMagnifiedRow(const Sampler& s, std::int64_t u, std::int64_t v, std::int64_t du, std::int64_t,
                               int count, std::uint32_t* out)
 {
-    constexpr std::int64_t kOffset = -(kTexelOne / 2) + (kTexelOne >> 9);
-    u += kOffset;
-    v += kOffset;
+    constexpr std::int64_t OFFSET = -(TEXEL_ONE / 2) + (TEXEL_ONE >> 9);
+    u += OFFSET;
+    v += OFFSET;
     const std::uint32_t* const texels = s.texels;
     const int w = s.width, h = s.height;
     const std::uint32_t alphaOr = s.alphaOr;
@@ -163,13 +163,13 @@ void SampleLinearMagnifiedRow(const Sampler& s, std::int64_t u, std::int64_t v, 
     const std::uint32_t* row0 = texels + AddressTexel<AV>(ty, h) * w;
     const std::uint32_t* row1 = texels + AddressTexel<AV>(ty + 1, h) * w;
     const pixel::RowWeights weights =
-        pixel::RowWeightsFor(static_cast<std::uint32_t>(v >> (kTexelBits - 8)) & 0xFF);
+        pixel::RowWeightsFor(static_cast<std::uint32_t>(v >> (TEXEL_BITS - 8)) & 0xFF);
 
     // Columns first … last + 1, two at a time (so one more may be made).
     const std::int64_t last = u + du * (count - 1);
-    const std::int64_t first = std::min(u, last) >> kTexelBits;
-    const int columns = static_cast<int>((std::max(u, last) >> kTexelBits) - first) + 2;
-    pixel::U16x8 blended[(kSpanChunk + 4) / 2];
+    const std::int64_t first = std::min(u, last) >> TEXEL_BITS;
+    const int columns = static_cast<int>((std::max(u, last) >> TEXEL_BITS) - first) + 2;
+    pixel::U16x8 blended[(SPAN_CHUNK + 4) / 2];
     if (first >= 0 && first + ((columns + 1) & ~1) <= w) { // inside the row: no addressing
         for (int c = 0; c < columns; c += 2) {
             std::uint64_t upper, lower;
@@ -190,8 +190,8 @@ void SampleLinearMagnifiedRow(const Sampler& s, std::int64_t u, std::int64_t v, 
         pixel::U16x8 columns[4];
         std::uint32_t fx[4];
         for (int k = 0; k < 4; ++k, u += du) {
-            std::memcpy(&columns[k], lanes + 4 * ((u >> kTexelBits) - first), sizeof columns[k]);
-            fx[k] = static_cast<std::uint32_t>(u >> (kTexelBits - 8)) & 0xFF;
+            std::memcpy(&columns[k], lanes + 4 * ((u >> TEXEL_BITS) - first), sizeof columns[k]);
+            fx[k] = static_cast<std::uint32_t>(u >> (TEXEL_BITS - 8)) & 0xFF;
         }
         pixel::Store4(out + i, pixel::BlendColumns4(columns, fx) | alpha);
     }
@@ -203,16 +203,16 @@ void SampleWhite(const Sampler&, std::int64_t, std::int64_t, std::int64_t, std::
     std::fill_n(out, count, 0xFFFFFFFFu);
 }
 
-enum class Walk { kAny, kOneRow, kMagnifiedRow };
+enum class Walk { ANY, ONE_ROW, MAGNIFIED_ROW };
 
 template <Address AU, Address AV>
 SampleFunction PickFilter(Filter filter, Walk walk)
 {
-    if (filter == Filter::kPoint)
+    if (filter == Filter::POINT)
         return SamplePoint<AU, AV>;
     switch (walk) {
-    case Walk::kMagnifiedRow: return SampleLinearMagnifiedRow<AU, AV>;
-    case Walk::kOneRow: return SampleLinear<AU, AV, true>;
+    case Walk::MAGNIFIED_ROW: return SampleLinearMagnifiedRow<AU, AV>;
+    case Walk::ONE_ROW: return SampleLinear<AU, AV, true>;
     default: return SampleLinear<AU, AV, false>;
     }
 }
@@ -221,9 +221,9 @@ template <Address AU>
 SampleFunction PickAddressV(Filter filter, Walk walk, Address av)
 {
     switch (av) {
-    case Address::kWrapMask: return PickFilter<AU, Address::kWrapMask>(filter, walk);
-    case Address::kWrapModulo: return PickFilter<AU, Address::kWrapModulo>(filter, walk);
-    default: return PickFilter<AU, Address::kClamp>(filter, walk);
+    case Address::WRAP_MASK: return PickFilter<AU, Address::WRAP_MASK>(filter, walk);
+    case Address::WRAP_MODULO: return PickFilter<AU, Address::WRAP_MODULO>(filter, walk);
+    default: return PickFilter<AU, Address::CLAMP>(filter, walk);
     }
 }
 
@@ -234,11 +234,11 @@ void DiffuseSpan(const Span& span, int count, std::uint32_t* out)
         return;
     }
     std::int64_t c[4] = {span.c[0], span.c[1], span.c[2], span.c[3]};
-    constexpr std::int64_t kRound = std::int64_t{1} << (kColourBits - 1);
+    constexpr std::int64_t ROUND = std::int64_t{1} << (COLOUR_BITS - 1);
     for (int i = 0; i < count; ++i) {
         std::uint32_t word = 0;
         for (int k = 0; k < 4; ++k) {
-            const std::int64_t channel = std::clamp<std::int64_t>((c[k] + kRound) >> kColourBits, 0, 255);
+            const std::int64_t channel = std::clamp<std::int64_t>((c[k] + ROUND) >> COLOUR_BITS, 0, 255);
             word = (word << 8) | static_cast<std::uint32_t>(channel);
             c[k] += span.dc[k];
         }
@@ -251,10 +251,10 @@ void DiffuseSpan(const Span& span, int count, std::uint32_t* out)
 
 inline std::uint32_t Apply(const ChannelOp& op, std::uint32_t texture, std::uint32_t diffuse)
 {
-    const std::uint32_t a = op.a == Source::kTexture ? texture : diffuse;
+    const std::uint32_t a = op.a == Source::TEXTURE ? texture : diffuse;
     if (!op.modulate)
         return a;
-    return pixel::Modulate(a, op.b == Source::kTexture ? texture : diffuse);
+    return pixel::Modulate(a, op.b == Source::TEXTURE ? texture : diffuse);
 }
 
 // Returns the combined span: out or, when modulating by opaque white changes
@@ -305,21 +305,21 @@ void BlendGroups(const std::uint32_t* source, int count, std::uint32_t* target, 
         pixel::Store4(target + i, blend(pixel::Load4(source + i), pixel::Load4(target + i)));
     if (i < count) {
         const pixel::U8x16 old = pixel::Load4(target + i);
-        pixel::Store4(target + i, pixel::Select(kLeadingLanes[count - i], blend(pixel::Load4(source + i), old), old));
+        pixel::Store4(target + i, pixel::Select(LEADING_LANES[count - i], blend(pixel::Load4(source + i), old), old));
     }
 }
 
 void BlendSpan(const Pipeline& pipe, const std::uint32_t* source, int count, std::uint32_t* target)
 {
     switch (pipe.blend) {
-    case BlendMode::kReplace:
+    case BlendMode::REPLACE:
         std::memcpy(target, source, sizeof(std::uint32_t) * static_cast<std::size_t>(count));
         return;
-    case BlendMode::kAlpha:
+    case BlendMode::ALPHA:
         return BlendGroups(source, count, target, pixel::BlendAlpha4);
-    case BlendMode::kAdd:
+    case BlendMode::ADD:
         return BlendGroups(source, count, target, pixel::Add4);
-    case BlendMode::kGeneral:
+    case BlendMode::GENERAL:
         for (int i = 0; i < count; ++i) {
             const std::uint32_t s = source[i], d = target[i];
             const std::uint32_t fs = Factor(pipe.srcBlend, s >> 24), fd = Factor(pipe.destBlend, s >> 24);
@@ -334,10 +334,10 @@ void BlendSpan(const Pipeline& pipe, const std::uint32_t* source, int count, std
     }
 }
 
-// Stages 5 to 7 over a span of at most kSpanChunk pixels.
+// Stages 5 to 7 over a span of at most SPAN_CHUNK pixels.
 void ShadeChunk(const Pipeline& pipe, const Span& span)
 {
-    std::uint32_t texture[kSpanChunk], diffuse[kSpanChunk], combined[kSpanChunk];
+    std::uint32_t texture[SPAN_CHUNK], diffuse[SPAN_CHUNK], combined[SPAN_CHUNK];
     const int groups = (span.count + 3) & ~3; // whole groups of four, the last one running past the span
     if (pipe.usesTexture)
         span.sample(pipe.sampler, span.u, span.v, span.du, span.dv, groups, texture);
@@ -353,23 +353,23 @@ SampleFunction PickSampler(const Sampler& s, Filter filter, std::int64_t du, std
 {
     if (!s.texels)
         return SampleWhite;
-    const Walk walk = dv != 0                                   ? Walk::kAny
-                      : (du <= kTexelOne && du >= -kTexelOne) ? Walk::kMagnifiedRow
-                                                                : Walk::kOneRow;
+    const Walk walk = dv != 0                                   ? Walk::ANY
+                      : (du <= TEXEL_ONE && du >= -TEXEL_ONE) ? Walk::MAGNIFIED_ROW
+                                                                : Walk::ONE_ROW;
     switch (s.addressU) {
-    case Address::kWrapMask: return PickAddressV<Address::kWrapMask>(filter, walk, s.addressV);
-    case Address::kWrapModulo: return PickAddressV<Address::kWrapModulo>(filter, walk, s.addressV);
-    default: return PickAddressV<Address::kClamp>(filter, walk, s.addressV);
+    case Address::WRAP_MASK: return PickAddressV<Address::WRAP_MASK>(filter, walk, s.addressV);
+    case Address::WRAP_MODULO: return PickAddressV<Address::WRAP_MODULO>(filter, walk, s.addressV);
+    default: return PickAddressV<Address::CLAMP>(filter, walk, s.addressV);
     }
 }
 
 void ShadeSpan(const Pipeline& pipe, const Span& span)
 {
-    if (span.count <= kSpanChunk)
+    if (span.count <= SPAN_CHUNK)
         return ShadeChunk(pipe, span);
     Span chunk = span;
     while (chunk.count > 0) {
-        const int n = std::min(chunk.count, kSpanChunk);
+        const int n = std::min(chunk.count, SPAN_CHUNK);
         const int rest = chunk.count - n;
         chunk.count = n;
         ShadeChunk(pipe, chunk);

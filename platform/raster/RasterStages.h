@@ -11,15 +11,15 @@
 
 namespace raster {
 
-constexpr int kTexelBits = 24; // texture coordinates in 1/2^24 texel
-constexpr std::int64_t kTexelOne = std::int64_t{1} << kTexelBits;
-constexpr int kColourBits = 16; // interpolated channels in 1/65536
+constexpr int TEXEL_BITS = 24; // texture coordinates in 1/2^24 texel
+constexpr std::int64_t TEXEL_ONE = std::int64_t{1} << TEXEL_BITS;
+constexpr int COLOUR_BITS = 16; // interpolated channels in 1/65536
 
-enum class Filter { kPoint, kLinear };
+enum class Filter { POINT, LINEAR };
 // Wrapping by a mask needs a power-of-two side.
-enum class Address { kWrapMask, kWrapModulo, kClamp };
-enum class Source { kTexture, kDiffuse };
-enum class BlendMode { kReplace, kAlpha, kAdd, kGeneral };
+enum class Address { WRAP_MASK, WRAP_MODULO, CLAMP };
+enum class Source { TEXTURE, DIFFUSE };
+enum class BlendMode { REPLACE, ALPHA, ADD, GENERAL };
 
 struct ChannelOp {
     Source a, b;
@@ -30,8 +30,8 @@ struct Sampler {
     const std::uint32_t* texels = nullptr; // null: reads opaque white
     int width = 0, height = 0;
     std::uint32_t alphaOr = 0; // 0xFF000000 for formats without alpha
-    Filter magFilter = Filter::kPoint, minFilter = Filter::kPoint;
-    Address addressU = Address::kWrapMask, addressV = Address::kWrapMask;
+    Filter magFilter = Filter::POINT, minFilter = Filter::POINT;
+    Address addressU = Address::WRAP_MASK, addressV = Address::WRAP_MASK;
 };
 
 // The device states the stages honour, decided once per draw.
@@ -57,8 +57,8 @@ SampleFunction PickSampler(const Sampler& s, Filter filter, std::int64_t du, std
 struct Span {
     std::uint32_t* target;
     int count;
-    std::int64_t u, v, du, dv; // texel coordinates, kTexelBits fraction
-    std::int64_t c[4], dc[4];  // a, r, g, b, kColourBits fraction
+    std::int64_t u, v, du, dv; // texel coordinates, TEXEL_BITS fraction
+    std::int64_t c[4], dc[4];  // a, r, g, b, COLOUR_BITS fraction
     SampleFunction sample;     // picked per triangle
     bool diffuseConstant;      // all three vertices of one colour …
     std::uint32_t diffuse;     // … this one

@@ -25,16 +25,16 @@ namespace {
 
 using namespace raster;
 
-constexpr int kSubPixelBits = 8; // vertex positions snap to 1/256 pixel
-constexpr std::int64_t kSubPixel = std::int64_t{1} << kSubPixelBits;
+constexpr int SUB_PIXEL_BITS = 8; // vertex positions snap to 1/256 pixel
+constexpr std::int64_t SUB_PIXEL = std::int64_t{1} << SUB_PIXEL_BITS;
 // Larger screen coordinates are clipped to the guard band first, so that
 // edge functions stay inside 64 bits.
-constexpr float kGuardBand = 1 << 20;
+constexpr float GUARD_BAND = 1 << 20;
 // Texel coordinates and their gradients are limited so that attribute
 // planes stay inside 64 bits anywhere on screen.
-constexpr double kMaxTexelCoordinate = 1 << 30;
-constexpr double kMaxTexelGradient = 1 << 20;
-constexpr int kAttributes = 6;  // u, v, a, r, g, b
+constexpr double MAX_TEXEL_COORDINATE = 1 << 30;
+constexpr double MAX_TEXEL_GRADIENT = 1 << 20;
+constexpr int ATTRIBUTES = 6;  // u, v, a, r, g, b
 
 // A vertex after the viewport: screen pixels, channels as floats 0…255.
 struct ScreenVertex {
@@ -46,8 +46,8 @@ struct ScreenVertex {
 // Attribute planes of one triangle and what holds for all of it.
 struct Gradients {
     double x0, y0;
-    double value[kAttributes]; // at (x0, y0): u, v in texels; a, r, g, b
-    double ddx[kAttributes], ddy[kAttributes];
+    double value[ATTRIBUTES]; // at (x0, y0): u, v in texels; a, r, g, b
+    double ddx[ATTRIBUTES], ddy[ATTRIBUTES];
     bool diffuseConstant;
     std::uint32_t diffuse; // when constant
     Filter filter;
@@ -58,17 +58,17 @@ void RasteriseTriangle(const RenderTarget& target, const Pipeline& pipe, const S
 // ---------------------------------------------------------------------------
 // The device states resolved for the stages.
 
-Filter ToFilter(DWORD f) { return f == D3DTEXF_LINEAR ? Filter::kLinear : Filter::kPoint; }
+Filter ToFilter(DWORD f) { return f == D3DTEXF_LINEAR ? Filter::LINEAR : Filter::POINT; }
 
 Address ToAddress(DWORD a, int side)
 {
     if (a == D3DTADDRESS_CLAMP)
-        return Address::kClamp;
-    return (side & (side - 1)) == 0 ? Address::kWrapMask : Address::kWrapModulo;
+        return Address::CLAMP;
+    return (side & (side - 1)) == 0 ? Address::WRAP_MASK : Address::WRAP_MODULO;
 }
 
 // CURRENT at stage 0 is the diffuse colour; so is any argument not honoured.
-Source ToSource(DWORD arg) { return (arg & 0xF) == D3DTA_TEXTURE ? Source::kTexture : Source::kDiffuse; }
+Source ToSource(DWORD arg) { return (arg & 0xF) == D3DTA_TEXTURE ? Source::TEXTURE : Source::DIFFUSE; }
 
 // A disabled colour stage passes the diffuse colour and alpha on unchanged;
 // a disabled alpha stage under an enabled colour stage passes diffuse alpha.
@@ -78,7 +78,7 @@ ChannelOp ToChannelOp(DWORD op, DWORD arg1, DWORD arg2)
     case D3DTOP_SELECTARG1: return {ToSource(arg1), ToSource(arg1), false};
     case D3DTOP_SELECTARG2: return {ToSource(arg2), ToSource(arg2), false};
     case D3DTOP_MODULATE: return {ToSource(arg1), ToSource(arg2), true};
-    default: return {Source::kDiffuse, Source::kDiffuse, false};
+    default: return {Source::DIFFUSE, Source::DIFFUSE, false};
     }
 }
 
@@ -87,12 +87,12 @@ bool Uses(const ChannelOp& op, Source s) { return op.a == s || (op.modulate && o
 BlendMode ToBlendMode(const RasterState& state)
 {
     if (!state.blendEnable || (state.srcBlend == D3DBLEND_ONE && state.destBlend == D3DBLEND_ZERO))
-        return BlendMode::kReplace;
+        return BlendMode::REPLACE;
     if (state.srcBlend == D3DBLEND_SRCALPHA && state.destBlend == D3DBLEND_INVSRCALPHA)
-        return BlendMode::kAlpha;
+        return BlendMode::ALPHA;
     if (state.srcBlend == D3DBLEND_ONE && state.destBlend == D3DBLEND_ONE)
-        return BlendMode::kAdd;
-    return BlendMode::kGeneral;
+        return BlendMode::ADD;
+    return BlendMode::GENERAL;
 }
 
 Pipeline Resolve(const RasterState& state)
@@ -111,7 +111,7 @@ Pipeline Resolve(const RasterState& state)
         s.addressV = ToAddress(st.addressV, s.height);
     }
     if (st.colourOp == D3DTOP_DISABLE) {
-        pipe.colour = pipe.alpha = {Source::kDiffuse, Source::kDiffuse, false};
+        pipe.colour = pipe.alpha = {Source::DIFFUSE, Source::DIFFUSE, false};
     } else {
         pipe.colour = ToChannelOp(st.colourOp, st.colourArg1, st.colourArg2);
         pipe.alpha = ToChannelOp(st.alphaOp, st.alphaArg1, st.alphaArg2);
@@ -119,8 +119,8 @@ Pipeline Resolve(const RasterState& state)
     const ChannelOp& c = pipe.colour;
     const ChannelOp& a = pipe.alpha;
     pipe.modulateBoth = c.modulate && a.modulate && c.a != c.b && a.a != a.b;
-    pipe.usesTexture = Uses(pipe.colour, Source::kTexture) || Uses(pipe.alpha, Source::kTexture);
-    pipe.usesDiffuse = Uses(pipe.colour, Source::kDiffuse) || Uses(pipe.alpha, Source::kDiffuse);
+    pipe.usesTexture = Uses(pipe.colour, Source::TEXTURE) || Uses(pipe.alpha, Source::TEXTURE);
+    pipe.usesDiffuse = Uses(pipe.colour, Source::DIFFUSE) || Uses(pipe.alpha, Source::DIFFUSE);
     pipe.blend = ToBlendMode(state);
     pipe.srcBlend = state.srcBlend;
     pipe.destBlend = state.destBlend;
@@ -174,10 +174,10 @@ void ClipToGuardBand(const RenderTarget& target, const Pipeline& pipe, const Scr
     for (int plane = 0; plane < 4 && count >= 3; ++plane) {
         auto distance = [plane](const ScreenVertex& p) {
             switch (plane) {
-            case 0: return kGuardBand - p.x;
-            case 1: return p.x + kGuardBand;
-            case 2: return kGuardBand - p.y;
-            default: return p.y + kGuardBand;
+            case 0: return GUARD_BAND - p.x;
+            case 1: return p.x + GUARD_BAND;
+            case 2: return GUARD_BAND - p.y;
+            default: return p.y + GUARD_BAND;
             }
         };
         int out = 0;
@@ -190,7 +190,7 @@ void ClipToGuardBand(const RenderTarget& target, const Pipeline& pipe, const Scr
             if ((da >= 0.0f) != (db >= 0.0f)) {
                 ScreenVertex cut = Lerp(a, b, da / (da - db));
                 float& onPlane = plane < 2 ? cut.x : cut.y;
-                onPlane = (plane % 2 == 0) ? kGuardBand : -kGuardBand;
+                onPlane = (plane % 2 == 0) ? GUARD_BAND : -GUARD_BAND;
                 next[out++] = cut;
             }
         }
@@ -216,7 +216,7 @@ std::int64_t Snap(float coordinate)
 {
     // Floor without a library call; coordinates inside the guard band keep
     // the conversion well inside 64 bits.
-    const double scaled = static_cast<double>(coordinate) * kSubPixel + 0.5;
+    const double scaled = static_cast<double>(coordinate) * SUB_PIXEL + 0.5;
     const std::int64_t truncated = static_cast<std::int64_t>(scaled);
     return truncated - (static_cast<double>(truncated) > scaled);
 }
@@ -254,11 +254,11 @@ Edge MakeEdge(std::int64_t xa, std::int64_t ya, std::int64_t xb, std::int64_t yb
     const bool top = a == 0 && b > 0;   // horizontal, inside below it
     const std::int64_t bias = (left || top) ? 0 : 1;
     Edge e{};
-    e.step = a * kSubPixel;
+    e.step = a * SUB_PIXEL;
     e.divisor = a == 0 ? 1 : (a > 0 ? e.step : -e.step);
-    const std::int64_t base = b * (firstRow * kSubPixel - ya) - a * xa - bias;
+    const std::int64_t base = b * (firstRow * SUB_PIXEL - ya) - a * xa - bias;
     FloorDivide(base, e.divisor, e.quotient, e.remainder);
-    FloorDivide(b * kSubPixel, e.divisor, e.rowQuotient, e.rowRemainder);
+    FloorDivide(b * SUB_PIXEL, e.divisor, e.rowQuotient, e.rowRemainder);
     return e;
 }
 
@@ -287,10 +287,10 @@ Gradients MakeGradients(const Pipeline& pipe, const double (&x)[3], const double
 {
     Gradients g{};
     const double w = pipe.sampler.width, h = pipe.sampler.height;
-    double values[3][kAttributes];
+    double values[3][ATTRIBUTES];
     for (int i = 0; i < 3; ++i) {
-        values[i][0] = std::clamp(static_cast<double>(tri[i].u) * w, -kMaxTexelCoordinate, kMaxTexelCoordinate);
-        values[i][1] = std::clamp(static_cast<double>(tri[i].v) * h, -kMaxTexelCoordinate, kMaxTexelCoordinate);
+        values[i][0] = std::clamp(static_cast<double>(tri[i].u) * w, -MAX_TEXEL_COORDINATE, MAX_TEXEL_COORDINATE);
+        values[i][1] = std::clamp(static_cast<double>(tri[i].v) * h, -MAX_TEXEL_COORDINATE, MAX_TEXEL_COORDINATE);
         for (int c = 0; c < 4; ++c)
             values[i][2 + c] = tri[i].colour[c];
     }
@@ -298,15 +298,15 @@ Gradients MakeGradients(const Pipeline& pipe, const double (&x)[3], const double
     const double inverseArea = 1.0 / (x10 * y20 - x20 * y10);
     g.x0 = x[0];
     g.y0 = y[0];
-    for (int k = 0; k < kAttributes; ++k) {
+    for (int k = 0; k < ATTRIBUTES; ++k) {
         const double d10 = values[1][k] - values[0][k], d20 = values[2][k] - values[0][k];
         g.value[k] = values[0][k];
         g.ddx[k] = (d10 * y20 - d20 * y10) * inverseArea;
         g.ddy[k] = (d20 * x10 - d10 * x20) * inverseArea;
     }
     for (int k = 0; k < 2; ++k) {
-        g.ddx[k] = std::clamp(g.ddx[k], -kMaxTexelGradient, kMaxTexelGradient);
-        g.ddy[k] = std::clamp(g.ddy[k], -kMaxTexelGradient, kMaxTexelGradient);
+        g.ddx[k] = std::clamp(g.ddx[k], -MAX_TEXEL_GRADIENT, MAX_TEXEL_GRADIENT);
+        g.ddy[k] = std::clamp(g.ddy[k], -MAX_TEXEL_GRADIENT, MAX_TEXEL_GRADIENT);
     }
     g.diffuseConstant = true;
     for (int c = 0; c < 4; ++c)
@@ -324,7 +324,7 @@ Gradients MakeGradients(const Pipeline& pipe, const double (&x)[3], const double
 bool OutsideGuardBand(const ScreenVertex (&tri)[3])
 {
     for (const ScreenVertex& v : tri)
-        if (std::fabs(v.x) > 2 * kGuardBand || std::fabs(v.y) > 2 * kGuardBand)
+        if (std::fabs(v.x) > 2 * GUARD_BAND || std::fabs(v.y) > 2 * GUARD_BAND)
             return true;
     return false;
 }
@@ -339,7 +339,7 @@ struct Plane {
 struct SetUp {
     Edge edges[3];
     std::int64_t rowFirst, rowLast, colFirst, colLast;
-    Plane planes[kAttributes];
+    Plane planes[ATTRIBUTES];
     Span span; // what holds for all of its spans
 };
 
@@ -364,10 +364,10 @@ bool SetUpTriangle(const RenderTarget& target, const Pipeline& pipe, const Scree
     const auto [minY, maxY] = std::minmax({sy[0], sy[1], sy[2]});
     const auto [minX, maxX] = std::minmax({sx[0], sx[1], sx[2]});
     // Pixel rows and columns whose centres lie within the bounding box.
-    t.rowFirst = std::max<std::int64_t>((minY + kSubPixel - 1) >> kSubPixelBits, 0);
-    t.rowLast = std::min<std::int64_t>(maxY >> kSubPixelBits, target.height - 1);
-    t.colFirst = std::max<std::int64_t>((minX + kSubPixel - 1) >> kSubPixelBits, 0);
-    t.colLast = std::min<std::int64_t>(maxX >> kSubPixelBits, target.width - 1);
+    t.rowFirst = std::max<std::int64_t>((minY + SUB_PIXEL - 1) >> SUB_PIXEL_BITS, 0);
+    t.rowLast = std::min<std::int64_t>(maxY >> SUB_PIXEL_BITS, target.height - 1);
+    t.colFirst = std::max<std::int64_t>((minX + SUB_PIXEL - 1) >> SUB_PIXEL_BITS, 0);
+    t.colLast = std::min<std::int64_t>(maxX >> SUB_PIXEL_BITS, target.width - 1);
     if (t.rowFirst > t.rowLast || t.colFirst > t.colLast)
         return false;
     for (int i = 0; i < 3; ++i) {
@@ -377,13 +377,13 @@ bool SetUpTriangle(const RenderTarget& target, const Pipeline& pipe, const Scree
 
     double x[3], y[3];
     for (int i = 0; i < 3; ++i) {
-        x[i] = static_cast<double>(sx[i]) / kSubPixel;
-        y[i] = static_cast<double>(sy[i]) / kSubPixel;
+        x[i] = static_cast<double>(sx[i]) / SUB_PIXEL;
+        y[i] = static_cast<double>(sy[i]) / SUB_PIXEL;
     }
     const Gradients g = MakeGradients(pipe, x, y, tri);
     const double ax = static_cast<double>(t.colFirst) - g.x0, ay = static_cast<double>(t.rowFirst) - g.y0;
-    for (int k = 0; k < kAttributes; ++k) {
-        const double scale = k < 2 ? static_cast<double>(kTexelOne) : static_cast<double>(1 << kColourBits);
+    for (int k = 0; k < ATTRIBUTES; ++k) {
+        const double scale = k < 2 ? static_cast<double>(TEXEL_ONE) : static_cast<double>(1 << COLOUR_BITS);
         const double at = g.value[k] + g.ddx[k] * ax + g.ddy[k] * ay;
         t.planes[k] = {RoundToInt(at * scale), RoundToInt(g.ddx[k] * scale), RoundToInt(g.ddy[k] * scale)};
     }
@@ -454,7 +454,7 @@ bool SamePlanes(const SetUp& a, const SetUp& b)
         a.span.diffuse != b.span.diffuse)
         return false;
     const std::int64_t dc = b.colFirst - a.colFirst, dr = b.rowFirst - a.rowFirst;
-    for (int k = 0; k < kAttributes; ++k) {
+    for (int k = 0; k < ATTRIBUTES; ++k) {
         const Plane &p = a.planes[k], &q = b.planes[k];
         if (p.dx != q.dx || p.dy != q.dy || q.at != p.at + p.dx * dc + p.dy * dr)
             return false;

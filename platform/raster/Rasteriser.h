@@ -26,10 +26,10 @@ struct RasterState {
 
 // Pixels past a target's last one that the stages may read and write back
 // unchanged, so that every span blends in whole groups of four.
-constexpr int kTargetSlack = 3;
+constexpr int TARGET_SLACK = 3;
 
 struct RenderTarget {
-    std::uint32_t* pixels; // rows from the top, width pixels each, then kTargetSlack more
+    std::uint32_t* pixels; // rows from the top, width pixels each, then TARGET_SLACK more
     int width, height;
 };
 

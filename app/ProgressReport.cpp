@@ -1,0 +1,27 @@
+#include "app/ProgressReport.h"
+
+#include "world/World.h"
+
+#include <cstdio>
+
+void CProgressReport::AfterStep(const CWorld& world)
+{
+    const std::vector<GenerationStatistics>& generations = world.statistics.generations;
+    if (world.generation != reportedGeneration && !generations.empty()) {
+        reportedGeneration = world.generation;
+        const GenerationStatistics& last = generations.back();
+        if (last.finished > 0)
+            std::printf("generation %u: %u of %zu finished, best finish time %.0f, median %g, mean fins %.2f\n",
+                        last.generation, last.finished, world.creatures.size(),
+                        static_cast<double>(last.bestFinishTime), static_cast<double>(last.medianFinishTime),
+                        static_cast<double>(last.meanMembers));
+        else
+            std::printf("generation %u: none of %zu finished, mean fins %.2f\n", last.generation,
+                        world.creatures.size(), static_cast<double>(last.meanMembers));
+    }
+    if (world.playMode && !reportedPlay) {
+        reportedPlay = true;
+        std::printf("play begins after %u steps\n", world.frameCounter);
+    }
+    std::fflush(stdout);
+}
