@@ -1,5 +1,7 @@
 #include "world/Statistics.h"
 
+#include "engine/services/Assert.h"
+
 GenerationStatistics GatherGenerationStatistics(std::span<const CCreature> ranked, std::uint32_t generation,
                                                 std::uint32_t steps, std::uint32_t endFrame,
                                                 std::uint32_t parents)
@@ -34,6 +36,7 @@ GenerationStatistics GatherGenerationStatistics(std::span<const CCreature> ranke
     if (s.finished > 0) {
         // The finishers lead the ranking, fastest first.
         const std::uint32_t k = s.finished;
+        SWIMLAB_ASSERT(ranked[k - 1].finished && ranked[0].finishTime <= ranked[k - 1].finishTime);
         s.bestFinishTime = ranked[0].finishTime;
         s.worstFinishTime = ranked[k - 1].finishTime;
         s.medianFinishTime = k % 2 == 1 ? ranked[k / 2].finishTime
