@@ -6,6 +6,7 @@
 #include "engine/graphics/Draw2D.h"
 #include "engine/graphics/MatrixOps.h"
 #include "engine/graphics/Sprite.h"
+#include "engine/services/FloatMath.h"
 
 #include <cmath>
 #include <cstdint>
@@ -88,7 +89,7 @@ void CCreature::Draw(const D3DXMATRIX* matrix)
     float p = 0.0f;
     if (held) {
         heldPhase = heldPhase + HELD_PHASE_STEP;
-        p = std::sin(heldPhase) * HELD_SWING;
+        p = FloatSin(heldPhase) * HELD_SWING;
     }
 
     const D3DCOLOR argb = ColourToArgb(colour);
@@ -102,8 +103,8 @@ void CCreature::Draw(const D3DXMATRIX* matrix)
 
         D3DXVECTOR3 direction;
         D3DXVec3Normalize(&direction, &member.offset);
-        const float theta = std::atan2(direction.y, direction.x);
-        const float s = std::sin(member.activity);
+        const float theta = FloatAtan2(direction.y, direction.x);
+        const float s = FloatSin(member.activity);
         const float amplitude = member.strongWiggle ? MEMBER_STRONG_FLAP : MEMBER_WEAK_FLAP;
         const float flap = amplitude * TWO_PI * s;
         const float together = static_cast<float>(i + 1) * p * 0.5f;

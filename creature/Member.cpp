@@ -2,9 +2,8 @@
 
 #include "creature/CreatureDraw.h"
 #include "creature/Physics.h"
+#include "engine/services/FloatMath.h"
 #include "engine/services/Random.h"
-
-#include <cmath>
 
 CMember::CMember()
 {
@@ -45,8 +44,8 @@ void CMember::SetPower(float p)
 void CMember::SetAngle(float a)
 {
     angle = a;
-    offset.x = std::cos(a) * MEMBER_OFFSET_RADIUS;
-    offset.y = std::sin(a) * MEMBER_OFFSET_RADIUS;
+    offset.x = FloatCos(a) * MEMBER_OFFSET_RADIUS;
+    offset.y = FloatSin(a) * MEMBER_OFFSET_RADIUS;
     offset.z = 0.0f;
     DeriveFromOffset();
 }

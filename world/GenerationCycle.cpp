@@ -4,6 +4,7 @@
 
 #include "creature/Ranking.h"
 #include "engine/graphics/Angle.h"
+#include "engine/services/FloatMath.h"
 #include "engine/services/Random.h"
 
 #include <cmath>
@@ -54,7 +55,7 @@ bool CWorld::StepGeneration()
         for (int g = 0; g < GOALS_PER_GENERATION; ++g) {
             const float angle = DrawGoalAngle(previous);
             previous = angle;
-            GoalList.push_back(GoalPoint{GOAL_DISTANCE * std::cos(angle), GOAL_DISTANCE * std::sin(angle), 0.0f,
+            GoalList.push_back(GoalPoint{GOAL_DISTANCE * FloatCos(angle), GOAL_DISTANCE * FloatSin(angle), 0.0f,
                                          GOAL_ENERGY});
         }
         ResetPositions();

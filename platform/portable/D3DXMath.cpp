@@ -1,6 +1,6 @@
 #include "platform/d3dx8.h"
 
-#include <cmath>
+#include "engine/services/FloatMath.h"
 
 D3DMATRIX IdentityMatrix()
 {
@@ -75,9 +75,9 @@ D3DXMATRIX* D3DXMatrixRotationQuaternion(D3DXMATRIX* out, const D3DXQUATERNION* 
 
 D3DXMATRIX* D3DXMatrixRotationYawPitchRoll(D3DXMATRIX* out, float yaw, float pitch, float roll)
 {
-    const float sy = std::sin(yaw), cy = std::cos(yaw);
-    const float sp = std::sin(pitch), cp = std::cos(pitch);
-    const float sr = std::sin(roll), cr = std::cos(roll);
+    const float sy = FloatSin(yaw), cy = FloatCos(yaw);
+    const float sp = FloatSin(pitch), cp = FloatCos(pitch);
+    const float sr = FloatSin(roll), cr = FloatCos(roll);
     // Row vectors: v × Rz(roll) × Rx(pitch) × Ry(yaw).
     D3DXMatrixIdentity(out);
     out->_11 = cr * cy + sr * sp * sy;
