@@ -2,11 +2,13 @@
 
 #include "app/Device.h"
 #include "app/Main.h"
+#include "app/Printable.h"
 #include "platform/InputFeed.h"
 
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -67,11 +69,11 @@ bool ParseEvent(const std::vector<std::string>& tokens, InputScriptEvent& event,
         }
         if (!ParseInteger(argument(0), 0, (isKey ? KEY_CODE_COUNT : BUTTON_COUNT) - 1, value)) {
             what = (isKey ? "key code must be 0 to 255, not '" : "button must be 0 to 7, not '") +
-                   argument(0) + "'";
+                   PrintableExcerpt(argument(0)) + "'";
             return false;
         }
         if (!ParseDownUp(argument(1), event.down)) {
-            what = "expected down or up, not '" + argument(1) + "'";
+            what = "expected down or up, not '" + PrintableExcerpt(argument(1)) + "'";
             return false;
         }
         event.kind = isKey ? InputScriptEvent::Kind::KEY : InputScriptEvent::Kind::BUTTON;
@@ -83,7 +85,8 @@ bool ParseEvent(const std::vector<std::string>& tokens, InputScriptEvent& event,
         }
         long long x = 0, y = 0;
         if (!ParseInteger(argument(0), INT_MIN, INT_MAX, x) || !ParseInteger(argument(1), INT_MIN, INT_MAX, y)) {
-            what = "cursor position must be two integers, not '" + argument(0) + " " + argument(1) + "'";
+            what = "cursor position must be two integers, not '" + PrintableExcerpt(argument(0)) + " " +
+                   PrintableExcerpt(argument(1)) + "'";
             return false;
         }
         event.kind = InputScriptEvent::Kind::CURSOR;
@@ -95,26 +98,27 @@ bool ParseEvent(const std::vector<std::string>& tokens, InputScriptEvent& event,
             return false;
         }
         if (!ParseInteger(argument(0), INT_MIN, INT_MAX, value)) {
-            what = "wheel units must be an integer, not '" + argument(0) + "'";
+            what = "wheel units must be an integer, not '" + PrintableExcerpt(argument(0)) + "'";
             return false;
         }
         event.kind = InputScriptEvent::Kind::WHEEL;
         event.x = static_cast<long>(value);
     } else if (kind == "focus") {
         if (argumentCount < 1 || (argument(0) != "lost" && argument(0) != "gained")) {
-            what = "expected lost or gained" + (argumentCount < 1 ? std::string() : ", not '" + argument(0) + "'");
+            what = "expected lost or gained" +
+                   (argumentCount < 1 ? std::string() : ", not '" + PrintableExcerpt(argument(0)) + "'");
             return false;
         }
         event.kind = InputScriptEvent::Kind::FOCUS;
         event.down = argument(0) == "gained";
     } else {
-        what = "unknown event '" + kind + "'";
+        what = "unknown event '" + PrintableExcerpt(kind) + "'";
         return false;
     }
 
     const std::size_t used = event.kind == InputScriptEvent::Kind::WHEEL || event.kind == InputScriptEvent::Kind::FOCUS ? 1 : 2;
     if (argumentCount > used) {
-        what = "unexpected '" + argument(used) + "' after the event";
+        what = "unexpected '" + PrintableExcerpt(argument(used)) + "' after the event";
         return false;
     }
     return true;
@@ -144,9 +148,10 @@ bool ParseInputScript(const std::string& text, InputScript& out, std::string& er
         InputScriptEvent event;
         long long turn = 0;
         if (!ParseInteger(tokens[0], 1, LONG_MAX, turn))
-            what = "the turn must be a number from 1, not '" + tokens[0] + "'";
+            what = "the turn must be a number from 1, not '" + PrintableExcerpt(tokens[0]) + "'";
         else if (turn < lastTurn)
-            what = "turn " + tokens[0] + " is earlier than the turn before it (" + std::to_string(lastTurn) + ")";
+            what = "turn " + PrintableExcerpt(tokens[0]) + " is earlier than the turn before it (" +
+                   std::to_string(lastTurn) + ")";
         else if (tokens.size() < 2)
             what = "expected an event after the turn";
         else
@@ -165,8 +170,10 @@ bool ParseInputScript(const std::string& text, InputScript& out, std::string& er
 
 bool LoadInputScript(const char* path, InputScript& out, std::string& error)
 {
+    // A folder opens as a stream that reads nothing; it is no script.
+    std::error_code ignored;
     std::ifstream file(path, std::ios::binary);
-    if (!file) {
+    if (!file || std::filesystem::is_directory(path, ignored)) {
         error = std::string("input script: cannot open '") + path + "'";
         return false;
     }
@@ -180,8 +187,8 @@ void ApplyInputScriptTurn(InputScript& script, long turn, InputFeed& feed)
     for (; script.next < script.events.size() && script.events[script.next].turn <= turn; ++script.next) {
         const InputScriptEvent& event = script.events[script.next];
         switch (event.kind) {
-        case InputScriptEvent::Kind::KEY: feed.keys[event.index] = event.down ? 1 : 0; break;
-        case InputScriptEvent::Kind::BUTTON: feed.buttons[event.index] = event.down ? 1 : 0; break;
+        case InputScriptEvent::Kind::KEY: FeedKey(feed, event.index, event.down); break;
+        case InputScriptEvent::Kind::BUTTON: FeedButton(feed, event.index, event.down); break;
         case InputScriptEvent::Kind::CURSOR:
             feed.motionX += event.x - feed.cursorX;
             feed.motionY += event.y - feed.cursorY;

@@ -1,5 +1,7 @@
 #include "app/Options.h"
 
+#include "app/Printable.h"
+
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -61,7 +63,7 @@ bool ParseProgramOptions(int argc, const char* const* argv, ProgramOptions& out,
             if (!needValue("a number"))
                 return false;
             if (!ParseCount(value, out.shell.frames)) {
-                error = std::string("bad value for --frames: ") + value;
+                error = "bad value for --frames: " + PrintableExcerpt(value);
                 return false;
             }
             ++i;
@@ -79,7 +81,7 @@ bool ParseProgramOptions(int argc, const char* const* argv, ProgramOptions& out,
                                       : out.dumpState) = value;
             ++i;
         } else {
-            error = "unknown option: " + option;
+            error = "unknown option: " + PrintableExcerpt(option);
             return false;
         }
     }

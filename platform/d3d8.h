@@ -404,11 +404,21 @@ public:
     // row after row from the top, 0xAARRGGBB.
     UINT BackBufferWidth() const { return width; }
     UINT BackBufferHeight() const { return height; }
-    const std::uint32_t* BackBufferPixels() const { return backBuffer.data(); }
+    // Null only when the back buffer could not be allocated at creation.
+    const std::uint32_t* BackBufferPixels() const { return backBuffer.get(); }
 
 private:
+    // A zeroed back buffer of newWidth × newHeight; false (and nothing
+    // changed) when the machine cannot hold it.
+    bool AllocateBackBuffer(UINT newWidth, UINT newHeight);
+
     struct Impl;
     Impl* impl;
     UINT width, height;
-    std::vector<std::uint32_t> backBuffer; // width × height, then the rasteriser's slack
+    std::unique_ptr<std::uint32_t[]> backBuffer; // width × height, then the rasteriser's slack
+    std::size_t backBufferSize = 0;              // pixels, slack included
 };
+
+// A new device with a width × height back buffer, as the shell creates it:
+// E_OUTOFMEMORY and no device when the machine cannot hold the back buffer.
+HRESULT CreateSoftwareDevice(UINT width, UINT height, IDirect3DDevice8** device);

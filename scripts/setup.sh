@@ -1,10 +1,14 @@
 #!/usr/bin/env bash
 # Installs the Debian packages Swimlab needs to build, run and test, when any
 # is missing. As root it installs them; otherwise it prints the one command to
-# run and stops.
+# run and stops. With --fuzz it also installs clang and its libFuzzer runtime,
+# which only ./test --fuzz needs.
 set -euo pipefail
 
 packages=(cmake g++ make pkg-config libsdl2-dev libstb-dev googletest libgtest-dev libbenchmark-dev)
+# A virtual X server and its tools, for the tests that run the program with a window.
+packages+=(xvfb x11-utils xdotool)
+[ "${1:-}" = --fuzz ] && packages+=(clang libclang-rt-dev)
 missing=()
 for p in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

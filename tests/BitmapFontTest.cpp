@@ -55,6 +55,14 @@ INSTANTIATE_TEST_SUITE_P(
                     ScanCase{"HighByte", "\xE9 = 1 2 3 4", "", true, {0xE9, 1, 2, 3, 4}},
                     ScanCase{"SignsAndTrailingText", "A = -5 +6 7 8\r ignored", "", true, {'A', -5, 6, 7, 8}},
                     ScanCase{"WhiteSpaceMayCrossLines", "A =\n1\t2 3 4", "", true, {'A', 1, 2, 3, 4}},
+                    // White space is the C library's: space and \t \n \v \f \r, anywhere
+                    // in the line; the bytes just outside that range are not.
+                    ScanCase{"EveryWhiteSpaceSeparatesMidLine", "A\v=\t1\v2\f3\r\n 4", "", true, {'A', 1, 2, 3, 4}},
+                    ScanCase{"FormFeedBeforeTheEquals", "B\f\r= 5 6 7 8", "", true, {'B', 5, 6, 7, 8}},
+                    ScanCase{"TabAsTheCharacter", "\t = 1 2 3 4", "", true, {'\t', 1, 2, 3, 4}},
+                    ScanCase{"BackspaceIsNoWhiteSpace", "A = 1\b2 3 4", "", false, {}},
+                    ScanCase{"ShiftOutIsNoWhiteSpace", "A = 1 2 3\x0e" "4", "", false, {}},
+                    ScanCase{"BackspaceBeforeTheEquals", "A\b= 1 2 3 4", "", false, {}},
                     ScanCase{"HugeNumbersSaturate", "A = 99999999999 -99999999999 1 1", "", true,
                              {'A', 2147483647, -2147483647 - 1, 1, 1}},
                     ScanCase{"LastDigitAtTheEnd", "A = 1 2 3 4", "5", true, {'A', 1, 2, 3, 4}},

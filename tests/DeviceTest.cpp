@@ -482,6 +482,38 @@ TEST(Device, BlendModesWithModulatedTexture)
     }
 }
 
+// The blend factors outside the engine's three modes go through the general
+// path: per channel min(255, (s·fs + d·fd + 127) / 255). These channels make
+// the rounding constant matter: truncating (+0), +128 or +254 each give a
+// different pixel in at least one case.
+TEST(Device, TheGeneralBlendRoundsToNearest)
+{
+    const DWORD source = 0xF2C6DACA; // alpha 242: SRCALPHA 242, INVSRCALPHA 13
+    const DWORD target = 0xE344BB31;
+    const struct {
+        DWORD src, dest;
+        DWORD expected;
+    } cases[] = {
+        {D3DBLEND_INVSRCALPHA, D3DBLEND_SRCALPHA, 0xE44BBD39},
+        {D3DBLEND_SRCALPHA, D3DBLEND_ONE, 0xFFFFFFF1},
+        {D3DBLEND_ZERO, D3DBLEND_INVSRCALPHA, 0x0C030A02},
+        {D3DBLEND_ONE, D3DBLEND_SRCALPHA, 0xFFFFFFF9},
+    };
+    for (const auto& c : cases) {
+        IDirect3DDevice8 dev(4, 4);
+        UsePixelCoordinates(dev);
+        IDirect3DTexture8* texture = MakeTexture(dev, 1, 1, {source});
+        dev.SetTexture(0, texture);
+        texture->Release();
+        dev.SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
+        dev.SetRenderState(D3DRS_SRCBLEND, c.src);
+        dev.SetRenderState(D3DRS_DESTBLEND, c.dest);
+        dev.Clear(0, nullptr, D3DCLEAR_TARGET, target, 1.0f, 0);
+        Draw(dev, Quad(0, 0, 2, 2, 0xFFFFFFFFu), D3DPT_TRIANGLESTRIP);
+        EXPECT_EQ(At(dev, 1, 1), c.expected) << "blend " << c.src << " " << c.dest;
+    }
+}
+
 // Spans of one to six pixels blend in groups of four: the pixels past a
 // span's end, on its row, on the next row and at the end of the back buffer,
 // keep what they held, and the span's own pixels blend as single ones do.

@@ -101,6 +101,38 @@ TEST_F(InputDevicesTest, ReleaseAndPressBetweenTwoUpdatesIsNotSeen)
     EXPECT_FALSE(mouse.WasPressed(RIGHT_BUTTON));
 }
 
+// A quick tap, or a slow frame: the press and the release both come before
+// the update. The press is latched, so the update still sees it once.
+TEST_F(InputDevicesTest, APressReleasedBeforeTheUpdateReadsDownForThatUpdateOnly)
+{
+    CKeyboard keyboard;
+    CMouse mouse;
+    keyboard.Update();
+    mouse.Update();
+    FeedKey(feed(), DIK_SPACE, true);
+    FeedKey(feed(), DIK_SPACE, false);
+    FeedButton(feed(), LEFT_BUTTON, true);
+    FeedButton(feed(), LEFT_BUTTON, false);
+    keyboard.Update();
+    mouse.Update();
+    EXPECT_TRUE(keyboard.WasPressed(DIK_SPACE));
+    EXPECT_TRUE(mouse.WasPressed(LEFT_BUTTON));
+    EXPECT_FALSE(keyboard.IsDown(DIK_ESCAPE)) << "only the key that was pressed";
+    EXPECT_FALSE(mouse.IsDown(RIGHT_BUTTON));
+    keyboard.Update();
+    mouse.Update();
+    EXPECT_FALSE(keyboard.IsDown(DIK_SPACE)) << "released at the next update";
+    EXPECT_TRUE(keyboard.HasChanged(DIK_SPACE));
+    EXPECT_FALSE(mouse.IsDown(LEFT_BUTTON));
+
+    // Held across the update, then released: read as held once, as before.
+    FeedKey(feed(), DIK_SPACE, true);
+    keyboard.Update();
+    FeedKey(feed(), DIK_SPACE, false);
+    keyboard.Update();
+    EXPECT_FALSE(keyboard.IsDown(DIK_SPACE));
+}
+
 TEST_F(InputDevicesTest, IndicesOutsideTheDeviceReadUp)
 {
     CKeyboard keyboard;

@@ -116,6 +116,33 @@ TEST(InputScriptTest, MalformedLinesAreRejectedWithTheirLineNumber)
     }
 }
 
+// A bad token reaches the terminal: control bytes (a crafted script could
+// clear the screen, a zero byte would cut the message) are shown escaped,
+// and a huge token only by its first 40 bytes.
+TEST(InputScriptTest, BadTokensAreShownEscapedAndShort)
+{
+    struct Case {
+        std::string line;
+        std::string what;
+    };
+    const Case cases[] = {
+        {"3 key 1 \x1b[2J\x1b[H", "expected down or up, not '\\x1B[2J\\x1B[H'"},
+        {std::string("3 key 1 do\0wn", 13), "expected down or up, not 'do\\x00wn'"},
+        {"3 dance\x7f\xc3\xa9", "unknown event 'dance\\x7F\\xC3\\xA9'"},
+        {"3 key " + std::string(2 << 20, '7') + " down", "key code must be 0 to 255, not '" + std::string(40, '7') + "...'"},
+        {"3 key 1 " + std::string(40, 'u'), "expected down or up, not '" + std::string(40, 'u') + "'"},
+        {"3 key 1 " + std::string(39, 'u') + "\x01\x02", "expected down or up, not '" + std::string(39, 'u') + "\\x01...'"},
+        {"\x1b" "3 key 1 down", "the turn must be a number from 1, not '\\x1B3'"},
+        {"3 cursor \x07 \x08", "cursor position must be two integers, not '\\x07 \\x08'"},
+    };
+    for (const Case& c : cases) {
+        InputScript script;
+        std::string error;
+        EXPECT_FALSE(ParseInputScript(c.line + "\n", script, error));
+        EXPECT_EQ(error, "input script line 1: " + c.what) << c.what;
+    }
+}
+
 TEST(InputScriptTest, ADecreasingTurnIsRejected)
 {
     InputScript script;
@@ -182,12 +209,22 @@ TEST_F(InputScriptApplyTest, MotionIsTheDifferenceOfTheCursorEventsSinceTheLastU
     EXPECT_EQ(feed.motionY, 660);
 }
 
-TEST(InputScriptMouseTest, ReplayedCursorMovesTheMouse)
-{
-    InputFeed& feed = GetInputFeed();
-    feed = InputFeed{};
-    feed.focused = true;
+// The process's own feed, focused and at rest, read by a mouse made after
+// it (so the mouse is acquired at once).
+class InputScriptMouseTest : public testing::Test {
+protected:
+    static InputFeed& FocusedFeed()
+    {
+        GetInputFeed() = InputFeed{};
+        GetInputFeed().focused = true;
+        return GetInputFeed();
+    }
+    InputFeed& feed = FocusedFeed();
     CMouse mouse;
+};
+
+TEST_F(InputScriptMouseTest, ReplayedCursorMovesTheMouse)
+{
     InputScript script = Parsed("1 cursor 30 -4\n1 wheel 120\n2 cursor 25 6\n");
     ApplyInputScriptTurn(script, 1, feed);
     mouse.Update();
@@ -200,6 +237,17 @@ TEST(InputScriptMouseTest, ReplayedCursorMovesTheMouse)
     EXPECT_EQ(mouse.GetDeltaY(), 10);
     EXPECT_EQ(mouse.GetDeltaZ(), 0);
     EXPECT_EQ(mouse.GetX(), 25);
+}
+
+TEST_F(InputScriptMouseTest, ADownAndUpInOneTurnIsAClick)
+{
+    InputScript script = Parsed("8 button 0 down\n8 button 0 up\n");
+    mouse.Update();
+    ApplyInputScriptTurn(script, 8, feed);
+    mouse.Update();
+    EXPECT_TRUE(mouse.WasPressed(0));
+    mouse.Update();
+    EXPECT_FALSE(mouse.IsDown(0));
 }
 
 TEST(InputScriptFileTest, AScriptIsLoadedFromAFileAndAMissingFileIsAnError)
@@ -216,6 +264,11 @@ TEST(InputScriptFileTest, AScriptIsLoadedFromAFileAndAMissingFileIsAnError)
     const std::string missing = (folder / "missing.txt").string();
     EXPECT_FALSE(LoadInputScript(missing.c_str(), script, error));
     EXPECT_EQ(error, "input script: cannot open '" + missing + "'");
+
+    // A folder opens as an empty stream on some systems; it is no script.
+    const std::string folderPath = folder.path.string();
+    EXPECT_FALSE(LoadInputScript(folderPath.c_str(), script, error));
+    EXPECT_EQ(error, "input script: cannot open '" + folderPath + "'");
 }
 
 } // namespace

@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
+#include <cstdlib>
 
 namespace {
 
@@ -33,21 +35,55 @@ TEST(Play, EscDuringBreedingStartsPlayAtOnceWithEveryoneAtTheOrigin)
         EXPECT_EQ(run.Record("creature " + std::to_string(i)).at("position"), "0 0 0") << i;
 }
 
+// Held over an update or pressed and released within one turn (a quick
+// tap), the Ctrl + click sets the goal under the cursor.
 TEST(Play, ControlClickDuringPlaySetsTheGoalUnderTheCursor)
 {
+    for (const char* click : {"4 button 0 down\n", "4 button 0 down\n4 button 0 up\n"}) {
+        ProgramRun run;
+        const std::string script = std::string("1 key 1 down\n"
+                                               "2 key 1 up\n"
+                                               "2 cursor 600 150\n"
+                                               "3 key 29 down\n") +
+                                   click;
+        ASSERT_EQ(run.Run("--frames 4 --dump-state state.txt", script), 0);
+        std::istringstream goal(Line(run, "goal 0 ").substr(7));
+        float x, y;
+        goal >> x >> y;
+        EXPECT_NEAR(x, 0.25f, 2e-3f) << click;
+        EXPECT_NEAR(y, 0.25f, 2e-3f) << click;
+        EXPECT_EQ(run.Record("camera").at("pan"), "0 0 0"); // Ctrl keeps the camera still
+    }
+}
+
+// 120 turns of 20 notches back and forth, then turns of 2^31 units, then a
+// Ctrl + click: the camera and the goal stay finite and nobody arrives.
+TEST(Play, HugeWheelTurnsLeaveTheCameraAndTheGoalFinite)
+{
+    std::string script = "1 cursor 400 300\n3 button 0 down\n4 cursor 600 150\n5 button 0 up\n";
+    long turn = 6;
+    for (int i = 0; i < 120; ++i, ++turn)
+        script += std::to_string(turn) + (i % 2 == 0 ? " wheel 2400\n" : " wheel -2400\n");
+    for (int i = 0; i < 20; ++i, ++turn)
+        script += std::to_string(turn) + (i % 2 == 0 ? " wheel 2147483647\n" + std::to_string(turn) + " wheel 1\n"
+                                                     : " wheel -2147483648\n");
+    const long play = turn;
+    script += std::to_string(play) + " key 1 down\n" + std::to_string(play + 1) + " key 1 up\n" +
+              std::to_string(play + 1) + " key 29 down\n" + std::to_string(play + 2) + " button 0 down\n";
     ProgramRun run;
-    const std::string script = "1 key 1 down\n"
-                               "2 key 1 up\n"
-                               "2 cursor 600 150\n"
-                               "3 key 29 down\n"
-                               "4 button 0 down\n";
-    ASSERT_EQ(run.Run("--frames 4 --dump-state state.txt", script), 0);
+    ASSERT_EQ(run.Run("--frames " + std::to_string(play + 10) + " --dump-state state.txt", script), 0);
+    std::istringstream camera(run.Record("camera").at("pan"));
+    float panX = 0.0f, panY = 0.0f;
+    camera >> panX >> panY;
+    EXPECT_TRUE(camera && std::isfinite(panX) && std::isfinite(panY)) << run.Record("camera").at("pan");
+    EXPECT_EQ(Line(run, "goals "), "goals 1");
     std::istringstream goal(Line(run, "goal 0 ").substr(7));
-    float x, y;
+    std::string x, y;
     goal >> x >> y;
-    EXPECT_NEAR(x, 0.25f, 2e-3f);
-    EXPECT_NEAR(y, 0.25f, 2e-3f);
-    EXPECT_EQ(run.Record("camera").at("pan"), "0 0 0"); // Ctrl keeps the camera still
+    EXPECT_TRUE(std::isfinite(std::strtof(x.c_str(), nullptr)) && std::isfinite(std::strtof(y.c_str(), nullptr)))
+        << Line(run, "goal 0 ");
+    for (int i = 0; i < 64; ++i)
+        EXPECT_EQ(run.Record("creature " + std::to_string(i)).at("finished"), "0") << i;
 }
 
 TEST(Play, ARightButtonDragMovesTheCreatureUnderTheCursorAndReleasesIt)
@@ -147,6 +183,22 @@ TEST(Play, AMalformedInputScriptStopsBeforeStartUp)
         EXPECT_EQ(run.Run("--frames 1", script), 2) << script;
         EXPECT_EQ(run.dir.Read("stderr.txt").rfind("input script line ", 0), 0u) << run.dir.Read("stderr.txt");
     }
+}
+
+TEST(Play, AScriptErrorShowsNoRawBytesOnTheTerminal)
+{
+    ProgramRun run;
+    EXPECT_EQ(run.Run("--frames 1", std::string("1 key 1 \x1b[2J\0\n", 14)), 2);
+    EXPECT_EQ(run.dir.Read("stderr.txt"), "input script line 1: expected down or up, not '\\x1B[2J\\x00'\n");
+}
+
+TEST(Play, AnInputScriptThatIsAFolderIsRefusedAsAMissingFileIs)
+{
+    ProgramRun run;
+    std::filesystem::create_directory(run.dir / "scripts");
+    EXPECT_EQ(run.Run("--frames 1 --input scripts"), 2);
+    EXPECT_EQ(run.dir.Read("stderr.txt"), "input script: cannot open '" + (run.dir / "scripts").string() + "'\n");
+    EXPECT_EQ(run.dir.Read("stdout.txt"), "") << "nothing started";
 }
 
 } // namespace

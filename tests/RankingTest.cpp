@@ -99,6 +99,40 @@ TEST(RankingTest, TiesAmongFinishersFollowTheAlgorithmNotPopulationOrder)
     EXPECT_EQ(Tags(population), expected);
 }
 
+// Seventeen creatures, all at 20 but the first, the middle and the last: the
+// pivot is their median, and which one it is shows in where the ties end up.
+// Every order of the three, ties included; a pivot picked wrongly reorders
+// the ties or never ends the partition.
+TEST(RankingTest, ThePivotIsTheMedianOfFirstMiddleAndLast)
+{
+    const struct {
+        float firstMiddleLast[3];
+        std::vector<int> tags;
+    } cases[] = {
+        {{10, 20, 30}, {0, 15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 16}},
+        {{10, 30, 20}, {0, 16, 15, 14, 13, 12, 11, 10, 9, 7, 6, 5, 4, 3, 2, 1, 8}},
+        {{20, 10, 30}, {8, 15, 14, 13, 12, 11, 10, 9, 7, 6, 5, 4, 3, 2, 1, 0, 16}},
+        {{20, 30, 10}, {16, 15, 14, 13, 12, 11, 10, 9, 7, 6, 5, 4, 3, 2, 1, 0, 8}},
+        {{30, 10, 20}, {8, 16, 15, 14, 13, 12, 11, 10, 9, 7, 6, 5, 4, 3, 2, 1, 0}},
+        {{30, 20, 10}, {16, 15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0}},
+        {{10, 10, 20}, {8, 0, 1, 2, 3, 4, 5, 6, 7, 9, 10, 11, 12, 13, 14, 15, 16}},
+        {{20, 10, 10}, {16, 8, 2, 3, 4, 5, 6, 7, 1, 9, 10, 11, 12, 13, 14, 15, 0}},
+        {{10, 20, 10}, {16, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15}},
+        {{20, 20, 10}, {16, 15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0}},
+        {{10, 20, 20}, {0, 16, 15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1}},
+    };
+    for (const auto& c : cases) {
+        std::vector<float> times(17, 20.0f);
+        times[0] = c.firstMiddleLast[0];
+        times[8] = c.firstMiddleLast[1];
+        times[16] = c.firstMiddleLast[2];
+        std::vector<CCreature> population = Population(times);
+        SortByRank(population);
+        EXPECT_EQ(Tags(population), c.tags)
+            << c.firstMiddleLast[0] << " " << c.firstMiddleLast[1] << " " << c.firstMiddleLast[2];
+    }
+}
+
 TEST(RankingTest, RandomPopulationsSortAndRepeat)
 {
     ShadowRandom random(2024);

@@ -132,6 +132,10 @@ TEST_F(TgaTest, DecodesEveryKindWeReadToKnownPixels)
     // The last packet claims more pixels than remain; the rest is ignored.
     const std::string longLastPacket =
         targa::Header(targa::TYPE_TRUE_COLOUR_RLE, 2, 1, 24, TOP) + RunPacket(100) + px24(0x0A0B0C);
+    // A raw packet claiming more pixels than remain: only the remaining ones follow.
+    const std::string longLastRawPacket =
+        targa::Header(targa::TYPE_TRUE_COLOUR_RLE, 3, 1, 24, TOP) + RunPacket(1) + px24(0x010203) + RawPacket(100) +
+        px24(0x0A0B0C) + px24(0x0D0E0F);
 
     const struct {
         const char* name;
@@ -159,6 +163,7 @@ TEST_F(TgaTest, DecodesEveryKindWeReadToKnownPixels)
         {"greyscale run-length", greyRle, 3, 1, D3DFMT_X8R8G8B8, {0xFF404040, 0xFF404040, 0xFFC0C0C0}},
         {"identifier and footer", withIdAndFooter, 1, 1, D3DFMT_X8R8G8B8, {0xFF123456}},
         {"last packet too long", longLastPacket, 2, 1, D3DFMT_X8R8G8B8, {0xFF0A0B0C, 0xFF0A0B0C}},
+        {"last raw packet too long", longLastRawPacket, 3, 1, D3DFMT_X8R8G8B8, {0xFF010203, 0xFF0A0B0C, 0xFF0D0E0F}},
     };
     for (const auto& c : cases) {
         const Decoded d = Load(c.bytes);
@@ -215,6 +220,8 @@ TEST_F(TgaTest, RefusesMalformedAndUnsupportedFiles)
         {"run-length: packets end early", rleHeader + RunPacket(3) + targa::Pixel(0x112233, 24)},
         {"run-length: run value cut", rleHeader + RunPacket(4) + targa::Pixel(0x112233, 24).substr(0, 2)},
         {"run-length: raw packet cut", rleHeader + RawPacket(4) + targa::Pixel(0x112233, 24) + targa::Pixel(0x445566, 24)},
+        {"run-length: raw packet past the end, cut before it",
+         rleHeader + RunPacket(2) + targa::Pixel(0x112233, 24) + RawPacket(100) + targa::Pixel(0x445566, 24)},
         {"run-length index past the map",
          targa::Header(9, 2, 1, 8, TOP, 2, 24) + map2 + RunPacket(2) + Bytes({7})},
         {"not a Targa file", "\x89PNG\r\n\x1a\n" + std::string(64, '\0')},

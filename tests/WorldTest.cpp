@@ -319,6 +319,42 @@ TEST_F(WorldTest, DraggingWithTheLeftButtonPansAndTheWheelZoomsAboutThePan)
     EXPECT_EQ(world->zoom, 0.01f);
 }
 
+// Every wheel turn multiplies the pan by zoom + 1 - old zoom: turns of 20
+// notches back and forth would grow it geometrically to infinity, and a goal
+// placed through an infinite pan would be reached by everyone at once.
+TEST_F(WorldTest, HugeWheelTurnsLeaveTheCameraAndTheGoalFinite)
+{
+    Turn([](InputFeed& f) { Cursor(f, 400, 300); });
+    Turn();
+    Turn([](InputFeed& f) { f.buttons[0] = 1; });
+    Turn([](InputFeed& f) { Cursor(f, 600, 150); });
+    Turn([](InputFeed& f) { f.buttons[0] = 0; });
+    ASSERT_NE(world->pan.x, 0.0f);
+    const long turns[] = {2400, -2400, 2147483647L, -2147483648L};
+    for (int pair = 0; pair < 2; ++pair) {
+        for (int i = 0; i < 120; ++i) {
+            const long units = turns[2 * pair + i % 2];
+            Turn([units](InputFeed& f) { f.wheel += units; });
+            ASSERT_TRUE(std::isfinite(world->pan.x) && std::isfinite(world->pan.y)) << "turn " << i << " of " << units;
+            ASSERT_LE(std::fabs(world->pan.x), MAX_PAN);
+            ASSERT_LE(std::fabs(world->pan.y), MAX_PAN);
+        }
+    }
+    Turn([](InputFeed& f) { f.keys[DIK_ESCAPE] = 1; });
+    ASSERT_TRUE(world->playMode);
+    Turn([](InputFeed& f) {
+        f.keys[DIK_ESCAPE] = 0;
+        f.keys[DIK_LCONTROL] = 1;
+        f.buttons[0] = 1;
+    });
+    ASSERT_EQ(GoalList.size(), 1u);
+    EXPECT_TRUE(std::isfinite(GoalList[0].x) && std::isfinite(GoalList[0].y)) << GoalList[0].x << " " << GoalList[0].y;
+    for (int i = 0; i < 5; ++i)
+        Turn();
+    for (const CCreature& c : world->creatures)
+        EXPECT_FALSE(c.finished) << "no creature reaches a goal this far away";
+}
+
 TEST_F(WorldTest, WithLeftControlHeldTheCameraStays)
 {
     Turn([](InputFeed& f) {

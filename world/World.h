@@ -31,6 +31,10 @@ constexpr std::uint32_t MAX_RENDER_FREQUENCY = 300;
 constexpr float MIN_ZOOM = 0.01f;
 constexpr float MAX_ZOOM = 10.0f;
 constexpr float ZOOM_PER_WHEEL_UNIT = 0.001f; // a notch of 120 units zooms by 0.12
+// Largest pan along each axis, screen units. Far beyond anything visible at
+// any zoom, yet a goal placed through it ((cursor + pan) / zoom) stays finite
+// even squared, so wheel turns of any size can never make the camera infinite.
+constexpr float MAX_PAN = 1.0e6f;
 constexpr float GOAL_ENERGY = 10000.0f;
 constexpr int RANDOM_MEMBER_COUNT_RANGE = 8; // a new creature gets 0 … 7 random members
 constexpr const char* HUD_FONT_NAME = "Font\\Arial16";

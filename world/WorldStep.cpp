@@ -19,6 +19,18 @@ constexpr int BUTTON_RIGHT = 1;
 constexpr float PICK_RADIUS_SHARE = 0.5f; // a creature is picked within half its radius
 constexpr GoalPoint PLAY_START_GOAL = {0.45f, 0.45f, 0.0f, GOAL_ENERGY};
 
+// A zoom step multiplies the pan by up to about ±11, so turning the wheel far
+// back and forth would grow it without end; held within ±MAX_PAN, it stays
+// finite and ordinary pans are untouched.
+float BoundedPan(float value)
+{
+    if (value > MAX_PAN)
+        return MAX_PAN;
+    if (value < -MAX_PAN)
+        return -MAX_PAN;
+    return value;
+}
+
 } // namespace
 
 CMouse* CWorld::Mouse() { return currentInputDeviceSet ? currentInputDeviceSet->GetMouse() : nullptr; }
@@ -99,9 +111,9 @@ void CWorld::Step()
         else if (zoom < MIN_ZOOM)
             zoom = MIN_ZOOM;
         const float f = zoom + 1.0f - old;
-        pan.x = pan.x * f;
-        pan.y = pan.y * f;
-        pan.z = pan.z * f;
+        pan.x = BoundedPan(pan.x * f);
+        pan.y = BoundedPan(pan.y * f);
+        pan.z = BoundedPan(pan.z * f);
     }
     // Home brings back a tank zoomed to a speck or panned out of sight.
     if (keyboard && keyboard->WasPressed(DIK_HOME)) {

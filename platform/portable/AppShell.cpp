@@ -93,7 +93,10 @@ HRESULT CAppShell::Start(HINSTANCE)
     HRESULT hr = InitApp();
     if (FAILED(hr))
         return FailStart(hr, "the application could not initialise");
-    d3dDevice = new IDirect3DDevice8(clientWidth, clientHeight);
+    hr = CreateSoftwareDevice(clientWidth, clientHeight, &d3dDevice);
+    if (FAILED(hr))
+        return FailStart(hr, "cannot allocate a back buffer of " + std::to_string(clientWidth) + " x " +
+                                 std::to_string(clientHeight) + " pixels");
     hr = CreateDeviceObjects();
     if (SUCCEEDED(hr))
         hr = RestoreDeviceState();

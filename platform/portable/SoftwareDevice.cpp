@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 
 namespace {
 
@@ -97,9 +98,9 @@ IDirect3DDevice8::Impl::Impl()
 }
 
 IDirect3DDevice8::IDirect3DDevice8(UINT backBufferWidth, UINT backBufferHeight)
-    : impl(new Impl), width(std::max<UINT>(backBufferWidth, 1)), height(std::max<UINT>(backBufferHeight, 1)),
-      backBuffer(static_cast<std::size_t>(width) * height + TARGET_SLACK, 0u)
+    : impl(new Impl), width(std::max<UINT>(backBufferWidth, 1)), height(std::max<UINT>(backBufferHeight, 1))
 {
+    AllocateBackBuffer(width, height);
 }
 
 IDirect3DDevice8::~IDirect3DDevice8()
@@ -112,15 +113,38 @@ IDirect3DDevice8::~IDirect3DDevice8()
     delete impl;
 }
 
+bool IDirect3DDevice8::AllocateBackBuffer(UINT newWidth, UINT newHeight)
+{
+    const std::size_t size = static_cast<std::size_t>(newWidth) * newHeight + TARGET_SLACK;
+    std::unique_ptr<std::uint32_t[]> pixels(new (std::nothrow) std::uint32_t[size]());
+    if (!pixels)
+        return false;
+    backBuffer = std::move(pixels);
+    backBufferSize = size;
+    width = newWidth;
+    height = newHeight;
+    return true;
+}
+
+HRESULT CreateSoftwareDevice(UINT width, UINT height, IDirect3DDevice8** device)
+{
+    IDirect3DDevice8* created = new (std::nothrow) IDirect3DDevice8(width, height);
+    if (created && !created->BackBufferPixels()) {
+        created->Release();
+        created = nullptr;
+    }
+    *device = created;
+    return created ? S_OK : E_OUTOFMEMORY;
+}
+
 // States, transforms and bindings are kept; the back buffer is resized and
 // cleared; default-pool objects lose their contents, managed ones do not.
 HRESULT IDirect3DDevice8::Reset(UINT backBufferWidth, UINT backBufferHeight)
 {
     if (backBufferWidth == 0 || backBufferHeight == 0)
         return D3DERR_INVALIDCALL;
-    width = backBufferWidth;
-    height = backBufferHeight;
-    backBuffer.assign(static_cast<std::size_t>(width) * height + TARGET_SLACK, 0u);
+    if (!AllocateBackBuffer(backBufferWidth, backBufferHeight))
+        return E_OUTOFMEMORY; // the device keeps its old back buffer
     impl->inScene = false;
     ++*impl->resets;
     return S_OK;
@@ -174,9 +198,9 @@ HRESULT IDirect3DDevice8::Clear(DWORD count, const D3DRECT* rects, DWORD flags, 
     if (count == 0 || !rects) {
         // Black, white and greys of equal bytes go at memset speed.
         if ((colour & 0xFF) * 0x01010101u == colour)
-            std::memset(backBuffer.data(), static_cast<int>(colour & 0xFF), backBuffer.size() * sizeof(std::uint32_t));
+            std::memset(backBuffer.get(), static_cast<int>(colour & 0xFF), backBufferSize * sizeof(std::uint32_t));
         else
-            std::fill(backBuffer.begin(), backBuffer.end(), colour);
+            std::fill_n(backBuffer.get(), backBufferSize, colour);
         return S_OK;
     }
     for (DWORD i = 0; i < count; ++i) {
@@ -185,7 +209,7 @@ HRESULT IDirect3DDevice8::Clear(DWORD count, const D3DRECT* rects, DWORD flags, 
         const LONG x2 = std::min<LONG>(rects[i].x2, static_cast<LONG>(width));
         const LONG y2 = std::min<LONG>(rects[i].y2, static_cast<LONG>(height));
         for (LONG y = y1; y < y2; ++y)
-            std::fill_n(backBuffer.data() + static_cast<std::size_t>(y) * width + x1, std::max<LONG>(x2 - x1, 0),
+            std::fill_n(backBuffer.get() + static_cast<std::size_t>(y) * width + x1, std::max<LONG>(x2 - x1, 0),
                         colour);
     }
     return S_OK;
@@ -355,7 +379,7 @@ HRESULT IDirect3DDevice8::DrawPrimitive(D3DPRIMITIVETYPE type, UINT startVertex,
     copied.resize(static_cast<std::size_t>(vertexCount));
     std::memcpy(copied.data(), stream->Data() + std::size_t{startVertex} * SUPPORTED_STRIDE,
                 copied.size() * sizeof(TexturedVertex));
-    const RenderTarget target{backBuffer.data(), static_cast<int>(width), static_cast<int>(height)};
+    const RenderTarget target{backBuffer.get(), static_cast<int>(width), static_cast<int>(height)};
     DrawTriangles(target, state, copied.data(), type, primitiveCount);
     return S_OK;
 }

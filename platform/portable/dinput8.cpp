@@ -118,13 +118,17 @@ public:
             state.lY = ClampToLong(feed.motionY);
             state.lZ = ClampToLong(feed.wheel);
             feed.motionX = feed.motionY = feed.wheel = 0;
-            for (std::size_t i = 0; i < sizeof state.rgbButtons; ++i)
-                state.rgbButtons[i] = feed.buttons[i] != 0 ? DI_PRESSED : 0;
+            for (std::size_t i = 0; i < sizeof state.rgbButtons; ++i) {
+                state.rgbButtons[i] = feed.buttons[i] != 0 || feed.buttonsWentDown[i] != 0 ? DI_PRESSED : 0;
+                feed.buttonsWentDown[i] = 0;
+            }
             std::memcpy(data, &state, sizeof state);
         } else {
             BYTE* keys = static_cast<BYTE*>(data);
-            for (DWORD i = 0; i < KEYBOARD_STATE_SIZE; ++i)
-                keys[i] = feed.keys[i] != 0 ? DI_PRESSED : 0;
+            for (DWORD i = 0; i < KEYBOARD_STATE_SIZE; ++i) {
+                keys[i] = feed.keys[i] != 0 || feed.keysWentDown[i] != 0 ? DI_PRESSED : 0;
+                feed.keysWentDown[i] = 0;
+            }
         }
         return DI_OK;
     }

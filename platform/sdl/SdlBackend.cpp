@@ -2,6 +2,7 @@
 // presented through a streaming texture.
 #include "platform/ShellBackend.h"
 #include "platform/Win32Input.h"
+#include "platform/sdl/DisplayConnection.h"
 #include "platform/sdl/SdlInput.h"
 
 #include <SDL.h>
@@ -42,6 +43,8 @@ public:
     bool CreateMainWindow(const char* title, int clientWidth, int clientHeight, bool headless,
                           std::string& error) override
     {
+        caption = title;
+        windowed = !headless;
         if (headless)
             SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy");
         if (SDL_Init(SDL_INIT_VIDEO) != 0) {
@@ -55,6 +58,7 @@ public:
             error = std::string("cannot create the window: ") + SDL_GetError();
             return false;
         }
+        WatchDisplayConnection(window);
         SetWindowClientSize(clientWidth, clientHeight);
         if (headless)
             return true;
@@ -96,7 +100,7 @@ public:
     void PumpEvents(bool wait, const ShellEventHandler& handle) override
     {
         SDL_Event event;
-        bool have = wait ? SDL_WaitEvent(&event) != 0 : SDL_PollEvent(&event) != 0;
+        bool have = wait && !DisplayConnectionLost() ? SDL_WaitEvent(&event) != 0 : SDL_PollEvent(&event) != 0;
         while (have) {
             FeedSdlEvent(event);
             ShellEvent shellEvent;
@@ -104,6 +108,9 @@ public:
                 return; // the shell has closed: SDL is gone
             have = SDL_PollEvent(&event) != 0;
         }
+        // The window went with its connection: the user can no longer see or close it.
+        if (DisplayConnectionLost())
+            handle(ShellEvent::CLOSE);
     }
 
     void Present(const std::uint32_t* pixels, int width, int height) override
@@ -132,10 +139,18 @@ public:
             SDL_SetCursor(classCursor);
     }
 
-    // A program started from a terminal tells its user there.
-    void ShowMessage(const char* text) override { std::fprintf(stderr, "swimlab: %s\n", text); }
+    // A program started from a terminal tells its user there; one with a
+    // window also in a box, which needs no window or video system of ours.
+    void ShowMessage(const char* text) override
+    {
+        std::fprintf(stderr, "swimlab: %s\n", text);
+        if (windowed && !DisplayConnectionLost())
+            SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, caption.c_str(), text, nullptr);
+    }
 
 private:
+    std::string caption; // the window's title
+    bool windowed = false;
     bool videoStarted = false;
     SDL_Window* window = nullptr;
     SDL_Renderer* renderer = nullptr;

@@ -95,19 +95,19 @@ int ButtonIndex(Uint8 sdlButton)
     }
 }
 
-void FeedKey(InputFeed& feed, const SDL_KeyboardEvent& key)
+void FeedKeyEvent(InputFeed& feed, const SDL_KeyboardEvent& key)
 {
     if (const std::uint8_t code = InputKeyCodeForScancode(key.keysym.scancode))
-        feed.keys[code] = key.state == SDL_PRESSED ? 1 : 0;
+        FeedKey(feed, code, key.state == SDL_PRESSED);
 }
 
-void FeedButton(InputFeed& feed, const SDL_MouseButtonEvent& button)
+void FeedButtonEvent(InputFeed& feed, const SDL_MouseButtonEvent& button)
 {
     feed.cursorX = button.x;
     feed.cursorY = button.y;
     const int index = ButtonIndex(button.button);
     if (index >= 0)
-        feed.buttons[index] = button.state == SDL_PRESSED ? 1 : 0;
+        FeedButton(feed, index, button.state == SDL_PRESSED);
 }
 
 void FeedWheel(InputFeed& feed, const SDL_MouseWheelEvent& wheel)
@@ -154,7 +154,7 @@ void FeedSdlEvent(const SDL_Event& event)
     InputFeed& feed = GetInputFeed();
     switch (event.type) {
     case SDL_KEYDOWN:
-    case SDL_KEYUP: FeedKey(feed, event.key); break;
+    case SDL_KEYUP: FeedKeyEvent(feed, event.key); break;
     case SDL_MOUSEMOTION:
         feed.cursorX = event.motion.x;
         feed.cursorY = event.motion.y;
@@ -162,7 +162,7 @@ void FeedSdlEvent(const SDL_Event& event)
         feed.motionY += event.motion.yrel;
         break;
     case SDL_MOUSEBUTTONDOWN:
-    case SDL_MOUSEBUTTONUP: FeedButton(feed, event.button); break;
+    case SDL_MOUSEBUTTONUP: FeedButtonEvent(feed, event.button); break;
     case SDL_MOUSEWHEEL: FeedWheel(feed, event.wheel); break;
     case SDL_WINDOWEVENT: FeedWindow(feed, event.window); break;
     default: break;

@@ -1,0 +1,12 @@
+// The window system's connection, watched so that losing it (the X client
+// killed from outside, the server gone) closes the program through its normal
+// close path instead of the X library's exit(1).
+#pragma once
+
+struct SDL_Window;
+
+// Starts watching the connection the window lives on; does nothing where the
+// window system or its library offers no way to survive a lost connection.
+void WatchDisplayConnection(SDL_Window* window);
+// True once the connection was lost; nothing is drawn or shown after that.
+bool DisplayConnectionLost();

@@ -1,0 +1,10 @@
+#!/usr/bin/env bash
+# Records the current pinned frames and headless progress output in
+# tests/pinned/, after a deliberate change of what the program draws or
+# prints. Review the diff and say why in the commit.
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+"$root/scripts/setup.sh"
+QUIET=1 "$root/scripts/build.sh" build Release
+SWIMLAB_UPDATE_PINNED=1 "$root/build/tests/swimlab_tests" --gtest_filter='Frames/PinnedFrameTest.*:PinnedOutput.*'
+git -C "$root" status --short -- tests/pinned
