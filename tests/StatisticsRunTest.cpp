@@ -212,7 +212,8 @@ TEST(StatisticsRun, TheShownOverlayDarkensItsPanelAndWritesInWhite)
 TEST(StatisticsRun, AfterTwentyGenerationsTheChartShowsABarForEachAsHighAsItsFinishers)
 {
     ProgramRun run;
-    ASSERT_EQ(run.Run("--frames 240100 --stats s.csv --overlay --screenshot shot.png"), 0);
+    // Page Up held: one breeding step in 300 is drawn, which keeps the run short.
+    ASSERT_EQ(run.Run("--frames 240100 --stats s.csv --overlay --screenshot shot.png", "1 key 201 down\n"), 0);
     const std::vector<std::vector<std::string>> rows = CsvRows(run.dir.Read("s.csv"));
     ASSERT_EQ(rows.size(), 20u);
     ExpectRowsMatchProgress(rows, run.dir.Read("stdout.txt"));
