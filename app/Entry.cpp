@@ -5,6 +5,7 @@
 #include "app/Options.h"
 #include "app/ProgressReport.h"
 #include "engine/services/WorkingFolder.h"
+#include "platform/Win32.h"
 #include "platform/InputFeed.h"
 #include "world/StateDump.h"
 #include "world/StatisticsCsv.h"
@@ -13,6 +14,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 namespace {
@@ -21,16 +23,17 @@ namespace {
 // files in the folder it was started from.
 void AnchorToStartFolder(std::string& path)
 {
-    if (path.empty() || path[0] == '/')
+    if (path.empty() || std::filesystem::path(path).is_absolute())
         return;
     char folder[HOST_PATH_BUFFER];
-    path = std::string(GetWorkingDirectory(folder, sizeof folder)) + "/" + path;
+    path = (std::filesystem::path(GetWorkingDirectory(folder, sizeof folder)) / path).string();
 }
 
 } // namespace
 
 int main(int argc, char** argv)
 {
+    ConnectToStartingConsole();
     ProgramOptions options;
     std::string error;
     if (!ParseProgramOptions(argc, argv, options, error)) {
@@ -79,7 +82,7 @@ int main(int argc, char** argv)
             }
         });
     if (!options.inputScript.empty())
-        app->SetTurnHook([&script](long turn) { ApplyInputScriptTurn(script, turn, GetInputFeed()); });
+        app->SetTurnHook([&script](long long turn) { ApplyInputScriptTurn(script, turn, GetInputFeed()); });
     if (!options.dumpState.empty())
         app->SetFramesReachedHook([app, &options] {
             if (app->World() && !WriteStateDump(*app->World(), options.dumpState.c_str()))

@@ -137,7 +137,7 @@ bool ParseInputScript(const std::string& text, InputScript& out, std::string& er
     InputScript script;
     std::istringstream lines(text);
     long lineNumber = 0;
-    long lastTurn = 1;
+    long long lastTurn = 1;
     for (std::string line; std::getline(lines, line);) {
         ++lineNumber;
         const std::vector<std::string> tokens = Tokens(line);
@@ -147,7 +147,7 @@ bool ParseInputScript(const std::string& text, InputScript& out, std::string& er
         std::string what;
         InputScriptEvent event;
         long long turn = 0;
-        if (!ParseInteger(tokens[0], 1, LONG_MAX, turn))
+        if (!ParseInteger(tokens[0], 1, LLONG_MAX, turn))
             what = "the turn must be a number from 1, not '" + PrintableExcerpt(tokens[0]) + "'";
         else if (turn < lastTurn)
             what = "turn " + PrintableExcerpt(tokens[0]) + " is earlier than the turn before it (" +
@@ -160,7 +160,7 @@ bool ParseInputScript(const std::string& text, InputScript& out, std::string& er
             error = "input script line " + std::to_string(lineNumber) + ": " + what;
             return false;
         }
-        event.turn = static_cast<long>(turn);
+        event.turn = turn;
         lastTurn = event.turn;
         script.events.push_back(event);
     }
@@ -182,7 +182,7 @@ bool LoadInputScript(const char* path, InputScript& out, std::string& error)
     return ParseInputScript(text.str(), out, error);
 }
 
-void ApplyInputScriptTurn(InputScript& script, long turn, InputFeed& feed)
+void ApplyInputScriptTurn(InputScript& script, long long turn, InputFeed& feed)
 {
     for (; script.next < script.events.size() && script.events[script.next].turn <= turn; ++script.next) {
         const InputScriptEvent& event = script.events[script.next];

@@ -13,7 +13,7 @@ struct InputFeed;
 struct InputScriptEvent {
     enum class Kind { KEY, BUTTON, CURSOR, WHEEL, FOCUS };
 
-    long turn = 0;
+    long long turn = 0; // the same range on every platform
     Kind kind = Kind::KEY;
     int index = 0;     // key code or button
     bool down = false; // key or button down; focus gained
@@ -35,4 +35,4 @@ bool ParseInputScript(const std::string& text, InputScript& out, std::string& er
 // motion for the turn is the pixel difference of the cursor events applied
 // since the previous update. A focus event is also told to the application
 // as its window's activation or deactivation.
-void ApplyInputScriptTurn(InputScript& script, long turn, InputFeed& feed);
+void ApplyInputScriptTurn(InputScript& script, long long turn, InputFeed& feed);

@@ -27,13 +27,13 @@ const char* const PROGRAM_FORMATS =
 
 namespace {
 
-bool ParseCount(const char* text, long& out)
+bool ParseCount(const char* text, long long& out)
 {
     if (!text || !*text)
         return false;
     errno = 0;
     char* end = nullptr;
-    const long value = std::strtol(text, &end, 10);
+    const long long value = std::strtoll(text, &end, 10);
     if (errno != 0 || *end != '\0' || value < 0)
         return false;
     out = value;

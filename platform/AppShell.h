@@ -21,7 +21,7 @@ constexpr DWORD DEFAULT_CLIENT_HEIGHT = 300;
 // How this run was started (command-line options, beyond the original shell).
 struct ShellOptions {
     bool headless = false;       // no window, no display needed
-    long frames = -1;            // close after this many turns that ran RunFrame; -1 never
+    long long frames = -1;           // close after this many turns that ran RunFrame; -1 never
     std::string screenshot;      // PNG of the last presented frame, written at close
 };
 
@@ -54,7 +54,7 @@ public:
     void SetFramesReachedHook(std::function<void()> hook) { framesReachedHook = std::move(hook); }
     // Called at the start of every loop turn that will run RunFrame, with its
     // 1-based number (replayed input is applied here).
-    void SetTurnHook(std::function<void(long turn)> hook) { turnHook = std::move(hook); }
+    void SetTurnHook(std::function<void(long long turn)> hook) { turnHook = std::move(hook); }
     // One line saying why Start failed, empty when it did not.
     const std::string& StartError() const { return startError; }
 
@@ -88,11 +88,11 @@ private:
     std::unique_ptr<CShellBackend> backend;
     ShellOptions options;
     std::function<void()> framesReachedHook;
-    std::function<void(long)> turnHook;
+    std::function<void(long long)> turnHook;
     std::string startError;
     bool quit = false;
     INT exitCode = 0;
-    long framesRun = 0;
+    long long framesRun = 0;
     bool closed = false;
     bool appInitialised = false; // InitApp ran, so ShutdownApp is owed
     int pausedDepth = 0;

@@ -14,8 +14,8 @@ struct InputFeed {
     std::uint8_t keysWentDown[256] = {};
     std::uint8_t buttonsWentDown[8] = {};
     int cursorX = 0, cursorY = 0; // client pixels
-    long motionX = 0, motionY = 0; // relative motion since the last read
-    long wheel = 0;                // 120 per notch forward, since the last read
+    long long motionX = 0, motionY = 0; // relative motion since the last read
+    long long wheel = 0;                // 120 per notch forward, since the last read
     bool focused = false;
 };
 

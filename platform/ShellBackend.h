@@ -1,5 +1,6 @@
 // The window system under the portable shell (CAppShell). Exactly one
-// backend is built into the program (platform/sdl/ today); it provides:
+// backend is built into the program (platform/win32/ on Windows, platform/sdl/
+// elsewhere); it provides:
 //   - create / destroy the one main window at a client size: hidden and never
 //     presenting in headless runs; destroying also undoes whatever a failed
 //     creation left behind, so it is the one clean-up of every failure
@@ -51,7 +52,7 @@ public:
     // Width × height pixels, rows from the top; nothing happens when headless.
     virtual void Present(const std::uint32_t* pixels, int width, int height) = 0;
     // IDC_* cursors; one the backend does not know is ignored.
-    virtual void SetClassCursor(int cursorId) = 0;
+    virtual void SetClassCursor(LPCSTR cursorName) = 0;
     virtual void ShowMessage(const char* text) = 0;
 };
 

@@ -1,9 +1,22 @@
-// The few Win32 types, messages and services the program uses, provided by
-// our own platform layer on top of SDL2 and POSIX.
+// The few Win32 types, messages and services the program uses. On Windows
+// they are the system's own; elsewhere our platform layer provides them on top
+// of SDL2 and POSIX.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+
+#ifdef _WIN32
+
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+
+#else
 
 using BYTE = std::uint8_t;
 using WORD = std::uint16_t;
@@ -48,9 +61,6 @@ constexpr WPARAM WA_ACTIVE = 1;
 
 // Path limit of the program's fixed file-name buffers, terminator included.
 constexpr std::size_t MAX_PATH = 260;
-// Buffers for host paths (the working directory, mapped names), which the
-// host allows to be longer.
-constexpr std::size_t HOST_PATH_BUFFER = 4096;
 
 // Reads one value of an INI file: section and key names match without regard
 // to case, the first match wins, blanks around lines and values are trimmed,
@@ -58,6 +68,17 @@ constexpr std::size_t HOST_PATH_BUFFER = 4096;
 // Returns the number of characters copied, not counting the terminator.
 DWORD GetPrivateProfileStringA(const char* section, const char* key, const char* defaultValue,
                                char* out, DWORD outSize, const char* fileName);
+
+using LPCSTR = const char*;
+
+// The standard four-headed move arrow of the window-class cursor.
+inline const LPCSTR IDC_SIZEALL = reinterpret_cast<LPCSTR>(std::uintptr_t{32646});
+
+#endif
+
+// Buffers for host paths (the working directory, mapped names), which the
+// host allows to be longer.
+constexpr std::size_t HOST_PATH_BUFFER = 4096;
 
 // Current working directory into buf (no trailing separator except for the
 // root). Returns buf, or null when it does not fit.
@@ -69,8 +90,10 @@ int ChangeCurrentDirectory(const char* path);
 // this is the one place where they become host paths.
 void MapPathSeparators(const char* name, char* out, std::size_t outSize);
 
-// The standard four-headed move arrow of the window-class cursor.
-constexpr int IDC_SIZEALL = 32646;
-// Shows the given standard cursor whenever the pointer is over the window.
-// A platform without system cursors keeps its own.
-void SetWindowClassCursor(HWND window, int cursorId);
+// Lets a windowed program started from a command prompt write its messages
+// there. Output already going somewhere (a file, a pipe, a terminal) stays.
+void ConnectToStartingConsole();
+
+// Shows the given standard cursor (IDC_SIZEALL) whenever the pointer is over
+// the window. A platform without system cursors keeps its own.
+void SetWindowClassCursor(HWND window, LPCSTR cursorName);

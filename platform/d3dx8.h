@@ -64,7 +64,9 @@ inline D3DXVECTOR3* D3DXVec3TransformNormal(D3DXVECTOR3* out, const D3DXVECTOR3*
 }
 
 struct D3DXIMAGE_INFO;
+#ifndef _WIN32 // a GDI type on Windows
 struct PALETTEENTRY;
+#endif
 
 // Creates a texture from a Targa file. width/height D3DX_DEFAULT take the
 // image's own size; format D3DFMT_UNKNOWN takes the file's own format (24-bit

@@ -30,12 +30,14 @@ constexpr DWORD DISCL_FOREGROUND = 0x04;
 constexpr DWORD DISCL_BACKGROUND = 0x08;
 constexpr DWORD DISCL_NOWINKEY = 0x10;
 
+#ifndef _WIN32 // Windows declares GUID and its comparison itself
 struct GUID {
     std::uint32_t Data1;
     std::uint16_t Data2, Data3;
     std::uint8_t Data4[8];
 };
 bool operator==(const GUID& a, const GUID& b);
+#endif
 
 // The system mouse and the system keyboard.
 extern const GUID GUID_SysMouse;
@@ -90,7 +92,9 @@ struct DIMOUSESTATE2 {
 };
 static_assert(sizeof(DIMOUSESTATE2) == 20);
 
+#ifndef _WIN32 // a window-message constant on Windows
 constexpr LONG WHEEL_DELTA = 120;
+#endif
 
 // Reference counting as the original interfaces: an interface starts with one
 // reference and is deleted when Release brings the count to zero.

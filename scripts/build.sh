@@ -6,6 +6,7 @@ root="$(cd "$(dirname "$0")/.." && pwd)"
 dir="$1"; type="$2"; shift 2
 jobs="$(nproc 2>/dev/null || echo 2)"
 log="$root/$dir.log"
+mkdir -p "$(dirname "$log")"
 if [ "${QUIET:-0}" = 1 ]; then
     if ! { cmake -S "$root" -B "$root/$dir" -DCMAKE_BUILD_TYPE="$type" "$@" && cmake --build "$root/$dir" -j"$jobs"; } >"$log" 2>&1; then
         cat "$log" >&2

@@ -26,7 +26,7 @@ protected:
     }
     std::string LogText() const
     {
-        const std::string text = dir.Read("Log.txt");
+        const std::string text = dir.ReadText("Log.txt");
         return text.substr(text.find('\n') + 1); // after the banner line
     }
 

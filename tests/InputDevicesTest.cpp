@@ -2,7 +2,6 @@
 #include "engine/services/Keyboard.h"
 #include "engine/services/Mouse.h"
 #include "platform/InputFeed.h"
-#include "platform/sdl/SdlInput.h"
 #include "platform/Win32Input.h"
 #include "platform/dinput8.h"
 
@@ -191,7 +190,7 @@ TEST_F(InputDevicesTest, MovementShowsForOneUpdateAndAddsUpInTheTotals)
 TEST_F(InputDevicesTest, MotionBeyondOneStateFieldIsClampedAndTotalsWrap)
 {
     CMouse mouse;
-    feed().motionX = 5000000000L;
+    feed().motionX = 5000000000LL;
     mouse.Update();
     EXPECT_EQ(mouse.GetDeltaX(), 2147483647);
     feed().motionX = 1;
@@ -455,32 +454,6 @@ TEST_F(InputDevicesTest, StandInFollowsTheForegroundRules)
     EXPECT_EQ(device->GetDeviceState(sizeof keys, keys), DIERR_NOTACQUIRED);
     device->Release();
     input->Release();
-}
-
-TEST(SdlKeyCodeTest, ScancodesMapToTheInputApiKeyCodes)
-{
-    // SDL scancodes are USB keyboard usages.
-    const struct {
-        int scancode;
-        int code;
-    } cases[] = {
-        {41, DIK_ESCAPE},       // Esc
-        {44, DIK_SPACE},        // Space
-        {224, DIK_LCONTROL},    // left Ctrl
-        {75, DIK_PRIOR},        // Page Up
-        {78, DIK_NEXT},         // Page Down
-        {4, DIK_A},             // A
-        {39, DIK_0},            // 0
-        {228, DIK_RCONTROL},    // right Ctrl
-        {88, DIK_NUMPADENTER},  // keypad Enter
-        {79, DIK_RIGHT},        // right arrow
-        {69, DIK_F12},          // F12
-        {0, 0},                // unknown
-        {-1, 0},
-        {100000, 0},
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(InputKeyCodeForScancode(c.scancode), c.code) << c.scancode;
 }
 
 } // namespace

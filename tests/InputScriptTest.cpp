@@ -22,7 +22,7 @@ TEST(InputScriptTest, EachEventKindIsRead)
 {
     struct Case {
         const char* line;
-        long turn;
+        long long turn;
         Kind kind;
         int index;
         bool down;
@@ -43,7 +43,7 @@ TEST(InputScriptTest, EachEventKindIsRead)
         {"9 focus gained", 9, Kind::FOCUS, 0, true, 0, 0},
         {"  4\tkey  57   down  ", 4, Kind::KEY, 57, true, 0, 0},
         {"4 key 57 down # Space\r", 4, Kind::KEY, 57, true, 0, 0},
-        {"2147483648 wheel 1", 2147483648L, Kind::WHEEL, 0, false, 1, 0},
+        {"2147483648 wheel 1", 2147483648LL, Kind::WHEEL, 0, false, 1, 0},
     };
     for (const Case& c : cases) {
         const InputScript script = Parsed(c.line);

@@ -13,7 +13,7 @@ TEST(Log, BannerThenMessagesEachOnItsOwnLine)
     LogPrintf("\n%d %s", 42, "app/Main.cpp");
     LogPrintf("\nAlready in memory %s : %d", "Cell", 2);
     CloseLog();
-    const std::string text = dir.Read("Log.txt");
+    const std::string text = dir.ReadText("Log.txt");
     const std::regex expected(
         R"(>>>>>>>>>>>> \d\d/\d\d/\d\d \d\d:\d\d:\d\d <<<<<<<<<<<<< Compiled at \d\d:\d\d:\d\d [A-Z][a-z][a-z] [ \d]\d \d{4}\n)"
         "\n42 app/Main.cpp\nAlready in memory Cell : 2");
@@ -25,10 +25,10 @@ TEST(Log, LongMessagesAreCutAt511Characters)
     TempFolder dir;
     dir.Enter();
     OpenLog();
-    const std::size_t bannerLength = dir.Read("Log.txt").size();
+    const std::size_t bannerLength = dir.ReadText("Log.txt").size();
     LogPrintf("%s", std::string(2000, 'x').c_str());
     CloseLog();
-    EXPECT_EQ(dir.Read("Log.txt").size() - bannerLength, 511u);
+    EXPECT_EQ(dir.ReadText("Log.txt").size() - bannerLength, 511u);
 }
 
 TEST(Log, ASecondRunReplacesTheFileAndAClosedLogWritesNothing)
@@ -39,7 +39,7 @@ TEST(Log, ASecondRunReplacesTheFileAndAClosedLogWritesNothing)
     OpenLog();
     CloseLog();
     LogPrintf("\nafter close");
-    const std::string text = dir.Read("Log.txt");
+    const std::string text = dir.ReadText("Log.txt");
     EXPECT_EQ(text.find('#'), std::string::npos);
     EXPECT_EQ(text.find("after close"), std::string::npos);
 }

@@ -100,7 +100,7 @@ TEST_P(PinnedFrameTest, ThePixelsAreThePinnedOnes)
     const std::filesystem::path pinnedFile = PINNED_FOLDER / (std::string("frame-") + frame.name + ".sha256");
     if (Updating()) {
         WriteText(pinnedFile, digest + "\n");
-        std::printf("pinned %s: %s\n", pinnedFile.c_str(), digest.c_str());
+        std::printf("pinned %s: %s\n", pinnedFile.string().c_str(), digest.c_str());
         return;
     }
     std::string pinned = ReadText(pinnedFile);
@@ -130,11 +130,11 @@ TEST(PinnedOutput, TheHeadlessRunPrintsThePinnedProgress)
 {
     ProgramRun run;
     ASSERT_EQ(run.Run("--frames 240000"), 0);
-    const std::string printed = run.dir.Read("stdout.txt");
+    const std::string printed = run.dir.ReadText("stdout.txt"); // text: CRLF on Windows
     const std::filesystem::path pinnedFile = PINNED_FOLDER / "headless-stdout.txt";
     if (Updating()) {
         WriteText(pinnedFile, printed);
-        std::printf("pinned %s\n", pinnedFile.c_str());
+        std::printf("pinned %s\n", pinnedFile.string().c_str());
         return;
     }
     EXPECT_EQ(printed, ReadText(pinnedFile)) << "the progress output of --headless --frames 240000 changed";

@@ -181,7 +181,7 @@ TEST(Play, AMalformedInputScriptStopsBeforeStartUp)
     for (const char* script : bad) {
         ProgramRun run;
         EXPECT_EQ(run.Run("--frames 1", script), 2) << script;
-        EXPECT_EQ(run.dir.Read("stderr.txt").rfind("input script line ", 0), 0u) << run.dir.Read("stderr.txt");
+        EXPECT_EQ(run.dir.ReadText("stderr.txt").rfind("input script line ", 0), 0u) << run.dir.ReadText("stderr.txt");
     }
 }
 
@@ -189,7 +189,7 @@ TEST(Play, AScriptErrorShowsNoRawBytesOnTheTerminal)
 {
     ProgramRun run;
     EXPECT_EQ(run.Run("--frames 1", std::string("1 key 1 \x1b[2J\0\n", 14)), 2);
-    EXPECT_EQ(run.dir.Read("stderr.txt"), "input script line 1: expected down or up, not '\\x1B[2J\\x00'\n");
+    EXPECT_EQ(run.dir.ReadText("stderr.txt"), "input script line 1: expected down or up, not '\\x1B[2J\\x00'\n");
 }
 
 TEST(Play, AnInputScriptThatIsAFolderIsRefusedAsAMissingFileIs)
@@ -197,8 +197,8 @@ TEST(Play, AnInputScriptThatIsAFolderIsRefusedAsAMissingFileIs)
     ProgramRun run;
     std::filesystem::create_directory(run.dir / "scripts");
     EXPECT_EQ(run.Run("--frames 1 --input scripts"), 2);
-    EXPECT_EQ(run.dir.Read("stderr.txt"), "input script: cannot open '" + (run.dir / "scripts").string() + "'\n");
-    EXPECT_EQ(run.dir.Read("stdout.txt"), "") << "nothing started";
+    EXPECT_EQ(run.dir.ReadText("stderr.txt"), "input script: cannot open '" + (run.dir / "scripts").string() + "'\n");
+    EXPECT_EQ(run.dir.ReadText("stdout.txt"), "") << "nothing started";
 }
 
 } // namespace
@@ -211,7 +211,7 @@ TEST(Play, TheUnattendedPhaseEndsByItselfAndPlayBeginsAtTheCentre)
 {
     ProgramRun run;
     ASSERT_EQ(run.Run("--frames 240000 --dump-state state.txt", "1 key 201 down\n"), 0);
-    const std::string progress = run.dir.Read("stdout.txt");
+    const std::string progress = run.dir.ReadText("stdout.txt");
     EXPECT_NE(progress.find("generation 1:"), std::string::npos) << progress;
     EXPECT_NE(progress.find("generation 20:"), std::string::npos) << progress;
     EXPECT_NE(progress.find("play begins after 240000 steps"), std::string::npos) << progress;

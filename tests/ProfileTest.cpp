@@ -59,11 +59,18 @@ TEST(Profile, LongValuesAreCutToTheBuffer)
     EXPECT_STREQ(out, "7777777");
 }
 
-TEST(PathSeparators, BackslashesBecomeSlashesAndLongNamesAreCut)
+// Windows takes the program's names as they are; elsewhere "\\" becomes "/".
+#ifdef _WIN32
+constexpr const char* MAPPED_FONT_NAME = "Font\\Arial16";
+#else
+constexpr const char* MAPPED_FONT_NAME = "Font/Arial16";
+#endif
+
+TEST(PathSeparators, BackslashesBecomeTheHostSeparatorAndLongNamesAreCut)
 {
     char out[16];
     MapPathSeparators("Font\\Arial16", out, sizeof out);
-    EXPECT_STREQ(out, "Font/Arial16");
+    EXPECT_STREQ(out, MAPPED_FONT_NAME);
     char tiny[5];
     MapPathSeparators("Data\\Cell.TGA", tiny, sizeof tiny);
     EXPECT_STREQ(tiny, "Data");

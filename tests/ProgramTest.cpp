@@ -11,7 +11,7 @@ TEST(Program, HeadlessRunLogsBannerThenCheckpointsAToGInOrder)
 {
     ProgramRun run;
     ASSERT_EQ(run.Run("--frames 5 --screenshot shot.png"), 0);
-    const std::string log = run.dir.Read("Log.txt");
+    const std::string log = run.dir.ReadText("Log.txt");
     ASSERT_EQ(log.rfind(">>>>>>>>>>>> ", 0), 0u) << log;
     // Checkpoints: "\n<line> <source of the application object>", seven of them.
     std::size_t position = log.find('\n');
@@ -37,9 +37,9 @@ TEST(Program, BadOptionsStopBeforeAnythingStarts)
     for (const char* arguments : bad) {
         ProgramRun run;
         EXPECT_EQ(run.Run(arguments), 2) << arguments;
-        EXPECT_NE(run.dir.Read("stderr.txt").find("usage:"), std::string::npos) << arguments;
+        EXPECT_NE(run.dir.ReadText("stderr.txt").find("usage:"), std::string::npos) << arguments;
         EXPECT_FALSE(std::filesystem::exists(run.dir / "Log.txt") &&
-                     run.dir.Read("Log.txt").find("Main.cpp") != std::string::npos)
+                     run.dir.ReadText("Log.txt").find("Main.cpp") != std::string::npos)
             << arguments;
     }
 }

@@ -50,7 +50,7 @@ protected:
     void TearDown() override { CloseLog(); }
     std::string LogText() const
     {
-        const std::string text = dir.Read("Log.txt");
+        const std::string text = dir.ReadText("Log.txt");
         return text.substr(text.find('\n') + 1); // after the banner line
     }
 

@@ -4,15 +4,18 @@
 
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <string>
-#include <unistd.h>
 
 class TempFolder {
 public:
     TempFolder()
     {
-        char pattern[] = "/tmp/swimlab-test-XXXXXX";
-        path = mkdtemp(pattern);
+        // A random name that nobody else holds: create_directory fails on an existing one.
+        std::random_device random;
+        do
+            path = std::filesystem::temp_directory_path() / ("swimlab-test-" + std::to_string(random()));
+        while (!std::filesystem::create_directory(path));
         previous = std::filesystem::current_path();
     }
     ~TempFolder()
@@ -34,6 +37,13 @@ public:
     std::string Read(const std::string& name) const
     {
         std::ifstream in(path / name, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+    // A text file the program wrote in text mode, its line breaks read back as
+    // "\n" (they are "\r\n" on Windows).
+    std::string ReadText(const std::string& name) const
+    {
+        std::ifstream in(path / name);
         return std::string(std::istreambuf_iterator<char>(in), {});
     }
 

@@ -66,7 +66,12 @@ TEST_F(TextureTest, ReferenceSizeNormalisesPixelSizes)
 TEST_F(TextureTest, AMissingFileGivesThe16By16Blank)
 {
     WriteImage("Cell.TGA", targa::Solid(2, 2, 0xFFFFFFFF));
+#ifdef _WIN32
+    // Windows finds file names without regard to case, so "cell" is Cell.TGA there.
+    const char* missing[] = {"Nothing", "Cell.TGA"};
+#else
     const char* missing[] = {"Nothing", "Cell.TGA", "cell"};
+#endif
     for (const char* name : missing) {
         CTexture texture(name, D3DFMT_UNKNOWN, -1, -1);
         ASSERT_NE(texture.d3dTexture, nullptr) << name;

@@ -67,7 +67,7 @@ protected:
     {
         dir.Write("image.tga", bytes);
         IDirect3DTexture8* texture = reinterpret_cast<IDirect3DTexture8*>(1);
-        const HRESULT hr = D3DXCreateTextureFromFileExA(&dev, (dir / "image.tga").c_str(), width, height, levels, 0,
+        const HRESULT hr = D3DXCreateTextureFromFileExA(&dev, (dir / "image.tga").string().c_str(), width, height, levels, 0,
                                                         format, D3DPOOL_MANAGED, D3DX_FILTER_NONE, D3DX_FILTER_NONE,
                                                         0, nullptr, nullptr, &texture);
         return {hr, texture};
@@ -235,7 +235,7 @@ TEST_F(TgaTest, RefusesMalformedAndUnsupportedFiles)
             << c.name;
     }
     IDirect3DTexture8* texture = reinterpret_cast<IDirect3DTexture8*>(1);
-    EXPECT_TRUE(FAILED(D3DXCreateTextureFromFileExA(&dev, (dir / "missing.tga").c_str(), D3DX_DEFAULT, D3DX_DEFAULT,
+    EXPECT_TRUE(FAILED(D3DXCreateTextureFromFileExA(&dev, (dir / "missing.tga").string().c_str(), D3DX_DEFAULT, D3DX_DEFAULT,
                                                     1, 0, D3DFMT_UNKNOWN, D3DPOOL_MANAGED, D3DX_FILTER_NONE,
                                                     D3DX_FILTER_NONE, 0, nullptr, nullptr, &texture)));
     EXPECT_EQ(texture, nullptr);

@@ -186,14 +186,14 @@ TEST_F(WindowTest, AFailedStartShowsItsReasonInAMessageBox)
     // program's own window is gone by then, so the title is the box's).
     std::string box;
     ASSERT_TRUE(Await(*program, [&] {
-        box = run.dir.Read("stderr.txt").empty() ? std::string() : display.FindWindow("Swimlab");
+        box = run.dir.ReadText("stderr.txt").empty() ? std::string() : display.FindWindow("Swimlab");
         return !box.empty();
-    })) << "no message box; stderr: " << run.dir.Read("stderr.txt");
+    })) << "no message box; stderr: " << run.dir.ReadText("stderr.txt");
     EXPECT_FALSE(program->Ended()) << "the box waits for the user";
     display.Run("xdotool key --window " + box + " Return 2>/dev/null");
     ASSERT_TRUE(Finish(*program)) << "the program waits on";
     EXPECT_TRUE(WIFEXITED(program->status) && WEXITSTATUS(program->status) == 0);
-    EXPECT_EQ(run.dir.Read("stderr.txt"), "swimlab: cannot present frames: Out of memory\n");
+    EXPECT_EQ(run.dir.ReadText("stderr.txt"), "swimlab: cannot present frames: Out of memory\n");
 }
 
 // xkill closes the program's connection to the X server.
@@ -204,14 +204,14 @@ TEST_F(WindowTest, AWindowKilledFromOutsideClosesThroughTheNormalPath)
     ASSERT_TRUE(Await(*program, [&] {
         window = display.FindWindow("Swimlab");
         return !window.empty();
-    })) << "no window on " << display.name << "; stderr: " << run.dir.Read("stderr.txt")
+    })) << "no window on " << display.name << "; stderr: " << run.dir.ReadText("stderr.txt")
         << Output("DISPLAY=" + display.name + " xwininfo -root -children 2>&1");
     std::this_thread::sleep_for(std::chrono::milliseconds(500)); // a few frames
     display.Run("xkill -id " + window + " >/dev/null");
     ASSERT_TRUE(Finish(*program)) << "still running";
     EXPECT_TRUE(WIFEXITED(program->status) && WEXITSTATUS(program->status) == 0)
-        << "status " << program->status << "; stderr: " << run.dir.Read("stderr.txt");
-    EXPECT_EQ(run.dir.Read("stderr.txt"), "");
+        << "status " << program->status << "; stderr: " << run.dir.ReadText("stderr.txt");
+    EXPECT_EQ(run.dir.ReadText("stderr.txt"), "");
     EXPECT_TRUE(std::filesystem::exists(run.dir / "shot.png")) << "the close path writes the screenshot";
 }
 
@@ -225,7 +225,7 @@ TEST(MemoryLimit, ABackBufferTheMachineCannotHoldIsAStartUpError)
                                 "' --headless --frames 1 >stdout.txt 2>stderr.txt";
     const int status = std::system(command.c_str());
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
-    EXPECT_EQ(run.dir.Read("stderr.txt"), "swimlab: cannot allocate a back buffer of 16384 x 16384 pixels\n");
+    EXPECT_EQ(run.dir.ReadText("stderr.txt"), "swimlab: cannot allocate a back buffer of 16384 x 16384 pixels\n");
 }
 
 } // namespace

@@ -13,7 +13,8 @@ double F(float value) { return static_cast<double>(value); }
 
 bool WriteStateDump(const CWorld& world, const char* path)
 {
-    std::FILE* out = std::fopen(path, "w");
+    // Binary, so that the dump has the same bytes on every platform (no CRLF on Windows).
+    std::FILE* out = std::fopen(path, "wb");
     if (!out)
         return false;
     std::fprintf(out, "swimlab-state 1\n");

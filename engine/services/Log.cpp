@@ -32,10 +32,11 @@ void OpenLog()
     if (!logStream)
         return;
     const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    char stamp[32];
-    std::strftime(stamp, sizeof stamp, "%m/%d/%y %H:%M:%S", &local);
+    // One thread only, so the C library's shared result buffer is safe here.
+    const std::tm* local = std::localtime(&now);
+    char stamp[32] = "";
+    if (local)
+        std::strftime(stamp, sizeof stamp, "%m/%d/%y %H:%M:%S", local);
     // "Mmm dd yyyy" from the compiler has a space-padded day, as it always had.
     LogPrintf(">>>>>>>>>>>> %s <<<<<<<<<<<<< Compiled at %s %s\n", stamp, BUILD_TIME, BUILD_DATE);
 }

@@ -64,8 +64,7 @@ void CMouse::Update()
 void CMouse::ReadCursor()
 {
     POINT point{0, 0};
-    GetCursorPos(&point);
-    ScreenToClient(GetMainWindow(), &point);
+    GetClientCursorPos(GetMainWindow(), &point);
     LONG x = point.x;
     LONG y = point.y;
     if (clipRight >= clipLeft)
@@ -137,7 +136,7 @@ void CMouse::SetClipRect(HWND window)
     if (window == nullptr)
         window = GetMainWindow();
     RECT client;
-    if (!GetClientRect(window, &client))
+    if (!GetMainClientRect(window, &client))
         return;
     clipLeft = client.left;
     clipTop = client.top;

@@ -16,10 +16,10 @@ int lastPresentedWidth = 0, lastPresentedHeight = 0;
 
 } // namespace
 
-void SetWindowClassCursor(HWND window, int cursorId)
+void SetWindowClassCursor(HWND window, LPCSTR cursorName)
 {
     if (window && windowBackend)
-        windowBackend->SetClassCursor(cursorId);
+        windowBackend->SetClassCursor(cursorName);
 }
 
 CAppShell::CAppShell() : backend(CreateShellBackend())
@@ -145,7 +145,7 @@ INT CAppShell::RunMessageLoop()
             framesReachedHook();
         HandleMessage(mainWindow, WM_CLOSE, 0, 0);
     }
-    long turn = 0;
+    long long turn = 0;
     while (!quit) {
         PumpEvents(!active);
         if (quit || !active || !ready)

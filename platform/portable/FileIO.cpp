@@ -11,11 +11,23 @@
 
 namespace {
 
+#ifdef _WIN32
+// Windows translates line endings unless asked not to; the engine's files are
+// always untranslated. Descriptors are not inherited by child processes.
+constexpr int HOST_OPEN_BASE = O_BINARY | O_NOINHERIT;
+constexpr mode_t HOST_READ_BITS = S_IRUSR;
+constexpr mode_t HOST_WRITE_BITS = S_IWUSR;
+#else
+constexpr int HOST_OPEN_BASE = O_CLOEXEC;
+constexpr mode_t HOST_READ_BITS = S_IRUSR | S_IRGRP | S_IROTH;
+constexpr mode_t HOST_WRITE_BITS = S_IWUSR | S_IWGRP | S_IWOTH;
+#endif
+
 constexpr int ACCESS_MODE_MASK = FILE_OPEN_WRITE_ONLY | FILE_OPEN_READ_WRITE;
 
 int HostOpenFlags(int flags)
 {
-    int host = O_CLOEXEC;
+    int host = HOST_OPEN_BASE;
     switch (flags & ACCESS_MODE_MASK) {
     case FILE_OPEN_WRITE_ONLY: host |= O_WRONLY; break;
     case FILE_OPEN_READ_WRITE: host |= O_RDWR; break;
@@ -36,9 +48,9 @@ mode_t HostPermission(int permission)
 {
     mode_t mode = 0;
     if (permission & FILE_PERMISSION_READ)
-        mode |= S_IRUSR | S_IRGRP | S_IROTH;
+        mode |= HOST_READ_BITS;
     if (permission & FILE_PERMISSION_WRITE)
-        mode |= S_IWUSR | S_IWGRP | S_IWOTH;
+        mode |= HOST_WRITE_BITS;
     return mode;
 }
 

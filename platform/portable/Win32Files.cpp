@@ -24,3 +24,6 @@ int ChangeCurrentDirectory(const char* path)
     MapPathSeparators(path, hostPath, sizeof hostPath);
     return chdir(hostPath) == 0 ? 0 : -1;
 }
+
+// Programs here always start with their standard streams connected.
+void ConnectToStartingConsole() {}

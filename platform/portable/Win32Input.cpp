@@ -16,7 +16,7 @@ ClientSize& MainClientSize()
 
 } // namespace
 
-BOOL GetCursorPos(POINT* point)
+BOOL GetClientCursorPos(HWND, POINT* point)
 {
     if (point == nullptr)
         return FALSE;
@@ -26,12 +26,7 @@ BOOL GetCursorPos(POINT* point)
     return TRUE;
 }
 
-BOOL ScreenToClient(HWND, POINT* point)
-{
-    return point != nullptr ? TRUE : FALSE;
-}
-
-BOOL GetClientRect(HWND, RECT* rect)
+BOOL GetMainClientRect(HWND, RECT* rect)
 {
     if (rect == nullptr)
         return FALSE;
@@ -45,9 +40,11 @@ void SetWindowClientSize(int width, int height)
     MainClientSize() = ClientSize{width, height};
 }
 
+#ifndef _WIN32
 HINSTANCE GetModuleHandleA(const char*)
 {
     // Only its being non-null matters to the callers.
     static char module;
     return reinterpret_cast<HINSTANCE>(&module);
 }
+#endif

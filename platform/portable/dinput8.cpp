@@ -12,11 +12,13 @@ const GUID GUID_SysKeyboard = {0x6F1D2B61, 0xD5A0, 0x11CF, {0xBF, 0xC7, 0x44, 0x
 const DIDATAFORMAT c_dfDIMouse2 = {sizeof(DIMOUSESTATE2)};
 const DIDATAFORMAT c_dfDIKeyboard = {KEYBOARD_STATE_SIZE};
 
+#ifndef _WIN32
 bool operator==(const GUID& a, const GUID& b)
 {
     return a.Data1 == b.Data1 && a.Data2 == b.Data2 && a.Data3 == b.Data3 &&
            std::memcmp(a.Data4, b.Data4, sizeof a.Data4) == 0;
 }
+#endif
 
 ULONG IDirectInputDevice8::Release()
 {
@@ -39,10 +41,10 @@ namespace {
 enum class DeviceKind { MOUSE, KEYBOARD };
 
 // Motion gathered by the feed can exceed what one state field holds.
-LONG ClampToLong(long value)
+LONG ClampToLong(long long value)
 {
-    constexpr long low = std::numeric_limits<LONG>::min();
-    constexpr long high = std::numeric_limits<LONG>::max();
+    constexpr long long low = std::numeric_limits<LONG>::min();
+    constexpr long long high = std::numeric_limits<LONG>::max();
     return static_cast<LONG>(value < low ? low : value > high ? high : value);
 }
 

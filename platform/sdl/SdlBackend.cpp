@@ -129,9 +129,9 @@ public:
         SDL_RenderPresent(renderer);
     }
 
-    void SetClassCursor(int cursorId) override
+    void SetClassCursor(LPCSTR cursorName) override
     {
-        if (cursorId != IDC_SIZEALL)
+        if (cursorName != IDC_SIZEALL)
             return;
         if (!classCursor)
             classCursor = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_SIZEALL);

@@ -33,7 +33,7 @@ int main(int argc, char** argv)
         // A copy of exactly the input's size, as libFuzzer hands it, so a
         // read past the end is caught by the sanitizer build.
         std::vector<std::uint8_t> input(bytes.begin(), bytes.end());
-        std::printf("replay: %s (%zu bytes)\n", path.filename().c_str(), input.size());
+        std::printf("replay: %s (%zu bytes)\n", path.filename().string().c_str(), input.size());
         std::fflush(stdout);
         LLVMFuzzerTestOneInput(input.empty() ? nullptr : input.data(), input.size());
     }
