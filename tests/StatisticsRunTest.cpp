@@ -191,15 +191,15 @@ TEST(StatisticsRun, TheShownOverlayDarkensItsPanelAndWritesInWhite)
     for (int y = 125; y < 185; ++y)
         for (int x = 450; x < 700; ++x) {
             ++total;
-            bool near = true;
+            bool matches = true;
             for (int channel = 0; channel < 3; ++channel) {
                 const int shift = 16 - 8 * channel;
                 const int below = static_cast<int>((under.At(x, y) >> shift) & 0xFF);
                 const int seen = static_cast<int>((over.At(x, y) >> shift) & 0xFF);
                 const int expected = (panel[channel] * alpha + below * (255 - alpha)) / 255;
-                near = near && std::abs(seen - expected) <= 2;
+                matches = matches && std::abs(seen - expected) <= 2;
             }
-            blended += near ? 1 : 0;
+            blended += matches ? 1 : 0;
         }
     EXPECT_EQ(blended, total);
     // "Generation 1 of 20" on the first line, in white.

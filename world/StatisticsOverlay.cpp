@@ -188,15 +188,16 @@ void CStatisticsOverlay::Draw(const CWorld& world)
     y -= lineHeight;
 
     const std::vector<GenerationStatistics>& generations = world.statistics.generations;
-    const std::size_t population = world.creatures.size();
+    // Counts go through %u: the formatter of every platform knows it.
+    const unsigned population = static_cast<unsigned>(world.creatures.size());
     if (generations.empty()) {
         FormatBounded(text, sizeof text, "Last generation: none ended yet");
     } else if (generations.back().finished == 0) {
-        FormatBounded(text, sizeof text, "Last generation (%u): none of %zu finished", generations.back().generation,
+        FormatBounded(text, sizeof text, "Last generation (%u): none of %u finished", generations.back().generation,
                       population);
     } else {
         const GenerationStatistics& last = generations.back();
-        FormatBounded(text, sizeof text, "Last generation (%u): %u of %zu finished, best time %.0f", last.generation,
+        FormatBounded(text, sizeof text, "Last generation (%u): %u of %u finished, best time %.0f", last.generation,
                       last.finished, population, static_cast<double>(last.bestFinishTime));
     }
     Print(left, y, text);
@@ -335,7 +336,7 @@ void CStatisticsOverlay::DrawChart(const CWorld& world, float left, float bottom
         if (i != 0 && g % tickStep != 0)
             continue;
         const float x = slotCentre(i);
-        FormatBounded(text, sizeof text, "%zu", g);
+        FormatBounded(text, sizeof text, "%u", static_cast<unsigned>(g));
         const float half = 0.5f * MeasureText(font, text);
         if (x + half + TICK_GAP > playLabelLeft)
             continue;
