@@ -1,6 +1,7 @@
 // The whole program, headless, with the statistics file and the overlay:
 // what the CSV holds, what the overlay draws, and that neither changes the
 // simulation or, with the overlay hidden, a single pixel.
+#include "app/Options.h"
 #include "tests/Picture.h"
 #include "tests/ProgramRun.h"
 #include "world/StatisticsCsv.h"
@@ -132,7 +133,6 @@ TEST(StatisticsRun, ABadStatisticsFileStopsBeforeStartUp)
         const char* message;
     };
     const Case cases[] = {{"--stats", "--stats needs a file name"},
-                          {"--stats ''", "--stats needs a file name"},
                           {"--stats .", "cannot write the statistics file"},
                           {"--stats missing/s.csv", "cannot write the statistics file"}};
     for (const Case& c : cases) {
@@ -145,6 +145,16 @@ TEST(StatisticsRun, ABadStatisticsFileStopsBeforeStartUp)
                      run.dir.Read("Log.txt").find("Main.cpp") != std::string::npos)
             << c.arguments;
     }
+}
+
+TEST(StatisticsRun, AnEmptyStatisticsFileNameIsRefused)
+{
+    // Parsed directly: an empty argument is quoted differently by every shell.
+    const char* const argv[] = {"swimlab", "--stats", ""};
+    ProgramOptions options;
+    std::string error;
+    EXPECT_FALSE(ParseProgramOptions(3, argv, options, error));
+    EXPECT_EQ(error, "--stats needs a file name");
 }
 
 // Showing, hiding and showing the overlay again over a whole generation.
