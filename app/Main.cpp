@@ -86,6 +86,9 @@ CMainApp::CMainApp()
 
     world = nullptr;
     inputDevices = nullptr;
+    // The world draws at least one step in every render-frequency span, and
+    // every step while paused or playing; one turn more for safety.
+    longestPresentGap = static_cast<long>(MAX_RENDER_FREQUENCY) + 1;
 }
 
 CMainApp::~CMainApp()

@@ -11,6 +11,7 @@ const char* const PROGRAM_USAGE =
     "  --headless           run with no window and no display\n"
     "  --frames N           close after N turns of the frame loop (0: right after start-up)\n"
     "  --screenshot FILE    at close, write the last presented frame as a PNG\n"
+    "  --rasterise-all      headless too, rasterise every frame (the picture is the same, only slower)\n"
     "  --input FILE         replay user input from a script\n"
     "  --dump-state FILE    when --frames closes the program, write the world's state\n"
     "  --stats FILE.csv     write one CSV row of statistics per ended generation (columns below)\n"
@@ -57,6 +58,8 @@ bool ParseProgramOptions(int argc, const char* const* argv, ProgramOptions& out,
             out.shell.headless = true;
         } else if (option == "--overlay") {
             out.overlay = true;
+        } else if (option == "--rasterise-all") {
+            out.shell.rasteriseAll = true;
         } else if (option == "--help" || option == "-h") {
             out.help = true;
         } else if (option == "--frames") {

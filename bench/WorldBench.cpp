@@ -1,20 +1,33 @@
 // A drawn frame of the full tank at 800 × 600 (water, three goals, 64
 // creatures, a full hall, the head-up display), the same with the statistics
-// overlay of twenty generations, and one unattended step.
+// overlay of twenty generations, the unattended phase with and without
+// drawing, and one unattended step.
+#include "app/Main.h"
 #include "creature/Goals.h"
+#include "platform/raster/RasterStages.h"
 #include "tests/StandaloneWorld.h"
 
 #include <benchmark/benchmark.h>
 
+#include <atomic>
+
+// Counted by the binary's operator new (PhysicsBench.cpp).
+extern std::atomic<long long> allocationCount;
+
 
 namespace {
 
+// With the kernels the processor's best instruction set and the fused
+// spans give, unless the arguments name others (portable 0 or AVX2 1, staged
+// 0 or fused 1).
 void DrawFullTank(benchmark::State& state, bool overlay)
 {
+    if (state.range(0) >= 0)
+        raster::UseKernels(static_cast<raster::InstructionSet>(state.range(0)), state.range(1) != 0);
     StandaloneWorld bench;
     CWorld& world = *bench.world;
     world.overlayShown = overlay;
-    for (std::uint32_t g = 1; g <= UNATTENDED_GENERATIONS; ++g) {
+    for (std::uint32_t g = 1; overlay && g <= UNATTENDED_GENERATIONS; ++g) {
         GenerationStatistics s;
         s.generation = g;
         s.finished = g * 3;
@@ -28,20 +41,81 @@ void DrawFullTank(benchmark::State& state, bool overlay)
         world.creatures[i].finished = true;
         world.creatures[i].finishTime = static_cast<float>(i);
     }
-    for (auto _ : state) {
+    auto draw = [&] {
         bench.device->Clear(0, nullptr, D3DCLEAR_TARGET, 0, 1.0f, 0);
         bench.device->BeginScene();
         world.Draw();
         bench.device->EndScene();
+    };
+    draw(); // what the drawing keeps between frames is made here
+    const long long before = allocationCount.load(std::memory_order_relaxed);
+    for (auto _ : state) {
+        draw();
         benchmark::DoNotOptimize(bench.device->BackBufferPixels());
     }
+    // Drawing reuses what the first frames set up: nothing new per frame.
+    const long long allocations = allocationCount.load(std::memory_order_relaxed) - before;
+    state.counters["allocations/frame"] =
+        static_cast<double>(allocations) / static_cast<double>(state.iterations());
+    raster::UseKernels(raster::BestInstructionSet(), true);
 }
 
 void BM_DrawFullTank(benchmark::State& state) { DrawFullTank(state, false); }
-BENCHMARK(BM_DrawFullTank)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DrawFullTank)
+    ->Unit(benchmark::kMillisecond)
+    ->Args({-1, -1})
+    ->ArgNames({"set", "fused"})
+    ->Args({0, 0})
+    ->Args({0, 1})
+    ->Args({1, 0})
+    ->Args({1, 1});
 
 void BM_DrawFullTankWithOverlay(benchmark::State& state) { DrawFullTank(state, true); }
-BENCHMARK(BM_DrawFullTankWithOverlay)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DrawFullTankWithOverlay)->Unit(benchmark::kMillisecond)->Args({-1, -1})->ArgNames({"set", "fused"});
+
+// The whole unattended phase (20 generations) as the program's frame cycle
+// runs it: input update, transforms and world step on every turn and, on the
+// turns the world asks for, a drawn frame: none (the simulation alone, the
+// floor), drawn with the device skipping its pixel work (a headless run), or
+// fully rasterised (a window).
+enum class PhaseDrawing { NONE, SKIPPING_PIXELS, RASTERISED };
+
+void BM_UnattendedPhase(benchmark::State& state)
+{
+    const auto drawing = static_cast<PhaseDrawing>(state.range(0));
+    long turns = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        {
+            StandaloneWorld bench;
+            CWorld& world = *bench.world;
+            bench.device->SkipPixelWork(drawing == PhaseDrawing::SKIPPING_PIXELS);
+            state.ResumeTiming();
+            while (!world.playMode) {
+                bench.input->UpdateAll();
+                SetupTransforms();
+                world.Step();
+                ++turns;
+                if (drawing != PhaseDrawing::NONE && (world.drawFlag || world.paused)) {
+                    bench.device->Clear(0, nullptr, D3DCLEAR_TARGET, 0, 1.0f, 0);
+                    bench.device->BeginScene();
+                    world.Draw();
+                    bench.device->EndScene();
+                }
+            }
+            state.PauseTiming();
+        }
+        state.ResumeTiming();
+    }
+    state.counters["turns"] = static_cast<double>(turns) / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_UnattendedPhase)
+    ->ArgName("drawing")
+    ->Arg(static_cast<int>(PhaseDrawing::NONE))
+    ->Arg(static_cast<int>(PhaseDrawing::SKIPPING_PIXELS))
+    ->Arg(static_cast<int>(PhaseDrawing::RASTERISED))
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 
 void BM_UnattendedStep(benchmark::State& state)
 {

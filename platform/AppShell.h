@@ -23,6 +23,7 @@ struct ShellOptions {
     bool headless = false;       // no window, no display needed
     long long frames = -1;           // close after this many turns that ran RunFrame; -1 never
     std::string screenshot;      // PNG of the last presented frame, written at close
+    bool rasteriseAll = false;   // headless too, rasterise every frame as a window does
 };
 
 class CAppShell {
@@ -73,6 +74,11 @@ protected:
     HWND mainWindow = nullptr;
     bool active = false; // false while minimised
     bool ready = false;  // false while paused or resetting
+    // The most turns from one presented frame to the next (or to the start),
+    // which the application guarantees; 0 when it does not. With it, a
+    // headless run that knows its last turn rasterises only the turns that
+    // may present the last frame.
+    long longestPresentGap = 0;
 
 private:
     void PumpEvents(bool wait);
@@ -84,6 +90,7 @@ private:
     void TearDown();
     HRESULT ResetDevice();
     void WriteScreenshot();
+    bool SomeoneSees(long turn) const;
 
     std::unique_ptr<CShellBackend> backend;
     ShellOptions options;

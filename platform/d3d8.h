@@ -19,6 +19,7 @@
 //     and fill modes, points) and stage state, and stages 1 to 3
 //   - depth and stencil clears (there are no such buffers), mip levels past
 //     0, usage and lock flags
+// Beyond the original: SkipPixelWork, for frames nobody sees.
 #pragma once
 
 #include "platform/Win32.h"
@@ -407,6 +408,12 @@ public:
     // Null only when the back buffer could not be allocated at creation.
     const std::uint32_t* BackBufferPixels() const { return backBuffer.get(); }
 
+    // Beyond the original API: while set, Clear and DrawPrimitive check their
+    // arguments and keep every effect on states and objects but leave the
+    // back buffer alone, for frames that nobody will see.
+    void SkipPixelWork(bool skip) { skipPixelWork = skip; }
+    bool SkipsPixelWork() const { return skipPixelWork; }
+
 private:
     // A zeroed back buffer of newWidth × newHeight; false (and nothing
     // changed) when the machine cannot hold it.
@@ -417,6 +424,7 @@ private:
     UINT width, height;
     std::unique_ptr<std::uint32_t[]> backBuffer; // width × height, then the rasteriser's slack
     std::size_t backBufferSize = 0;              // pixels, slack included
+    bool skipPixelWork = false;
 };
 
 // A new device with a width × height back buffer, as the shell creates it:

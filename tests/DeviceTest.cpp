@@ -975,3 +975,25 @@ TEST(Device, ColourArithmeticIsExactForEveryChannelPair)
         }
     EXPECT_EQ(wrong, 0);
 }
+
+// The back buffer is one surface handed out with a reference added, as the
+// original API does; a reset to another size gives one of the new size.
+TEST(Device, BackBufferIsOneSurfaceUntilItsSizeChanges)
+{
+    IDirect3DDevice8 dev(8, 4);
+    IDirect3DSurface8 *first = nullptr, *second = nullptr;
+    ASSERT_EQ(dev.GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, &first), S_OK);
+    ASSERT_EQ(dev.GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, &second), S_OK);
+    EXPECT_EQ(first, second);
+    first->Release();
+    second->Release();
+    ASSERT_EQ(dev.Reset(6, 2), S_OK);
+    IDirect3DSurface8* resized = nullptr;
+    ASSERT_EQ(dev.GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, &resized), S_OK);
+    D3DSURFACE_DESC desc{};
+    resized->GetDesc(&desc);
+    EXPECT_EQ(desc.Width, 6u);
+    EXPECT_EQ(desc.Height, 2u);
+    EXPECT_EQ(desc.Size, 6u * 2u * 4u);
+    resized->Release();
+}

@@ -1,5 +1,6 @@
 #include "world/Scenery.h"
 
+#include "app/Device.h"
 #include "engine/graphics/BitmapManager.h"
 #include "engine/graphics/Colour.h"
 #include "engine/graphics/Draw2D.h"
@@ -176,8 +177,12 @@ void CScenery::EndStep()
 void CScenery::DrawWater()
 {
     const bool rockLocked = rockTexture != nullptr && rockTexture->Lock(false, true);
+    // The image only feeds pixels: a frame the device does not rasterise
+    // needs none, and the next one it does makes it whole from the heights.
+    const IDirect3DDevice8* device = GetD3DDevice();
+    const bool seen = device == nullptr || !device->SkipsPixelWork();
     // A refused lock leaves no pixels to write; the water keeps its last image.
-    if (waterTexture != nullptr && waterTexture->Lock(true, false)) {
+    if (seen && waterTexture != nullptr && waterTexture->Lock(true, false)) {
         // The heights run along y and the pixels along x: bands of columns,
         // shaded a column at a time and stored a row at a time, keep both
         // within a few cache lines.

@@ -87,4 +87,8 @@ private:
     // The devices of the process-wide input device set, or null.
     static CMouse* Mouse();
     static CKeyboard* Keyboard();
+
+    // The hall's sorted copy of the population, made afresh by every drawn
+    // frame; kept between frames so that its room (members included) is reused.
+    std::vector<CCreature> hallRanking;
 };

@@ -82,7 +82,8 @@ void CWorld::Draw()
 
     SetView(false, false);
 
-    std::vector<CCreature> ranked(creatures);
+    std::vector<CCreature>& ranked = hallRanking;
+    ranked = creatures;
     SortByRank(ranked);
     D3DXMATRIX cell = Translation(HALL_LEFT, HALL_TOP, 0.0f);
     cellBkgSprite->SetSize(HALL_CELL, HALL_CELL);
@@ -102,7 +103,6 @@ void CWorld::Draw()
             cell._41 = HALL_LEFT;
         }
     }
-    ranked.clear();
 
     DrawCreatureInfo();
 

@@ -70,6 +70,8 @@ HRESULT CAppShell::PresentFrame()
         return E_FAIL;
     const int w = static_cast<int>(d3dDevice->BackBufferWidth());
     const int h = static_cast<int>(d3dDevice->BackBufferHeight());
+    if (d3dDevice->SkipsPixelWork())
+        return S_OK; // nothing drawn, nobody shown
     const std::uint32_t* pixels = d3dDevice->BackBufferPixels();
     if (!options.screenshot.empty()) {
         lastPresented.assign(pixels, pixels + static_cast<std::size_t>(w) * h);
@@ -153,6 +155,8 @@ INT CAppShell::RunMessageLoop()
         ++turn;
         if (turnHook)
             turnHook(turn);
+        if (d3dDevice)
+            d3dDevice->SkipPixelWork(!SomeoneSees(turn));
         if (FAILED(RunFrame())) {
             HandleMessage(mainWindow, WM_CLOSE, 0, 0);
             continue;
@@ -178,6 +182,18 @@ void CAppShell::SetPaused(bool paused)
 {
     pausedDepth += paused ? 1 : -1;
     ready = pausedDepth <= 0 && d3dDevice != nullptr;
+}
+
+// A window shows every frame; a headless run only the last presented one, in
+// its screenshot. When the run's last turn is known, only the turns within
+// the longest gap between presented frames before it can present that one.
+bool CAppShell::SomeoneSees(long turn) const
+{
+    if (!options.headless || options.rasteriseAll)
+        return true;
+    if (options.screenshot.empty())
+        return false;
+    return options.frames < 0 || longestPresentGap <= 0 || turn + longestPresentGap >= options.frames;
 }
 
 void CAppShell::WriteScreenshot()

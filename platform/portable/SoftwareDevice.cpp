@@ -32,6 +32,9 @@ struct IDirect3DDevice8::Impl {
     std::vector<TexturedVertex> vertexScratch; // reused by every draw
     // Shared with default-pool objects, which drop their contents when it moves.
     std::shared_ptr<std::uint32_t> resets = std::make_shared<std::uint32_t>(0);
+    // Handed out by GetBackBuffer with a reference added, as the original
+    // does; a new one once the back buffer changed size.
+    IDirect3DSurface8* backBufferSurface = nullptr;
 
     Impl();
 };
@@ -110,6 +113,8 @@ IDirect3DDevice8::~IDirect3DDevice8()
             texture->Release();
     if (impl->stream)
         impl->stream->Release();
+    if (impl->backBufferSurface)
+        impl->backBufferSurface->Release();
     delete impl;
 }
 
@@ -154,14 +159,24 @@ HRESULT IDirect3DDevice8::GetBackBuffer(UINT index, D3DBACKBUFFER_TYPE, IDirect3
 {
     if (index != 0 || !surface)
         return D3DERR_INVALIDCALL;
+    IDirect3DSurface8*& held = impl->backBufferSurface;
     D3DSURFACE_DESC desc{};
-    desc.Format = D3DFMT_X8R8G8B8;
-    desc.Type = D3DRTYPE_SURFACE;
-    desc.Pool = D3DPOOL_DEFAULT;
-    desc.Size = width * height * 4;
-    desc.Width = width;
-    desc.Height = height;
-    *surface = new IDirect3DSurface8(desc);
+    if (held)
+        held->GetDesc(&desc);
+    if (!held || desc.Width != width || desc.Height != height) {
+        if (held)
+            held->Release();
+        desc = {};
+        desc.Format = D3DFMT_X8R8G8B8;
+        desc.Type = D3DRTYPE_SURFACE;
+        desc.Pool = D3DPOOL_DEFAULT;
+        desc.Size = width * height * 4;
+        desc.Width = width;
+        desc.Height = height;
+        held = new IDirect3DSurface8(desc);
+    }
+    held->AddRef();
+    *surface = held;
     return S_OK;
 }
 
@@ -193,7 +208,7 @@ HRESULT IDirect3DDevice8::GetTransform(D3DTRANSFORMSTATETYPE state, D3DMATRIX* m
 // have nothing to clear. Rectangles are clipped to the back buffer.
 HRESULT IDirect3DDevice8::Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR colour, float, DWORD)
 {
-    if (!(flags & D3DCLEAR_TARGET))
+    if (!(flags & D3DCLEAR_TARGET) || skipPixelWork)
         return S_OK;
     if (count == 0 || !rects) {
         // Black, white and greys of equal bytes go at memset speed.
@@ -357,6 +372,11 @@ HRESULT IDirect3DDevice8::DrawPrimitive(D3DPRIMITIVETYPE type, UINT startVertex,
         return S_OK;
 
     stream->DropContentsIfReset();
+    if (skipPixelWork) {
+        if (impl->textures[0])
+            impl->textures[0]->DropContentsIfReset();
+        return S_OK;
+    }
     RasterState state;
     state.transform = MultiplyMatrices(MultiplyMatrices(impl->world, impl->view), impl->projection);
     IDirect3DTexture8* texture = impl->textures[0];

@@ -49,8 +49,34 @@ struct Pipeline {
 using SampleFunction = void (*)(const Sampler&, std::int64_t u, std::int64_t v, std::int64_t du, std::int64_t dv,
                                 int count, std::uint32_t* out);
 
-// The sampler for every span of a triangle with the given filter and steps.
-SampleFunction PickSampler(const Sampler& s, Filter filter, std::int64_t du, std::int64_t dv);
+struct Span;
+// Stages 5 to 7 over a short span.
+using ShadeFunction = void (*)(const Pipeline&, const Span&);
+
+// How a triangle's texel coordinates move along its rows.
+enum class Walk { POINT, ANY, ONE_ROW, MAGNIFIED_ROW };
+
+// Spans of at most this many pixels take the fused kernel, when there is one.
+constexpr int SHORT_SPAN = 16;
+
+// What shades the spans of one triangle: the sampler of the staged stages,
+// and the fused kernel for short spans (null when the pipeline has none).
+struct Kernels {
+    SampleFunction sample;
+    ShadeFunction shortSpans;
+};
+
+// The kernels for every span of a triangle with the given filter, steps and
+// diffuse colour (the colour counts only when constant over the triangle).
+Kernels PickKernels(const Pipeline& pipe, Filter filter, std::int64_t du, std::int64_t dv, bool diffuseConstant,
+                    std::uint32_t diffuse);
+
+// The instruction sets the kernels are built for. The processor's best one
+// is used; tests switch between them, and between the fused and the staged
+// kernels, to compare their pixels.
+enum class InstructionSet { PORTABLE, AVX2 };
+InstructionSet BestInstructionSet();
+void UseKernels(InstructionSet set, bool fused);
 
 // One row of a triangle: where it goes, its first pixel's attributes and
 // their steps per pixel, and what holds for the whole triangle.
@@ -59,7 +85,7 @@ struct Span {
     int count;
     std::int64_t u, v, du, dv; // texel coordinates, TEXEL_BITS fraction
     std::int64_t c[4], dc[4];  // a, r, g, b, COLOUR_BITS fraction
-    SampleFunction sample;     // picked per triangle
+    Kernels kernels;           // picked per triangle
     bool diffuseConstant;      // all three vertices of one colour …
     std::uint32_t diffuse;     // … this one
 };

@@ -391,9 +391,9 @@ bool SetUpTriangle(const RenderTarget& target, const Pipeline& pipe, const Scree
     t.span.dv = t.planes[1].dx;
     for (int c = 0; c < 4; ++c)
         t.span.dc[c] = t.planes[2 + c].dx;
-    t.span.sample = PickSampler(pipe.sampler, g.filter, t.span.du, t.span.dv);
     t.span.diffuseConstant = g.diffuseConstant;
     t.span.diffuse = g.diffuse;
+    t.span.kernels = PickKernels(pipe, g.filter, t.span.du, t.span.dv, g.diffuseConstant, g.diffuse);
     return true;
 }
 
@@ -450,7 +450,8 @@ void RasteriseTriangle(const RenderTarget& target, const Pipeline& pipe, const S
 // Whether b's attributes equal a's at every pixel, exactly.
 bool SamePlanes(const SetUp& a, const SetUp& b)
 {
-    if (a.span.sample != b.span.sample || a.span.diffuseConstant != b.span.diffuseConstant ||
+    if (a.span.kernels.sample != b.span.kernels.sample || a.span.kernels.shortSpans != b.span.kernels.shortSpans ||
+        a.span.diffuseConstant != b.span.diffuseConstant ||
         a.span.diffuse != b.span.diffuse)
         return false;
     const std::int64_t dc = b.colFirst - a.colFirst, dr = b.rowFirst - a.rowFirst;
@@ -490,7 +491,8 @@ void DrawPlanePair(const RenderTarget& target, const Pipeline& pipe, SetUp& a, S
     }
 }
 
-// Two consecutive triangles of a strip; null when a vertex is not visible.
+// Two consecutive triangles of a strip or a list; null when a vertex is not
+// visible.
 void RasterisePair(const RenderTarget& target, const Pipeline& pipe, const ScreenVertex (*first)[3],
                    const ScreenVertex (*second)[3])
 {
@@ -522,13 +524,24 @@ void DrawTriangles(const RenderTarget& target, const RasterState& state, const T
         return TransformVertex(state.transform, in, target.width, target.height, out);
     };
     if (type == D3DPT_TRIANGLELIST) {
-        for (UINT k = 0; k < primitives; ++k) {
-            ScreenVertex tri[3];
+        // In twos, so that the two halves of a quad (a glyph's) shade as one
+        // span per row.
+        auto transformTriangle = [&](UINT k, ScreenVertex (&tri)[3]) {
             bool visible = true;
             for (int i = 0; i < 3 && visible; ++i)
                 visible = transform(vertices[3 * k + i], tri[i]);
-            if (visible)
-                RasteriseTriangle(target, pipe, tri);
+            return visible;
+        };
+        for (UINT k = 0; k < primitives; k += 2) {
+            ScreenVertex first[3], second[3];
+            const bool firstVisible = transformTriangle(k, first);
+            if (k + 1 == primitives) {
+                if (firstVisible)
+                    RasteriseTriangle(target, pipe, first);
+                return;
+            }
+            const bool secondVisible = transformTriangle(k + 1, second);
+            RasterisePair(target, pipe, firstVisible ? &first : nullptr, secondVisible ? &second : nullptr);
         }
         return;
     }

@@ -3,13 +3,20 @@
 #include <SDL.h>
 #include <SDL_syswm.h>
 
+#include <atomic>
+
+#include <poll.h>
+
 #if defined(SWIMLAB_X11_EXIT_HANDLER)
 #include <X11/Xlib.h>
 #endif
 
 namespace {
 
-bool connectionLost = false;
+// Set by Xlib on whichever thread meets the broken connection (the
+// presenter's, often), read by the frame loop's.
+std::atomic<bool> connectionLost{false};
+int connectionSocket = -1; // of the watched display, or -1
 
 #if defined(SWIMLAB_X11_EXIT_HANDLER)
 // Called first when the connection breaks, in place of the library's report
@@ -38,6 +45,7 @@ void WatchDisplayConnection(SDL_Window* window)
     if (window && SDL_GetWindowWMInfo(window, &info) && info.subsystem == SDL_SYSWM_X11) {
         XSetIOErrorHandler(NoteBrokenConnection);
         XSetIOErrorExitHandler(info.info.x11.display, KeepRunning, nullptr);
+        connectionSocket = ConnectionNumber(info.info.x11.display);
     }
 #else
     (void)window;
@@ -45,3 +53,13 @@ void WatchDisplayConnection(SDL_Window* window)
 }
 
 bool DisplayConnectionLost() { return connectionLost; }
+
+bool DisplayConnectionHungUp()
+{
+    if (connectionLost || connectionSocket < 0)
+        return connectionLost;
+    pollfd socket{connectionSocket, POLLRDHUP, 0};
+    if (poll(&socket, 1, 0) == 1 && (socket.revents & (POLLHUP | POLLERR | POLLRDHUP)) != 0)
+        connectionLost = true;
+    return connectionLost;
+}

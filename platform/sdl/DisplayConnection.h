@@ -10,3 +10,7 @@ struct SDL_Window;
 void WatchDisplayConnection(SDL_Window* window);
 // True once the connection was lost; nothing is drawn or shown after that.
 bool DisplayConnectionLost();
+// The same, also asking the connection's socket itself, without the display's
+// library: for the frame loop while the presenter's thread holds the display
+// and may never hear of the loss.
+bool DisplayConnectionHungUp();

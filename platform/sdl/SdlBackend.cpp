@@ -1,14 +1,15 @@
 // The SDL2 backend of the shell: one window, its event queue, and frames
-// presented through a streaming texture.
+// presented from a thread of their own (SdlPresenter.h).
 #include "platform/ShellBackend.h"
 #include "platform/Win32Input.h"
 #include "platform/sdl/DisplayConnection.h"
 #include "platform/sdl/SdlInput.h"
+#include "platform/sdl/SdlPresenter.h"
 
 #include <SDL.h>
 
 #include <cstdio>
-#include <cstring>
+#include <cstdlib>
 
 namespace {
 
@@ -36,6 +37,8 @@ bool ShellEventFor(const SDL_Event& event, ShellEvent& out)
     }
 }
 
+constexpr int EVENTS_PER_PUMP = 64; // more wait for the next turn
+
 class CSdlBackend : public CShellBackend {
 public:
     ~CSdlBackend() override { DestroyMainWindow(); }
@@ -52,8 +55,24 @@ public:
             return false;
         }
         videoStarted = true;
+        CSdlPresenter::Path path;
+        if (!headless) {
+            // No vsync: the software renderer would otherwise sleep to simulate
+            // it, and the loop must turn as fast as it can.
+            SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
+            SDL_Window* trial = SDL_CreateWindow("", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, clientWidth,
+                                                 clientHeight, SDL_WINDOW_HIDDEN);
+            const bool picked = trial && CSdlPresenter::PickPath(trial, clientWidth, clientHeight, path, error);
+            if (trial)
+                SDL_DestroyWindow(trial);
+            else
+                error = std::string("cannot create the window: ") + SDL_GetError();
+            if (!picked)
+                return false;
+        }
+        const Uint32 flags = headless ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN | (path.needsGl ? SDL_WINDOW_OPENGL : 0);
         window = SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, clientWidth, clientHeight,
-                                  headless ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN);
+                                  flags);
         if (!window) {
             error = std::string("cannot create the window: ") + SDL_GetError();
             return false;
@@ -62,34 +81,28 @@ public:
         SetWindowClientSize(clientWidth, clientHeight);
         if (headless)
             return true;
-        // No vsync: the software renderer would otherwise sleep to simulate it,
-        // and the loop must turn as fast as it can.
-        SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
-        renderer = SDL_CreateRenderer(window, -1, 0);
-        if (renderer)
-            texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, clientWidth,
-                                        clientHeight);
-        if (!texture) {
-            error = std::string("cannot present frames: ") + SDL_GetError();
-            return false;
-        }
-        return true;
+        return presenter.Start(window, path, clientWidth, clientHeight, error);
     }
 
     void DestroyMainWindow() override
     {
-        if (texture)
-            SDL_DestroyTexture(texture);
-        if (renderer)
-            SDL_DestroyRenderer(renderer);
+        if (DisplayConnectionLost()) {
+            // The display went with everything on it, and a connection that
+            // broke under the presenter's thread leaves the display's library
+            // locked for good: even its own clean-up at exit would wait. The
+            // close path has run (this is its last step), so the process ends
+            // here, as a normal close ends it.
+            presenter.Abandon();
+            std::fflush(nullptr);
+            std::_Exit(0);
+        }
+        presenter.Stop();
         if (classCursor)
             SDL_FreeCursor(classCursor);
         if (window)
             SDL_DestroyWindow(window);
         if (videoStarted)
             SDL_Quit();
-        texture = nullptr;
-        renderer = nullptr;
         classCursor = nullptr;
         window = nullptr;
         videoStarted = false;
@@ -97,16 +110,30 @@ public:
 
     HWND MainWindow() const override { return reinterpret_cast<HWND>(window); }
 
+    // The events are taken while the window system is this thread's, and
+    // handled after (handling may close the window and stop the presenter).
     void PumpEvents(bool wait, const ShellEventHandler& handle) override
     {
-        SDL_Event event;
-        bool have = wait && !DisplayConnectionLost() ? SDL_WaitEvent(&event) != 0 : SDL_PollEvent(&event) != 0;
-        while (have) {
-            FeedSdlEvent(event);
+        int count = 0;
+        if (!presenter.BeginPump()) {
+            // The presenter shows a frame; the events wait for the next turn.
+            if (DisplayConnectionHungUp())
+                handle(ShellEvent::CLOSE);
+            return;
+        }
+        // A connection that broke under the presenter leaves the library
+        // unable to serve another thread: it is not asked again.
+        if (!DisplayConnectionLost()) {
+            bool have = wait ? SDL_WaitEvent(&events[0]) != 0 : SDL_PollEvent(&events[0]) != 0;
+            while (have && ++count < EVENTS_PER_PUMP)
+                have = SDL_PollEvent(&events[count]) != 0;
+        }
+        presenter.EndPump();
+        for (int i = 0; i < count; ++i) {
+            FeedSdlEvent(events[i]);
             ShellEvent shellEvent;
-            if (ShellEventFor(event, shellEvent) && !handle(shellEvent))
+            if (ShellEventFor(events[i], shellEvent) && !handle(shellEvent))
                 return; // the shell has closed: SDL is gone
-            have = SDL_PollEvent(&event) != 0;
         }
         // The window went with its connection: the user can no longer see or close it.
         if (DisplayConnectionLost())
@@ -115,18 +142,7 @@ public:
 
     void Present(const std::uint32_t* pixels, int width, int height) override
     {
-        if (!texture)
-            return;
-        void* target = nullptr;
-        int pitch = 0;
-        if (SDL_LockTexture(texture, nullptr, &target, &pitch) == 0) {
-            for (int y = 0; y < height; ++y)
-                std::memcpy(static_cast<std::uint8_t*>(target) + static_cast<std::size_t>(y) * pitch,
-                            pixels + static_cast<std::size_t>(y) * width, static_cast<std::size_t>(width) * 4);
-            SDL_UnlockTexture(texture);
-        }
-        SDL_RenderCopy(renderer, texture, nullptr, nullptr);
-        SDL_RenderPresent(renderer);
+        presenter.Hand(pixels, width, height);
     }
 
     void SetClassCursor(LPCSTR cursorName) override
@@ -153,8 +169,8 @@ private:
     bool windowed = false;
     bool videoStarted = false;
     SDL_Window* window = nullptr;
-    SDL_Renderer* renderer = nullptr;
-    SDL_Texture* texture = nullptr;
+    CSdlPresenter presenter;
+    SDL_Event events[EVENTS_PER_PUMP]; // the events of one pump
     SDL_Cursor* classCursor = nullptr;
 };
 

@@ -1,0 +1,325 @@
+#include "platform/sdl/SdlPresenter.h"
+
+#include "platform/sdl/DisplayConnection.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstring>
+#include <limits>
+#include <mutex>
+#include <new>
+#include <utility>
+
+namespace {
+
+constexpr int WINDOW_SURFACE = -1; // the path index of SDL_UpdateWindowSurface
+constexpr int TRIAL_FRAMES = 8;    // frames timed per path, after one to warm it up
+constexpr std::chrono::milliseconds START_POLL{50}; // how often a waiting start looks at the display
+
+// One way of showing frames: a renderer's streaming texture, or the window surface.
+struct PresentPath {
+    SDL_Window* window = nullptr;
+    SDL_Renderer* renderer = nullptr;
+    SDL_Texture* texture = nullptr;
+    int width = 0, height = 0;
+
+    // driver: a render driver index, or WINDOW_SURFACE.
+    bool Open(SDL_Window* w, int driver, int frameWidth, int frameHeight)
+    {
+        window = w;
+        width = frameWidth;
+        height = frameHeight;
+        if (driver == WINDOW_SURFACE) {
+            SDL_Surface* surface = SDL_GetWindowSurface(window);
+            return surface && surface->format->format == SDL_PIXELFORMAT_RGB888 && surface->w >= width &&
+                   surface->h >= height;
+        }
+        renderer = SDL_CreateRenderer(window, driver, 0);
+        if (renderer)
+            texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, width, height);
+        if (!texture) {
+            Close();
+            return false;
+        }
+        return true;
+    }
+
+    void Close()
+    {
+        if (texture)
+            SDL_DestroyTexture(texture);
+        if (renderer)
+            SDL_DestroyRenderer(renderer);
+        texture = nullptr;
+        renderer = nullptr;
+    }
+
+    // False when the frame could not be shown.
+    bool Show(const std::uint32_t* pixels, int frameWidth, int frameHeight)
+    {
+        const int w = std::min(frameWidth, width), h = std::min(frameHeight, height);
+        const auto copyRows = [&](void* target, int pitch) {
+            for (int y = 0; y < h; ++y)
+                std::memcpy(static_cast<std::uint8_t*>(target) + static_cast<std::size_t>(y) * pitch,
+                            pixels + static_cast<std::size_t>(y) * frameWidth, static_cast<std::size_t>(w) * 4);
+        };
+        if (!renderer) {
+            SDL_Surface* surface = SDL_GetWindowSurface(window);
+            if (!surface || SDL_LockSurface(surface) != 0)
+                return false;
+            copyRows(surface->pixels, surface->pitch);
+            SDL_UnlockSurface(surface);
+            return SDL_UpdateWindowSurface(window) == 0;
+        }
+        void* target = nullptr;
+        int pitch = 0;
+        if (SDL_LockTexture(texture, nullptr, &target, &pitch) != 0)
+            return false;
+        copyRows(target, pitch);
+        SDL_UnlockTexture(texture);
+        if (SDL_RenderCopy(renderer, texture, nullptr, nullptr) != 0)
+            return false;
+        SDL_RenderPresent(renderer);
+        return true;
+    }
+};
+
+// Seconds per frame shown through the path, or infinity when it fails.
+double TimePath(SDL_Window* window, int driver, int width, int height, const std::uint32_t* frame)
+{
+    PresentPath path;
+    if (!path.Open(window, driver, width, height))
+        return std::numeric_limits<double>::infinity();
+    bool works = path.Show(frame, width, height);
+    const auto begin = std::chrono::steady_clock::now();
+    for (int i = 0; i < TRIAL_FRAMES && works; ++i)
+        works = path.Show(frame, width, height);
+    const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - begin;
+    path.Close();
+    return works ? elapsed.count() / TRIAL_FRAMES : std::numeric_limits<double>::infinity();
+}
+
+// A frame's pixels, allocated once; a failed allocation leaves none.
+struct Frame {
+    std::unique_ptr<std::uint32_t[]> pixels;
+    std::size_t capacity = 0;
+    int width = 0, height = 0;
+
+    bool Allocate(int w, int h)
+    {
+        capacity = static_cast<std::size_t>(w) * static_cast<std::size_t>(h);
+        pixels.reset(new (std::nothrow) std::uint32_t[capacity]()); // zeroed: black
+        width = w;
+        height = h;
+        return pixels != nullptr;
+    }
+};
+
+} // namespace
+
+struct CSdlPresenter::Shared {
+    std::mutex mutex;
+    std::condition_variable changed;
+    // Under the mutex: the newest frame not yet taken, and what the thread says.
+    Frame waiting;
+    bool frameWaiting = false;
+    std::atomic<bool> stopping{false};
+    bool started = false; // the thread has picked its path or given up
+    std::string startError;
+    // The frame loop's own: filled outside the lock, then swapped with waiting.
+    Frame filling;
+    // Whose turn it is at the window system (see BeginPump).
+    std::mutex display;
+    std::condition_variable displayFree;
+    std::atomic<bool> pumpWanted{false};
+};
+
+namespace {
+
+void Run(const std::shared_ptr<CSdlPresenter::Shared>& shared, SDL_Window* window, int pathIndex, Frame showing)
+{
+    // SDL keeps per-thread data (its error text) for threads it did not
+    // start; this one gives it back when it ends.
+    struct ThreadDataReleased {
+        ~ThreadDataReleased() { SDL_TLSCleanup(); }
+    } threadData;
+
+    PresentPath path;
+    const bool opened = path.Open(window, pathIndex, showing.width, showing.height);
+    {
+        std::lock_guard<std::mutex> lock(shared->mutex);
+        shared->started = true;
+        if (!opened)
+            shared->startError = std::string("cannot present frames: ") + SDL_GetError();
+    }
+    shared->changed.notify_all();
+    if (!opened)
+        return;
+
+    for (;;) {
+        {
+            std::unique_lock<std::mutex> lock(shared->mutex);
+            shared->changed.wait(lock, [&] { return shared->frameWaiting || shared->stopping; });
+            if (shared->stopping)
+                break;
+            std::swap(showing, shared->waiting);
+            shared->frameWaiting = false;
+        }
+        std::unique_lock<std::mutex> display(shared->display);
+        shared->displayFree.wait(display, [&] { return !shared->pumpWanted || shared->stopping; });
+        if (shared->stopping)
+            break;
+        path.Show(showing.pixels.get(), showing.width, showing.height);
+    }
+    path.Close();
+}
+
+} // namespace
+
+bool CSdlPresenter::PickPath(SDL_Window* trialWindow, int width, int height, Path& path, std::string& error)
+{
+    Frame black;
+    if (!black.Allocate(width, height)) {
+        error = "cannot present frames: Out of memory";
+        return false;
+    }
+    int best = 0;
+    double bestTime = std::numeric_limits<double>::infinity();
+    std::string firstError;
+    const auto note = [&](double t, int index) {
+        if (t < bestTime) {
+            best = index;
+            bestTime = t;
+        } else if (t == std::numeric_limits<double>::infinity() && firstError.empty()) {
+            firstError = SDL_GetError();
+        }
+    };
+    for (int driver = 0; driver < SDL_GetNumRenderDrivers(); ++driver)
+        note(TimePath(trialWindow, driver, width, height, black.pixels.get()), driver);
+    // Last: once a window has a surface, not every renderer can take it over.
+    note(TimePath(trialWindow, WINDOW_SURFACE, width, height, black.pixels.get()), WINDOW_SURFACE);
+    if (bestTime == std::numeric_limits<double>::infinity()) {
+        error = "cannot present frames: " + (firstError.empty() ? std::string(SDL_GetError()) : firstError);
+        return false;
+    }
+    path.index = best;
+    SDL_RendererInfo info;
+    path.needsGl = best != WINDOW_SURFACE && SDL_GetRenderDriverInfo(best, &info) == 0 && info.name &&
+                   std::strncmp(info.name, "opengl", 6) == 0;
+    // Once more, so that SDL's context settings are this driver's when the
+    // real window is made for it.
+    PresentPath again;
+    if (again.Open(trialWindow, best, width, height))
+        again.Close();
+    return true;
+}
+
+bool CSdlPresenter::Start(SDL_Window* window, const Path& path, int width, int height, std::string& error)
+{
+    shared = std::make_shared<Shared>();
+    Frame showing;
+    if (!shared->waiting.Allocate(width, height) || !shared->filling.Allocate(width, height) ||
+        !showing.Allocate(width, height)) {
+        error = "cannot present frames: Out of memory";
+        shared.reset();
+        return false;
+    }
+    thread = std::thread(Run, shared, window, path.index, std::move(showing));
+    std::unique_lock<std::mutex> lock(shared->mutex);
+    // Opening the path talks to the display: one that goes away meanwhile
+    // may leave the thread waiting for good.
+    while (!shared->changed.wait_for(lock, START_POLL, [this] { return shared->started; }))
+        if (DisplayConnectionHungUp()) {
+            error = "the display connection was lost";
+            lock.unlock();
+            Abandon();
+            return false;
+        }
+    if (shared->startError.empty())
+        return true;
+    error = shared->startError;
+    lock.unlock();
+    thread.join();
+    shared.reset();
+    return false;
+}
+
+namespace {
+
+// Tells the thread to stop wherever it waits.
+void TellToStop(CSdlPresenter::Shared& shared)
+{
+    {
+        std::lock_guard<std::mutex> lock(shared.mutex);
+        shared.stopping = true;
+    }
+    shared.changed.notify_one();
+}
+
+} // namespace
+
+void CSdlPresenter::Stop()
+{
+    if (!thread.joinable())
+        return;
+    TellToStop(*shared);
+    {
+        std::lock_guard<std::mutex> display(shared->display); // so that a wait for the pump sees it
+    }
+    shared->displayFree.notify_one();
+    thread.join();
+    shared.reset();
+}
+
+void CSdlPresenter::Abandon()
+{
+    if (!thread.joinable())
+        return;
+    TellToStop(*shared);
+    shared->displayFree.notify_one();
+    thread.detach();
+    shared.reset();
+}
+
+bool CSdlPresenter::BeginPump()
+{
+    if (!shared)
+        return true;
+    if (shared->display.try_lock())
+        return true;
+    shared->pumpWanted = true;
+    return false;
+}
+
+void CSdlPresenter::EndPump()
+{
+    if (!shared)
+        return;
+    shared->pumpWanted = false;
+    shared->display.unlock();
+    shared->displayFree.notify_one();
+}
+
+void CSdlPresenter::Hand(const std::uint32_t* pixels, int width, int height)
+{
+    if (!shared)
+        return;
+    Frame& filling = shared->filling;
+    const std::size_t size = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
+    if (size > filling.capacity)
+        return;
+    std::memcpy(filling.pixels.get(), pixels, size * sizeof(std::uint32_t));
+    filling.width = width;
+    filling.height = height;
+    {
+        std::lock_guard<std::mutex> lock(shared->mutex);
+        std::swap(filling, shared->waiting); // a frame still waiting is dropped for the newer one
+        shared->frameWaiting = true;
+    }
+    shared->changed.notify_one();
+}
+

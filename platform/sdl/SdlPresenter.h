@@ -1,0 +1,63 @@
+// Shows frames in the window from a thread of its own, so that the frame
+// loop never waits for the window system. The loop hands over a copy of each
+// frame; a frame handed over while the previous one is still being shown
+// replaces the one waiting, so the window always gets the newest.
+//
+// Before the window is made, every way SDL has to show a frame (a streaming
+// texture with each render driver, and the window surface) is timed over a
+// few frames and the fastest that works is kept. Then all of SDL's rendering
+// happens on the thread; the frame loop's thread only copies pixels.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <thread>
+
+struct SDL_Window;
+
+class CSdlPresenter {
+public:
+    CSdlPresenter() = default;
+    ~CSdlPresenter() { Stop(); }
+    CSdlPresenter(const CSdlPresenter&) = delete;
+    CSdlPresenter& operator=(const CSdlPresenter&) = delete;
+
+    // A way of showing frames, and whether the window must be made for GL.
+    struct Path {
+        int index = 0; // a render driver, or the window surface
+        bool needsGl = false;
+    };
+    // Times a few frames of width × height through every way on a hidden
+    // trial window (SDL may remake a window for a renderer, so the program's
+    // own is made after, for the path chosen); false with a one-line reason
+    // when none works.
+    static bool PickPath(SDL_Window* trialWindow, int width, int height, Path& path, std::string& error);
+    // Starts the thread, which shows frames of width × height through the
+    // path; false with a one-line reason when it cannot (the thread is then gone).
+    bool Start(SDL_Window* window, const Path& path, int width, int height, std::string& error);
+    // Lets the thread finish the frame it is showing, then joins it.
+    void Stop();
+    // For a window whose display connection is gone: the thread may be stuck
+    // in the window system for good, so it is told to stop and left to end
+    // on its own (it owns what it still touches).
+    void Abandon();
+    // Copies the frame (width × height pixels, rows from the top) for showing;
+    // a frame larger than the one the thread started with is not shown.
+    void Hand(const std::uint32_t* pixels, int width, int height);
+
+    // The display's library cannot be trusted with two threads on one
+    // connection when it breaks, so the window system is used by one thread
+    // at a time. The frame loop's turn for taking events: true, with the
+    // display its own until EndPump; false while the thread shows a frame,
+    // and the thread's next frame then waits until the frame loop had its turn.
+    bool BeginPump();
+    void EndPump();
+
+    // What the two threads share, behind its mutex.
+    struct Shared;
+
+private:
+    std::thread thread;
+    std::shared_ptr<Shared> shared;
+};
