@@ -13,10 +13,13 @@
 #include "platform/Win32.h"
 #include "platform/InputFeed.h"
 #include "world/StateDump.h"
+#include "world/StatisticsCsv.h"
 #include "world/World.h"
 
 #include <cstdint>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <string>
 
@@ -59,12 +62,14 @@ int main(int argc, char** argv)
     if (options.help) {
         std::fputs(PROGRAM_USAGE, stdout);
         std::fputs(PROGRAM_FORMATS, stdout);
+        std::printf("\nColumns of the --stats file:\n  %s\n", STATISTICS_CSV_HEADER);
         return 0;
     }
 
     AnchorToStartFolder(options.shell.screenshot);
     AnchorToStartFolder(options.inputScript);
     AnchorToStartFolder(options.dumpState);
+    AnchorToStartFolder(options.stats);
     AnchorToStartFolder(options.save);
     AnchorToStartFolder(options.load);
     char startFolder[HOST_PATH_BUFFER];
@@ -86,11 +91,29 @@ int main(int argc, char** argv)
         return 2;
     }
 
+    CStatisticsCsv statistics;
+    if (!options.stats.empty() && !statistics.Open(options.stats.c_str())) {
+        std::fprintf(stderr, "swimlab: cannot write the statistics file %s: %s\n", options.stats.c_str(),
+                     std::strerror(errno));
+        return 2;
+    }
+
     CMainApp* app = new CMainApp();
     app->SetOptions(options.shell);
+    app->overlayAtStart = options.overlay;
     CProgressReport progress;
-    if (options.shell.headless)
-        app->SetStepHook([&progress](const CWorld& world) { progress.AfterStep(world); });
+    const bool reportProgress = options.shell.headless;
+    const bool writeStatistics = !options.stats.empty();
+    bool statisticsFailed = false;
+    if (reportProgress || writeStatistics)
+        app->SetStepHook([&](const CWorld& world) {
+            if (reportProgress)
+                progress.AfterStep(world);
+            if (writeStatistics && !statistics.Append(world.statistics) && !statisticsFailed) {
+                statisticsFailed = true;
+                std::fprintf(stderr, "swimlab: cannot write the statistics file %s\n", options.stats.c_str());
+            }
+        });
     if (!options.inputScript.empty())
         app->SetTurnHook([&script](long long turn) { ApplyInputScriptTurn(script, turn, GetInputFeed()); });
     app->SetTurnEndHook([app, &startFolder, turnsBefore](long long turn) {

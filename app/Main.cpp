@@ -118,6 +118,8 @@ HRESULT CMainApp::CreateDeviceObjects()
     SetupTransforms();
     LogCheckpoint(__LINE__);
     world = new (std::nothrow) CWorld();
+    if (world && overlayAtStart)
+        world->overlayShown = true;
     return S_OK;
 }
 

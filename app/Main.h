@@ -35,8 +35,10 @@ public:
     CInputDeviceSet* inputDevices;
     CWorld* world;
 
-    // Called after every world step (headless progress).
+    // Called after every world step (headless progress, the statistics file).
     void SetStepHook(std::function<void(const CWorld& world)> hook) { stepHook = std::move(hook); }
+    // The world starts with its statistics overlay shown.
+    bool overlayAtStart = false;
 
 private:
     std::function<void(const CWorld&)> stepHook;

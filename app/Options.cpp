@@ -19,12 +19,18 @@ const char* const PROGRAM_USAGE =
     "  --generations N      generations bred unattended before play (0 ... 100000, default 20)\n"
     "  --save FILE          when --frames closes the program, write a save to resume from\n"
     "  --load FILE          resume the run a save holds; --frames and --input turns count from here\n"
+    "  --stats FILE.csv     write one CSV row of statistics per ended generation (columns below)\n"
+    "  --overlay            show the statistics overlay from the start (F1 toggles it)\n"
     "  --help               show this text\n";
 
 const char* const PROGRAM_FORMATS =
     "\n"
-    "The --input script, the --dump-state file and the save files are described in\n"
-    "README.md, sections \"Input scripts\", \"State dump\" and \"Saves\".\n";
+    "The --input script, the --dump-state file, the --stats file and the save files are described in\n"
+    "README.md, sections \"Input scripts\", \"State dump\", \"Statistics file\" and \"Saves\".\n"
+    "\n"
+    "Keys besides Esc, Space, Page Up/Down, left Ctrl and the mouse: F1 (input-API code 59) shows or\n"
+    "hides the statistics overlay; Home (code 199) resets the view to zoom 1 and no pan; F5 (code 63)\n"
+    "writes a save, swimlab-<turn>.save, in the folder the program was started from.\n";
 
 namespace {
 
@@ -73,6 +79,8 @@ bool ParseProgramOptions(int argc, const char* const* argv, ProgramOptions& out,
         };
         if (option == "--headless") {
             out.shell.headless = true;
+        } else if (option == "--overlay") {
+            out.overlay = true;
         } else if (option == "--rasterise-all") {
             out.shell.rasteriseAll = true;
         } else if (option == "--help" || option == "-h") {
@@ -99,7 +107,7 @@ bool ParseProgramOptions(int argc, const char* const* argv, ProgramOptions& out,
             (seed ? out.seed : out.generations) = static_cast<std::uint32_t>(number);
             ++i;
         } else if (option == "--screenshot" || option == "--input" || option == "--dump-state" ||
-                   option == "--save" || option == "--load") {
+                   option == "--stats" || option == "--save" || option == "--load") {
             if (!needValue("a file name"))
                 return false;
             if (!*value) {
@@ -108,6 +116,7 @@ bool ParseProgramOptions(int argc, const char* const* argv, ProgramOptions& out,
             }
             std::string& file = option == "--screenshot" ? out.shell.screenshot
                                 : option == "--input"    ? out.inputScript
+                                : option == "--stats"    ? out.stats
                                 : option == "--save"     ? out.save
                                 : option == "--load"     ? out.load
                                                          : out.dumpState;

@@ -11,6 +11,8 @@ struct ProgramOptions {
     ShellOptions shell;
     std::string inputScript; // --input FILE
     std::string dumpState;   // --dump-state FILE
+    std::string stats;       // --stats FILE
+    bool overlay = false;    // --overlay
     std::string save;        // --save FILE
     std::string load;        // --load FILE
     bool seedGiven = false;  // --seed N

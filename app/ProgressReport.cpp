@@ -12,14 +12,18 @@ void CProgressReport::Resume(const CWorld& world)
 
 void CProgressReport::AfterStep(const CWorld& world)
 {
-    if (world.generation != reportedGeneration) {
+    const std::vector<GenerationStatistics>& generations = world.statistics.generations;
+    if (world.generation != reportedGeneration && !generations.empty()) {
         reportedGeneration = world.generation;
-        if (world.lastEnded.finishedCount > 0)
-            std::printf("generation %u: %u of %zu finished, best finish time %.0f\n", world.generation,
-                        world.lastEnded.finishedCount, world.creatures.size(),
-                        static_cast<double>(world.lastEnded.bestFinishTime));
+        const GenerationStatistics& last = generations.back();
+        if (last.finished > 0)
+            std::printf("generation %u: %u of %zu finished, best finish time %.0f, median %g, mean fins %.2f\n",
+                        last.generation, last.finished, world.creatures.size(),
+                        static_cast<double>(last.bestFinishTime), static_cast<double>(last.medianFinishTime),
+                        static_cast<double>(last.meanMembers));
         else
-            std::printf("generation %u: none of %zu finished\n", world.generation, world.creatures.size());
+            std::printf("generation %u: none of %zu finished, mean fins %.2f\n", last.generation,
+                        world.creatures.size(), static_cast<double>(last.meanMembers));
     }
     if (world.playMode && !reportedPlay) {
         reportedPlay = true;

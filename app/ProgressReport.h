@@ -1,5 +1,6 @@
 // What a headless run prints while it breeds: one line per ended generation
-// (how many finished and the best finish time) and one when play begins.
+// (how many finished, the best and the median finish time, the mean fin
+// count) and one when play begins.
 #pragma once
 
 #include <cstdint>

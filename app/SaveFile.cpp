@@ -59,9 +59,21 @@ void WriteExtraRecords(std::FILE* out, const CWorld& world, const CInputDeviceSe
             std::fprintf(out, " %.9g", F(*RotationEntry(m, e)));
         std::fprintf(out, "\n");
     }
-    std::fprintf(out, "drawing goalBlink %u heldPhase %.9g\n", static_cast<unsigned>(goalBlink), F(heldPhase));
-    std::fprintf(out, "lastEnded finished %u bestFinishTime %.9g\n", world.lastEnded.finishedCount,
-                 F(world.lastEnded.bestFinishTime));
+    std::fprintf(out, "drawing goalBlink %u heldPhase %.9g overlayShown %d\n", static_cast<unsigned>(goalBlink),
+                 F(heldPhase), world.overlayShown ? 1 : 0);
+    const WorldStatistics& statistics = world.statistics;
+    std::fprintf(out, "statistics %zu playFinished %u playBestFinishTime %.9g\n", statistics.generations.size(),
+                 statistics.play.finished, F(statistics.play.bestFinishTime));
+    for (std::size_t i = 0; i < statistics.generations.size(); ++i) {
+        const GenerationStatistics& g = statistics.generations[i];
+        std::fprintf(out,
+                     "generationStatistics %zu generation %u steps %u endFrame %u finished %u dead %u bestFinishTime "
+                     "%.9g medianFinishTime %.9g worstFinishTime %.9g parents %u meanMembers %.9g meanSize %.9g "
+                     "meanWeight %.9g meanFinPower %.9g meanEnergy %.9g meanFiringsPerStep %.9g\n",
+                     i, g.generation, g.steps, g.endFrame, g.finished, g.dead, F(g.bestFinishTime),
+                     F(g.medianFinishTime), F(g.worstFinishTime), g.parents, F(g.meanMembers), F(g.meanSize),
+                     F(g.meanWeight), F(g.meanFinPower), F(g.meanEnergy), F(g.meanFiringsPerStep));
+    }
 
     const CScenery* scenery = world.scenery.Get();
     std::fprintf(out, "water current %d\n", scenery && scenery->currentHeights == scenery->heightsA ? 0 : 1);
@@ -469,12 +481,45 @@ bool ReadCreatures(CSaveParser& p, SaveState& s, int worldLine)
     return true;
 }
 
-bool ReadDrawingAndSummary(CSaveParser& p, SaveState& s)
+bool ReadGenerationStatistics(CSaveParser& p, std::size_t index, GenerationStatistics& g)
 {
-    return p.Record("drawing") && p.UnsignedField("goalBlink", 255, s.goalBlink) &&
-           p.FloatField("heldPhase", s.heldPhase) && p.LineEnd() && p.Record("lastEnded") &&
-           p.UnsignedField("finished", POPULATION_SIZE, s.lastEnded.finishedCount) &&
-           p.FloatField("bestFinishTime", s.lastEnded.bestFinishTime) && p.LineEnd();
+    constexpr std::uint64_t U32_MAX = std::numeric_limits<std::uint32_t>::max();
+    if (!p.Record("generationStatistics") || !p.Index("generationStatistics", index) ||
+        !p.UnsignedField("generation", U32_MAX, g.generation))
+        return false;
+    if (g.generation != index + 1)
+        return p.Fail("generation " + std::to_string(g.generation) + " where generation " +
+                      std::to_string(index + 1) + " was expected");
+    return p.UnsignedField("steps", STEPS_PER_GENERATION, g.steps) &&
+           p.UnsignedField("endFrame", U32_MAX, g.endFrame) &&
+           p.UnsignedField("finished", POPULATION_SIZE, g.finished) &&
+           p.UnsignedField("dead", POPULATION_SIZE, g.dead) && p.FloatField("bestFinishTime", g.bestFinishTime) &&
+           p.FloatField("medianFinishTime", g.medianFinishTime) &&
+           p.FloatField("worstFinishTime", g.worstFinishTime) &&
+           p.UnsignedField("parents", POPULATION_SIZE, g.parents) && p.FloatField("meanMembers", g.meanMembers) &&
+           p.FloatField("meanSize", g.meanSize) && p.FloatField("meanWeight", g.meanWeight) &&
+           p.FloatField("meanFinPower", g.meanFinPower) && p.FloatField("meanEnergy", g.meanEnergy) &&
+           p.FloatField("meanFiringsPerStep", g.meanFiringsPerStep) && p.LineEnd();
+}
+
+bool ReadDrawingAndStatistics(CSaveParser& p, SaveState& s)
+{
+    std::size_t count = 0;
+    if (!p.Record("drawing") || !p.UnsignedField("goalBlink", 255, s.goalBlink) ||
+        !p.FloatField("heldPhase", s.heldPhase) || !p.FlagField("overlayShown", s.overlayShown) || !p.LineEnd() ||
+        !p.Record("statistics") || !p.Unsigned("statistics", std::numeric_limits<std::uint32_t>::max(), count) ||
+        !p.UnsignedField("playFinished", POPULATION_SIZE, s.statistics.play.finished) ||
+        !p.FloatField("playBestFinishTime", s.statistics.play.bestFinishTime) || !p.LineEnd())
+        return false;
+    // One record per ended generation.
+    if (count != s.generation)
+        return p.Fail("statistics " + std::to_string(count) + " for " + std::to_string(s.generation) +
+                      " ended generations");
+    s.statistics.generations.assign(count, GenerationStatistics{});
+    for (std::size_t i = 0; i < count; ++i)
+        if (!ReadGenerationStatistics(p, i, s.statistics.generations[i]))
+            return false;
+    return true;
 }
 
 bool ReadWater(CSaveParser& p, SaveState& s)
@@ -572,7 +617,7 @@ bool ParseSave(const std::string& text, SaveState& out, std::string& error)
     SaveState s;
     int worldLine = 0;
     const bool ok = ReadHeader(p, text) && ReadRun(p, s) && ReadWorld(p, s, worldLine) && ReadGoals(p, s) &&
-                    ReadCreatures(p, s, worldLine) && ReadDrawingAndSummary(p, s) && ReadWater(p, s) &&
+                    ReadCreatures(p, s, worldLine) && ReadDrawingAndStatistics(p, s) && ReadWater(p, s) &&
                     ReadInput(p, s) && p.Record("end") && p.LineEnd();
     if (!ok) {
         error = p.error;

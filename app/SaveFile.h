@@ -2,8 +2,8 @@
 // per line, floats as %.9g so that they read back bit for bit. It holds the
 // state dump's records and what the dump leaves out: the run's seed,
 // generation count and turn, the creatures' orientations, the drawing's
-// counters, the last generation's summary, the pond's two height fields and
-// the input devices.
+// counters and the overlay's flag, the statistics so far, the pond's two
+// height fields and the input devices.
 #pragma once
 
 #include "app/SaveState.h"

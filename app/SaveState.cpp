@@ -55,7 +55,8 @@ void RestoreSaveState(const SaveState& save, CWorld& world, CInputDeviceSet* dev
     world.grabbedIndex = save.grabbedIndex;
     world.zoom = save.zoom;
     world.pan = save.pan;
-    world.lastEnded = save.lastEnded;
+    world.statistics = save.statistics;
+    world.overlayShown = save.overlayShown;
     StepClock = save.stepClock;
     GoalList.assign(save.goals.begin(), save.goals.end());
     world.creatures.clear();

@@ -57,10 +57,11 @@ struct SaveState {
     float stepClock = 0.0f;
     std::vector<GoalPoint> goals;
     std::vector<SavedCreature> creatures;
-    GenerationSummary lastEnded;
+    WorldStatistics statistics;
     // The drawing.
     std::uint8_t goalBlink = 0;
     float heldPhase = 0.0f;
+    bool overlayShown = false;
     // The pond: both height fields, and which one disturbances go into.
     std::vector<std::int16_t> heights[2];
     int currentField = 1;

@@ -1,6 +1,7 @@
 // A drawn frame of the full tank at 800 × 600 (water, three goals, 64
-// creatures, a full hall, the head-up display), the unattended phase with
-// and without drawing, and one unattended step.
+// creatures, a full hall, the head-up display), the same with the statistics
+// overlay of twenty generations, the unattended phase with and without
+// drawing, and one unattended step.
 #include "app/Main.h"
 #include "creature/Goals.h"
 #include "platform/raster/RasterStages.h"
@@ -19,12 +20,20 @@ namespace {
 // With the kernels the processor's best instruction set and the fused
 // spans give, unless the arguments name others (portable 0 or AVX2 1, staged
 // 0 or fused 1).
-void BM_DrawFullTank(benchmark::State& state)
+void DrawFullTank(benchmark::State& state, bool overlay)
 {
     if (state.range(0) >= 0)
         raster::UseKernels(static_cast<raster::InstructionSet>(state.range(0)), state.range(1) != 0);
     StandaloneWorld bench;
     CWorld& world = *bench.world;
+    world.overlayShown = overlay;
+    for (std::uint32_t g = 1; overlay && g <= UNATTENDED_GENERATIONS; ++g) {
+        GenerationStatistics s;
+        s.generation = g;
+        s.finished = g * 3;
+        s.bestFinishTime = static_cast<float>(12000 - g * 500);
+        world.statistics.generations.push_back(s);
+    }
     for (int i = 0; i < 600; ++i) // goals placed, creatures underway, ripples
         world.StepGeneration();
     GoalList.resize(3, GoalList.back());
@@ -50,6 +59,8 @@ void BM_DrawFullTank(benchmark::State& state)
         static_cast<double>(allocations) / static_cast<double>(state.iterations());
     raster::UseKernels(raster::BestInstructionSet(), true);
 }
+
+void BM_DrawFullTank(benchmark::State& state) { DrawFullTank(state, false); }
 BENCHMARK(BM_DrawFullTank)
     ->Unit(benchmark::kMillisecond)
     ->Args({-1, -1})
@@ -58,6 +69,9 @@ BENCHMARK(BM_DrawFullTank)
     ->Args({0, 1})
     ->Args({1, 0})
     ->Args({1, 1});
+
+void BM_DrawFullTankWithOverlay(benchmark::State& state) { DrawFullTank(state, true); }
+BENCHMARK(BM_DrawFullTankWithOverlay)->Unit(benchmark::kMillisecond)->Args({-1, -1})->ArgNames({"set", "fused"});
 
 // The whole unattended phase (20 generations) as the program's frame cycle
 // runs it: input update, transforms and world step on every turn and, on the

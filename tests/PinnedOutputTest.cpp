@@ -83,6 +83,8 @@ const PinnedFrame PINNED_FRAMES[] = {
     {"turn-11940", 11940, ""}, // two rows of finishers in the hall, none of them in the tank
     {"play-held-hover", 150, PLAY_SCRIPT},
     {"breeding-end-plus-100", 240100, ""},
+    // F1: the statistics overlay with ten generations; Page Up draws less on the way.
+    {"overlay-turn-120000", 120000, "1 key 59 down\n1 key 201 down\n"},
 };
 
 class PinnedFrameTest : public testing::TestWithParam<PinnedFrame> {};

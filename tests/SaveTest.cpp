@@ -53,13 +53,14 @@ void PrintTo(const ResumeCase& c, std::ostream* out) { *out << c.name; }
 class Resume : public testing::TestWithParam<ResumeCase> {};
 
 // 0 → n uninterrupted against 0 → k, save, load, k → n: the same state dump,
-// the same last frame, the same progress lines; and the save read and written
-// again at once gives the same bytes.
+// the same last frame, the same progress lines, the same statistics file
+// (the resumed one starts with the saved generations); and the save read and
+// written again at once gives the same bytes.
 TEST_P(Resume, ALoadedRunGoesOnExactlyAsOneThatNeverStopped)
 {
     const ResumeCase& c = GetParam();
     ProgramRun whole, first, rest, again;
-    const std::string outputs = " --dump-state state.txt --screenshot shot.png";
+    const std::string outputs = " --dump-state state.txt --screenshot shot.png --stats stats.csv";
     ASSERT_EQ(whole.Run("--frames " + std::to_string(c.n) + outputs, c.script), 0);
     ASSERT_EQ(first.Run("--frames " + std::to_string(c.k) + " --save k.save", ScriptUpTo(c.script, c.k, false)), 0);
     const std::string save = first.dir.Read("k.save");
@@ -75,14 +76,16 @@ TEST_P(Resume, ALoadedRunGoesOnExactlyAsOneThatNeverStopped)
     EXPECT_EQ(rest.dir.Read("state.txt"), whole.dir.Read("state.txt"));
     EXPECT_TRUE(rest.dir.Read("shot.png") == whole.dir.Read("shot.png")) << "the last frames differ";
     EXPECT_EQ(first.dir.ReadText("stdout.txt") + rest.dir.ReadText("stdout.txt"), whole.dir.ReadText("stdout.txt"));
+    EXPECT_EQ(rest.dir.ReadText("stats.csv"), whole.dir.ReadText("stats.csv"));
 
     again.dir.Write("k.save", save);
     ASSERT_EQ(again.Run("--load k.save --frames 0 --save again.save"), 0);
     EXPECT_TRUE(again.dir.Read("again.save") == save) << "a save loaded and saved again changed";
 }
 
+// The statistics overlay, shown with F1, stays shown across the load.
 const std::string PAN_AND_ZOOM = "1 cursor 100 100\n30 button 0 down\n31 cursor 300 200\n40 wheel 240\n"
-                                 "50 button 0 up\n";
+                                 "50 button 0 up\n60 key 59 down\n61 key 59 up\n";
 // Play from turn 1; every creature starts at the centre, where the cursor
 // picks one up with the right button and drags it across k.
 const std::string DRAG_IN_PLAY = "1 key 1 down\n2 key 1 up\n10 cursor 400 300\n20 button 1 down\n"

@@ -169,7 +169,10 @@ TEST_F(WorldTest, AGenerationWithNoFinisherLastsTwelveThousandStepsAndBreedsAll)
     EXPECT_EQ(world->generation, 1u);
     EXPECT_EQ(world->step, 0u);
     EXPECT_EQ(world->creatures.size(), 64u);
-    EXPECT_EQ(world->lastEnded.finishedCount, 0u);
+    ASSERT_EQ(world->statistics.generations.size(), 1u);
+    EXPECT_EQ(world->statistics.generations[0].finished, 0u);
+    EXPECT_EQ(world->statistics.generations[0].steps, 12000u);
+    EXPECT_EQ(world->statistics.generations[0].parents, 64u);
 }
 
 TEST_F(WorldTest, AnAllDeadPopulationEndsTheGenerationAtOnceAndTheStepCountGoesOn)
@@ -183,6 +186,16 @@ TEST_F(WorldTest, AnAllDeadPopulationEndsTheGenerationAtOnceAndTheStepCountGoesO
     EXPECT_TRUE(world->StepGeneration());
     EXPECT_EQ(world->generation, 1u);
     EXPECT_EQ(world->step, 102u);
+    ASSERT_EQ(world->statistics.generations.size(), 1u);
+    EXPECT_EQ(world->statistics.generations[0].steps, 102u);
+    EXPECT_EQ(world->statistics.generations[0].dead, 64u);
+    // The next generation counts its steps from this end, not from the wrap.
+    for (CCreature& c : world->creatures)
+        c.energy = 0.0f;
+    world->StepGeneration();
+    ASSERT_EQ(world->statistics.generations.size(), 2u);
+    EXPECT_EQ(world->statistics.generations[1].steps, 1u);
+    EXPECT_EQ(world->statistics.generations[1].endFrame, 103u);
     ASSERT_EQ(GoalList.size(), 3u);
     EXPECT_EQ(GoalList[0].x, goals[0].x); // fresh goals only after the wrap
     for (const CCreature& c : world->creatures)
@@ -204,8 +217,10 @@ TEST_F(WorldTest, OnlyFinishersOfTheBetterHalfBecomeParents)
     }
     world->StepGeneration();
     ASSERT_EQ(world->generation, 1u);
-    EXPECT_EQ(world->lastEnded.finishedCount, 3u);
-    EXPECT_EQ(world->lastEnded.bestFinishTime, 100.0f);
+    ASSERT_EQ(world->statistics.generations.size(), 1u);
+    EXPECT_EQ(world->statistics.generations[0].finished, 3u);
+    EXPECT_EQ(world->statistics.generations[0].bestFinishTime, 100.0f);
+    EXPECT_EQ(world->statistics.generations[0].parents, 3u);
     // Children blend two finisher sizes (2 … 4), give or take mutation.
     int blended = 0;
     for (const CCreature& c : world->creatures)
@@ -223,6 +238,8 @@ TEST_F(WorldTest, TheTwentiethGenerationEndsTheCycleWithoutBreeding)
     EXPECT_FALSE(world->StepGeneration());
     EXPECT_EQ(world->generation, 20u);
     EXPECT_EQ(world->creatures[0].size, firstSize);
+    ASSERT_EQ(world->statistics.generations.size(), 1u); // the last generation is recorded too
+    EXPECT_EQ(world->statistics.generations[0].generation, 20u);
 }
 
 TEST_F(WorldTest, EscDuringTheUnattendedPhaseStartsPlayAtTheCornerGoal)
@@ -411,6 +428,53 @@ TEST_F(WorldTest, ControlClickSetsAGoalOnlyDuringPlay)
     EXPECT_NEAR(GoalList[0].x, 0.25f, CURSOR_TOLERANCE);
     EXPECT_NEAR(GoalList[0].y, 0.25f, CURSOR_TOLERANCE);
     EXPECT_EQ(GoalList[0].store, 10000.0f);
+}
+
+TEST_F(WorldTest, HomeBringsTheCameraBackToZoomOneWithoutPan)
+{
+    world->zoom = 0.01f;
+    world->pan = D3DXVECTOR3{{3.0f, -2.0f, 0.0f}};
+    Turn([](InputFeed& f) { f.keys[DIK_HOME] = 1; });
+    EXPECT_EQ(world->zoom, 1.0f);
+    EXPECT_EQ(world->pan.x, 0.0f);
+    EXPECT_EQ(world->pan.y, 0.0f);
+    // Held down it acts once; the camera moves freely again.
+    Turn([](InputFeed& f) { f.wheel += 120; });
+    EXPECT_NEAR(world->zoom, 1.12f, 1e-6f);
+}
+
+TEST_F(WorldTest, F1ShowsAndHidesTheOverlayAndChangesNothingElse)
+{
+    EXPECT_FALSE(world->overlayShown);
+    Turn([](InputFeed& f) { f.keys[DIK_F1] = 1; });
+    EXPECT_TRUE(world->overlayShown);
+    Turn();
+    EXPECT_TRUE(world->overlayShown);
+    Turn([](InputFeed& f) { f.keys[DIK_F1] = 0; });
+    Turn([](InputFeed& f) { f.keys[DIK_F1] = 1; });
+    EXPECT_FALSE(world->overlayShown);
+    EXPECT_EQ(world->frameCounter, 4u);
+    EXPECT_EQ(world->paused, false);
+    EXPECT_EQ(world->zoom, 1.0f);
+}
+
+TEST_F(WorldTest, PlayCountsArrivalsSinceTheLastGoal)
+{
+    Turn([](InputFeed& f) { f.keys[DIK_ESCAPE] = 1; });
+    ASSERT_TRUE(world->playMode);
+    // Creature 0 rests on the goal: it eats and, the goal being the only one, finishes.
+    CCreature& c = world->creatures[0];
+    c.transform._41 = GoalList[0].x;
+    c.transform._42 = GoalList[0].y;
+    Turn([](InputFeed& f) { f.keys[DIK_ESCAPE] = 0; });
+    ASSERT_TRUE(c.finished);
+    EXPECT_EQ(world->statistics.play.finished, 1u);
+    EXPECT_EQ(world->statistics.play.bestFinishTime, c.finishTime);
+    Turn();
+    EXPECT_EQ(world->statistics.play.finished, 1u);
+    world->SetGoal(GoalPoint{0.1f, 0.1f, 0.0f, 10000.0f});
+    EXPECT_EQ(world->statistics.play.finished, 0u);
+    EXPECT_EQ(world->statistics.play.bestFinishTime, UNFINISHED_TIME);
 }
 
 } // namespace

@@ -29,6 +29,21 @@ float DrawGoalAngle(float previous)
     return angle;
 }
 
+// The finished creatures of the better half of the ranking, or the whole
+// population when none of them finished.
+std::size_t ParentPoolSize(const std::vector<CCreature>& ranked)
+{
+    const std::size_t n = ranked.size();
+    std::size_t h = static_cast<std::size_t>(std::floor(static_cast<float>(n) * PARENT_SHARE));
+    if (h > n)
+        h = n;
+    while (h > 0 && !ranked[h - 1].finished)
+        h -= 1;
+    if (h == 0)
+        h = n;
+    return h;
+}
+
 } // namespace
 
 bool CWorld::StepGeneration()
@@ -61,27 +76,14 @@ bool CWorld::StepGeneration()
 
     grabbedIndex = -1;
     generation += 1;
-    lastEnded = GenerationSummary{};
-    for (const CCreature& creature : creatures) {
-        if (!creature.finished)
-            continue;
-        lastEnded.finishedCount += 1;
-        if (creature.finishTime < lastEnded.bestFinishTime)
-            lastEnded.bestFinishTime = creature.finishTime;
-    }
-    if (generation >= unattendedGenerations)
-        return false;
-
     std::vector<CCreature> ranked(creatures);
     SortByRank(ranked);
-    const std::size_t n = ranked.size();
-    std::size_t h = static_cast<std::size_t>(std::floor(static_cast<float>(n) * PARENT_SHARE));
-    if (h > n)
-        h = n;
-    while (h > 0 && !ranked[h - 1].finished)
-        h -= 1;
-    if (h == 0)
-        h = n;
+    const std::size_t h = ParentPoolSize(ranked);
+    const std::uint32_t previousEnd = statistics.generations.empty() ? 0 : statistics.generations.back().endFrame;
+    statistics.generations.push_back(GatherGenerationStatistics(ranked, generation, frameCounter - previousEnd,
+                                                                frameCounter, static_cast<std::uint32_t>(h)));
+    if (generation >= unattendedGenerations)
+        return false;
 
     creatures.clear();
     for (int c = 0; c < POPULATION_SIZE; ++c) {

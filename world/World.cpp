@@ -7,6 +7,7 @@
 #include "engine/services/FontManager.h"
 #include "engine/services/Random.h"
 #include "world/Scenery.h"
+#include "world/StatisticsOverlay.h"
 
 namespace {
 
@@ -26,6 +27,7 @@ CWorld::CWorld()
     goalSprite = new CSprite("Goal");
     goalSprite->blendMode = BLEND_ADDITIVE;
     scenery.Reset(new CScenery(), true);
+    overlay.Reset(new CStatisticsOverlay(), true);
     LoadCreatureSprites();
     if (creatures.capacity() < POPULATION_SIZE)
         creatures.reserve(POPULATION_SIZE);
@@ -40,6 +42,7 @@ CWorld::~CWorld()
     goalSprite = nullptr;
     delete cellBkgSprite;
     cellBkgSprite = nullptr;
+    overlay.Reset(nullptr, false);
     scenery.Reset(nullptr, false);
     creatures.clear();
     creatures.shrink_to_fit();
@@ -59,6 +62,7 @@ void CWorld::Reset()
     grabbedIndex = -1;
     pan = {};
     zoom = 1.0f;
+    statistics = WorldStatistics{};
     for (int i = 0; i < POPULATION_SIZE; ++i) {
         CCreature creature;
         creature.colour[0] = 1.0f - COLOUR_SPREAD * RandomFraction();
@@ -96,6 +100,7 @@ void CWorld::ResetPositions()
 void CWorld::SetGoal(const GoalPoint& goal)
 {
     StepClock = 0.0f;
+    statistics.play = PlayStatistics{};
     GoalList.clear();
     GoalList.push_back(goal);
     for (CCreature& creature : creatures) {

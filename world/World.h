@@ -7,6 +7,7 @@
 #include "creature/Goals.h"
 #include "engine/services/Random.h"
 #include "world/OwningHolder.h"
+#include "world/Statistics.h"
 
 #include <cstdint>
 #include <vector>
@@ -18,6 +19,7 @@ class CScenery;
 class CSprite;
 class CMouse;
 class CKeyboard;
+class CStatisticsOverlay;
 
 constexpr int POPULATION_SIZE = 64;
 constexpr std::uint32_t REFERENCE_WIDTH = 800; // pixels of the screen the images are made for
@@ -40,12 +42,6 @@ constexpr float MAX_PAN = 1.0e6f;
 constexpr float GOAL_ENERGY = 10000.0f;
 constexpr int RANDOM_MEMBER_COUNT_RANGE = 8; // a new creature gets 0 … 7 random members
 constexpr const char* HUD_FONT_NAME = "Font\\Arial16";
-
-// How the last ended generation did, for progress reports.
-struct GenerationSummary {
-    std::uint32_t finishedCount = 0;
-    float bestFinishTime = UNFINISHED_TIME;
-};
 
 class CWorld {
 public:
@@ -86,7 +82,10 @@ public:
     CSprite* cellBkgSprite = nullptr;
     CSprite* goalSprite = nullptr;
     std::int32_t grabbedIndex = -1;
-    GenerationSummary lastEnded;
+    WorldStatistics statistics;
+    // The statistics panel drawn over the frame; it only draws.
+    COwningHolder<CStatisticsOverlay> overlay;
+    bool overlayShown = false;
     // How this run was started: the generator's state before the world was
     // built, and how many generations breed before play.
     std::uint32_t startSeed = RANDOM_START_SEED;

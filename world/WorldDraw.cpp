@@ -12,6 +12,7 @@
 #include "engine/services/Mouse.h"
 #include "engine/services/TextPrinter.h"
 #include "world/Scenery.h"
+#include "world/StatisticsOverlay.h"
 
 #include <cmath>
 
@@ -133,6 +134,9 @@ void CWorld::Draw()
     }
     PrintText(hudFont, 0.0f, y0 - halfLine, "Left Mouse button + Move/wheel to move/zoom");
     SetTextScale(1.0f);
+
+    if (overlayShown && overlay)
+        overlay->Draw(*this);
 
     EndDraw2D();
 }

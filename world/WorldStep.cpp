@@ -115,6 +115,13 @@ void CWorld::Step()
         pan.y = BoundedPan(pan.y * f);
         pan.z = BoundedPan(pan.z * f);
     }
+    // Home brings back a tank zoomed to a speck or panned out of sight.
+    if (keyboard && keyboard->WasPressed(DIK_HOME)) {
+        zoom = 1.0f;
+        pan = {};
+    }
+    if (keyboard && keyboard->WasPressed(DIK_F1))
+        overlayShown = !overlayShown;
 
     if (!paused && drawFlag && scenery)
         scenery->StepWater();
@@ -154,6 +161,7 @@ void CWorld::Step()
             StepClock += 1.0f;
             for (CCreature& creature : creatures)
                 creature.PhysicsStep();
+            ObservePlayStep(statistics.play, creatures, StepClock);
         }
     } else {
         bool going = true;

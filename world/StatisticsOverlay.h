@@ -1,0 +1,37 @@
+// The statistics panel drawn over the frame on request: where the run
+// stands, how the last generation did, a chart of every ended generation
+// (finishers as bars, the best finish time as a line on its own scale) and
+// the keys. Drawn with the engine's sprites and bitmap font in screen units,
+// so it scales with the window; it reads the world and changes nothing.
+#pragma once
+
+#include "platform/d3d8.h"
+
+class CWorld;
+class CSprite;
+class CBitmapFont;
+
+class CStatisticsOverlay {
+public:
+    // Needs the bitmap manager: the panel, bars and lines are one white
+    // texture tinted per quad.
+    CStatisticsOverlay();
+    ~CStatisticsOverlay();
+    CStatisticsOverlay(const CStatisticsOverlay&) = delete;
+    CStatisticsOverlay& operator=(const CStatisticsOverlay&) = delete;
+
+    // Inside the 2D drawing mode, with the fixed screen view.
+    void Draw(const CWorld& world);
+
+private:
+    void FillRect(float left, float bottom, float right, float top, D3DCOLOR colour);
+    // A straight line of the given width in pixels, whatever its direction.
+    void Line(float x0, float y0, float x1, float y1, float widthPixels, D3DCOLOR colour);
+    void DrawChart(const CWorld& world, float left, float bottom, float right, float top);
+    // Prints with the top-left corner, or the top-right one, at (x, y).
+    void Print(float x, float y, const char* text);
+    void PrintRightAligned(float x, float y, const char* text);
+
+    CSprite* white = nullptr;
+    CBitmapFont* font = nullptr; // the world's font, set for each Draw
+};
