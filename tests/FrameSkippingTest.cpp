@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+#include <string>
+
 namespace {
 
 // Page Down held to render frequency 1, then Page Up briefly.
@@ -19,42 +22,50 @@ constexpr const char* PLAY =
     "80 cursor 420 310\n81 button 1 down\n85 cursor 300 200\n100 button 1 up\n120 key 57 down\n121 key 57 up\n"
     "160 key 57 down\n161 key 57 up\n";
 
+struct SkippingCase {
+    const char* name;
+    long frames;
+    const char* script;
+};
+
+void PrintTo(const SkippingCase& c, std::ostream* out) { *out << c.name; }
+
+class FrameSkipping : public testing::TestWithParam<SkippingCase> {};
+
 } // namespace
 
-TEST(FrameSkipping, ScreenshotsAndStatesMatchRunsThatRasteriseEveryFrame)
+// Each case runs the program three times: skipping pixel work, rasterising
+// every frame, and with no screenshot at all.
+TEST_P(FrameSkipping, ScreenshotsAndStatesMatchRunsThatRasteriseEveryFrame)
 {
-    const struct {
-        const char* name;
-        long frames;
-        const char* script;
-    } cases[] = {
-        {"first turn", 1, ""},
-        {"before the first drawn turn", 59, ""},
-        {"on the first drawn turn", 60, ""},
-        {"after it", 61, ""},
-        {"a gap's length in", 301, ""},
-        {"later", 1000, ""},
-        {"frequency 1", 1999, FREQUENCY_DOWN},
-        {"frequency back up", 2650, FREQUENCY_DOWN},
-        {"frequency 300, last drawn 299 turns before", 40199, FREQUENCY_UP},
-        {"frequency 300, on a drawn turn", 40200, FREQUENCY_UP},
-        {"paused", 150, PAUSES},
-        {"resumed", 350, PAUSES},
-        {"playing", 30, PLAY},
-        {"playing paused", 130, PLAY},
-        {"playing resumed", 175, PLAY},
-    };
-    for (const auto& c : cases) {
-        ProgramRun run;
-        const std::string frames = "--frames " + std::to_string(c.frames);
-        ASSERT_EQ(run.Run(frames + " --screenshot skipped.png --dump-state skipped.txt", c.script), 0) << c.name;
-        ASSERT_EQ(run.Run(frames + " --rasterise-all --screenshot every.png --dump-state every.txt", c.script), 0)
-            << c.name;
-        ASSERT_EQ(run.Run(frames + " --dump-state none.txt", c.script), 0) << c.name;
-        const std::string picture = run.dir.Read("every.png");
-        ASSERT_FALSE(picture.empty()) << c.name;
-        EXPECT_TRUE(run.dir.Read("skipped.png") == picture) << c.name;
-        EXPECT_EQ(run.dir.Read("skipped.txt"), run.dir.Read("every.txt")) << c.name;
-        EXPECT_EQ(run.dir.Read("none.txt"), run.dir.Read("every.txt")) << c.name;
-    }
+    const SkippingCase& c = GetParam();
+    ProgramRun run;
+    const std::string frames = "--frames " + std::to_string(c.frames);
+    ASSERT_EQ(run.Run(frames + " --screenshot skipped.png --dump-state skipped.txt", c.script), 0);
+    ASSERT_EQ(run.Run(frames + " --rasterise-all --screenshot every.png --dump-state every.txt", c.script), 0);
+    ASSERT_EQ(run.Run(frames + " --dump-state none.txt", c.script), 0);
+    const std::string picture = run.dir.Read("every.png");
+    ASSERT_FALSE(picture.empty());
+    EXPECT_TRUE(run.dir.Read("skipped.png") == picture);
+    EXPECT_EQ(run.dir.Read("skipped.txt"), run.dir.Read("every.txt"));
+    EXPECT_EQ(run.dir.Read("none.txt"), run.dir.Read("every.txt"));
 }
+
+INSTANTIATE_TEST_SUITE_P(Turns, FrameSkipping,
+                         testing::Values(SkippingCase{"FirstTurn", 1, ""},
+                                         SkippingCase{"BeforeTheFirstDrawnTurn", 59, ""},
+                                         SkippingCase{"OnTheFirstDrawnTurn", 60, ""},
+                                         SkippingCase{"AfterIt", 61, ""},
+                                         SkippingCase{"AGapsLengthIn", 301, ""},
+                                         SkippingCase{"Later", 1000, ""},
+                                         SkippingCase{"Frequency1", 1999, FREQUENCY_DOWN},
+                                         SkippingCase{"FrequencyBackUp", 2650, FREQUENCY_DOWN},
+                                         // The last drawn turn 299 turns before the end.
+                                         SkippingCase{"Frequency300BetweenDrawnTurns", 40199, FREQUENCY_UP},
+                                         SkippingCase{"Frequency300OnADrawnTurn", 40200, FREQUENCY_UP},
+                                         SkippingCase{"Paused", 150, PAUSES},
+                                         SkippingCase{"Resumed", 350, PAUSES},
+                                         SkippingCase{"Playing", 30, PLAY},
+                                         SkippingCase{"PlayingPaused", 130, PLAY},
+                                         SkippingCase{"PlayingResumed", 175, PLAY}),
+                         [](const testing::TestParamInfo<SkippingCase>& info) { return std::string(info.param.name); });
