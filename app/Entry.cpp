@@ -105,14 +105,17 @@ int main(int argc, char** argv)
     const bool reportProgress = options.shell.headless;
     const bool writeStatistics = !options.stats.empty();
     bool statisticsFailed = false;
+    auto appendStatistics = [&](const CWorld& world) {
+        if (writeStatistics && !statistics.Append(world.statistics) && !statisticsFailed) {
+            statisticsFailed = true;
+            std::fprintf(stderr, "swimlab: cannot write the statistics file %s\n", options.stats.c_str());
+        }
+    };
     if (reportProgress || writeStatistics)
         app->SetStepHook([&](const CWorld& world) {
             if (reportProgress)
                 progress.AfterStep(world);
-            if (writeStatistics && !statistics.Append(world.statistics) && !statisticsFailed) {
-                statisticsFailed = true;
-                std::fprintf(stderr, "swimlab: cannot write the statistics file %s\n", options.stats.c_str());
-            }
+            appendStatistics(world);
         });
     if (!options.inputScript.empty())
         app->SetTurnHook([&script](long long turn) { ApplyInputScriptTurn(script, turn, GetInputFeed()); });
@@ -149,6 +152,9 @@ int main(int argc, char** argv)
             RestoreSaveState(loaded, *world, headless ? app->inputDevices : nullptr,
                              headless ? &GetInputFeed() : nullptr);
             progress.Resume(*world);
+            // The saved history is written at once, so even a run that stops
+            // before its first step has it.
+            appendStatistics(*world);
         }
     }
     const int result = app->RunMessageLoop();

@@ -62,7 +62,9 @@ TEST_P(Resume, ALoadedRunGoesOnExactlyAsOneThatNeverStopped)
     ProgramRun whole, first, rest, again;
     const std::string outputs = " --dump-state state.txt --screenshot shot.png --stats stats.csv";
     ASSERT_EQ(whole.Run("--frames " + std::to_string(c.n) + outputs, c.script), 0);
-    ASSERT_EQ(first.Run("--frames " + std::to_string(c.k) + " --save k.save", ScriptUpTo(c.script, c.k, false)), 0);
+    ASSERT_EQ(first.Run("--frames " + std::to_string(c.k) + " --save k.save --stats stats.csv",
+                        ScriptUpTo(c.script, c.k, false)),
+              0);
     const std::string save = first.dir.Read("k.save");
     ASSERT_EQ(save.rfind("swimlab-save 1\n", 0), 0u);
     EXPECT_NE(FirstLineStarting(save, "world ").find(c.worldAtK), std::string::npos)
@@ -79,8 +81,10 @@ TEST_P(Resume, ALoadedRunGoesOnExactlyAsOneThatNeverStopped)
     EXPECT_EQ(rest.dir.ReadText("stats.csv"), whole.dir.ReadText("stats.csv"));
 
     again.dir.Write("k.save", save);
-    ASSERT_EQ(again.Run("--load k.save --frames 0 --save again.save"), 0);
+    ASSERT_EQ(again.Run("--load k.save --frames 0 --save again.save --stats stats.csv"), 0);
     EXPECT_TRUE(again.dir.Read("again.save") == save) << "a save loaded and saved again changed";
+    // With no turn run, the statistics file still holds the saved history.
+    EXPECT_EQ(again.dir.ReadText("stats.csv"), first.dir.ReadText("stats.csv"));
 }
 
 // The statistics overlay, shown with F1, stays shown across the load.
