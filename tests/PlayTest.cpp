@@ -1,6 +1,7 @@
 // The whole program, headless, driven by input scripts: what the state dump
 // and the screenshot show after the user's actions.
 #include "tests/Picture.h"
+#include "tests/Hash.h"
 #include "tests/ProgramRun.h"
 
 #include <gtest/gtest.h>
@@ -228,16 +229,6 @@ TEST(Play, TheUnattendedPhaseEndsByItselfAndPlayBeginsAtTheCentre)
 } // namespace
 
 namespace {
-
-std::uint64_t Fnv1a(const std::string& bytes)
-{
-    std::uint64_t hash = 0xcbf29ce484222325ull;
-    for (unsigned char b : bytes) {
-        hash ^= b;
-        hash *= 0x100000001b3ull;
-    }
-    return hash;
-}
 
 // The state right after the first generation was bred. Any change of the
 // simulation's behaviour, draw by draw or float by float, changes this hash:

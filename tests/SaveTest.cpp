@@ -3,6 +3,7 @@
 // are refused before anything starts; --seed and --generations.
 #include "app/SaveFile.h"
 #include "platform/AtomicFile.h"
+#include "tests/Hash.h"
 #include "tests/ProgramRun.h"
 
 #include <gtest/gtest.h>
@@ -311,16 +312,6 @@ TEST(Save, AFullDiskFailsTheWriteInsteadOfCommittingPartOfIt)
 } // namespace
 
 namespace {
-
-std::uint64_t Fnv1a(const std::string& bytes)
-{
-    std::uint64_t hash = 0xcbf29ce484222325ull;
-    for (unsigned char b : bytes) {
-        hash ^= b;
-        hash *= 0x100000001b3ull;
-    }
-    return hash;
-}
 
 // The seed and the generation count a run starts with: the defaults,
 // written out, give the pinned population; another seed another one.
