@@ -1,7 +1,11 @@
-// A file written whole or not at all: the writes go to a temporary file next
-// to the target, and only a complete, flushed and synced temporary replaces
-// the target. A crash, a full disk or a failed write leaves the target as it
-// was (absent, or its older contents) and removes the temporary.
+// A file written whole or not at all: the writes go to a temporary file of a
+// name no other writer holds, next to the target, and only a complete,
+// flushed and synced temporary replaces the target; the folder is synced
+// after the rename, so the new name survives a power cut. A crash, a full
+// disk or a failed write leaves the target as it was (absent, or its older
+// contents) and removes the temporary. A target that is a symbolic link has
+// the file it leads to replaced; one that exists but is not a regular file
+// (a folder, a device) is refused.
 #pragma once
 
 #include <cstdio>
@@ -9,7 +13,8 @@
 
 class CAtomicFile {
 public:
-    // Creates "<path>.tmp"; Stream() is null when that failed.
+    // Creates the temporary; Stream() is null when that failed or the target
+    // is refused.
     explicit CAtomicFile(std::string path);
     // Removes the temporary unless Commit succeeded.
     ~CAtomicFile();
@@ -22,9 +27,9 @@ public:
     bool Commit(std::string& error);
 
 private:
-    std::string path;
+    std::string path; // the file replaced: the target, or the file its link leads to
     std::string temporary;
     std::FILE* stream = nullptr;
-    int openError = 0;
+    std::string openError; // why there is no stream
     bool committed = false;
 };

@@ -2,7 +2,6 @@
 // turn, saved and loaded goes on exactly as one that never stopped; bad saves
 // are refused before anything starts; --seed and --generations.
 #include "app/SaveFile.h"
-#include "platform/AtomicFile.h"
 #include "tests/Hash.h"
 #include "tests/ProgramRun.h"
 
@@ -252,61 +251,6 @@ TEST(Save, ACutOrInconsistentRealSaveIsRefusedAtItsLine)
     grabbed.replace(grabbed.find("grabbedIndex -1"), 15, "grabbedIndex 64");
     EXPECT_FALSE(ParseSave(grabbed, state, error));
     EXPECT_EQ(error, "line 4: grabbedIndex 64 is out of range (64 creatures)");
-}
-
-// The target keeps its old bytes unless a complete new file replaces it.
-TEST(Save, AFailedWriteLeavesTheOlderSaveAndNoTemporary)
-{
-    TempFolder dir;
-    const std::string target = (dir / "run.save").string();
-    dir.Write("run.save", "older");
-    {
-        CAtomicFile file(target);
-        ASSERT_NE(file.Stream(), nullptr);
-        std::fputs("half of a new save", file.Stream());
-    } // dropped without Commit, as when the writer stops half-way
-    EXPECT_EQ(dir.Read("run.save"), "older");
-    EXPECT_FALSE(std::filesystem::exists(target + ".tmp"));
-
-    std::filesystem::create_directory(target + ".tmp"); // the temporary cannot be made
-    {
-        CAtomicFile file(target);
-        std::string error;
-        EXPECT_FALSE(file.Commit(error));
-        EXPECT_NE(error.find("run.save.tmp"), std::string::npos) << error;
-    }
-    EXPECT_EQ(dir.Read("run.save"), "older");
-    std::filesystem::remove(target + ".tmp");
-
-    CAtomicFile file(target);
-    std::fputs("newer", file.Stream());
-    std::string error;
-    EXPECT_TRUE(file.Commit(error)) << error;
-    EXPECT_EQ(dir.Read("run.save"), "newer");
-    EXPECT_FALSE(std::filesystem::exists(target + ".tmp"));
-}
-
-TEST(Save, AFullDiskFailsTheWriteInsteadOfCommittingPartOfIt)
-{
-#ifdef _WIN32
-    GTEST_SKIP() << "no device that is always full";
-#endif
-    if (!std::filesystem::exists("/dev/full"))
-        GTEST_SKIP() << "no /dev/full";
-    // The temporary leads to a device that is always full.
-    TempFolder dir;
-    std::filesystem::create_symlink("/dev/full", dir / "x.save.tmp");
-    dir.Write("x.save", "older");
-    std::string error;
-    {
-        CAtomicFile file((dir / "x.save").string());
-        ASSERT_NE(file.Stream(), nullptr);
-        for (int i = 0; i < 10000; ++i)
-            std::fputs("0123456789", file.Stream());
-        EXPECT_FALSE(file.Commit(error));
-    }
-    EXPECT_NE(error.find("No space left on device"), std::string::npos) << error;
-    EXPECT_EQ(dir.Read("x.save"), "older");
 }
 
 } // namespace

@@ -2,6 +2,9 @@
 
 #include <cerrno>
 #include <cstring>
+#include <fcntl.h>
+#include <filesystem>
+#include <random>
 
 #ifdef _WIN32
 #include "platform/Win32.h"
@@ -13,6 +16,9 @@
 
 namespace {
 
+constexpr int NAME_ATTEMPTS = 100;    // tries at a temporary name nobody holds
+constexpr int MAX_LINKS_FOLLOWED = 40; // as the system's own limit on link chains
+
 // Makes the file's contents durable before it becomes visible under its name.
 bool SyncToStorage(std::FILE* stream)
 {
@@ -20,6 +26,29 @@ bool SyncToStorage(std::FILE* stream)
     return _commit(_fileno(stream)) == 0;
 #else
     return ::fsync(fileno(stream)) == 0;
+#endif
+}
+
+// Makes a rename in folder durable. Windows writes the rename through
+// (MOVEFILE_WRITE_THROUGH); a file system that cannot sync a folder has
+// nothing more to do.
+bool SyncFolder(const std::string& folder, std::string& reason)
+{
+#ifdef _WIN32
+    (void)folder;
+    (void)reason;
+    return true;
+#else
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY);
+    if (fd < 0) {
+        reason = folder + ": " + std::strerror(errno);
+        return false;
+    }
+    const bool synced = ::fsync(fd) == 0 || errno == EINVAL;
+    if (!synced)
+        reason = folder + ": " + std::strerror(errno);
+    ::close(fd);
+    return synced;
 #endif
 }
 
@@ -41,27 +70,83 @@ bool ReplaceFile(const std::string& from, const std::string& to, std::string& re
 #endif
 }
 
+// The file a chain of symbolic links ends at (path itself when it is none).
+std::filesystem::path FollowLinks(std::filesystem::path path)
+{
+    std::error_code code;
+    for (int i = 0; i < MAX_LINKS_FOLLOWED && std::filesystem::is_symlink(path, code); ++i) {
+        const std::filesystem::path next = std::filesystem::read_symlink(path, code);
+        if (code)
+            break;
+        path = next.is_absolute() ? next : path.parent_path() / next;
+    }
+    return path;
+}
+
+// Creates a file of a fresh name beginning with prefix, for writing; null
+// with errno set when none can be made.
+std::FILE* CreateUnique(const std::string& prefix, std::string& name)
+{
+    std::random_device random;
+    for (int attempt = 0; attempt < NAME_ATTEMPTS; ++attempt) {
+        char suffix[32];
+        std::snprintf(suffix, sizeof suffix, ".%08x%08x.tmp", static_cast<unsigned>(random()),
+                      static_cast<unsigned>(random()));
+        name = prefix + suffix;
+#ifdef _WIN32
+        const int fd = _open(name.c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY, _S_IREAD | _S_IWRITE);
+#else
+        const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+#endif
+        if (fd < 0) {
+            if (errno == EEXIST)
+                continue;
+            return nullptr;
+        }
+#ifdef _WIN32
+        std::FILE* stream = _fdopen(fd, "wb");
+        if (!stream)
+            _close(fd);
+#else
+        std::FILE* stream = ::fdopen(fd, "wb");
+        if (!stream)
+            ::close(fd);
+#endif
+        if (!stream)
+            std::remove(name.c_str());
+        return stream;
+    }
+    errno = EEXIST;
+    return nullptr;
+}
+
 } // namespace
 
-CAtomicFile::CAtomicFile(std::string target) : path(std::move(target)), temporary(path + ".tmp")
+CAtomicFile::CAtomicFile(std::string target) : path(FollowLinks(target).string())
 {
-    stream = std::fopen(temporary.c_str(), "wb");
+    std::error_code code;
+    const std::filesystem::file_status status = std::filesystem::status(path, code);
+    if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status)) {
+        openError = target + ": not a regular file";
+        return;
+    }
+    stream = CreateUnique(path, temporary);
     if (!stream)
-        openError = errno;
+        openError = temporary + ": " + std::strerror(errno);
 }
 
 CAtomicFile::~CAtomicFile()
 {
     if (stream)
         std::fclose(stream);
-    if (!committed && openError == 0)
+    if (!committed && !temporary.empty() && openError.empty())
         std::remove(temporary.c_str());
 }
 
 bool CAtomicFile::Commit(std::string& error)
 {
     if (!stream) {
-        error = temporary + ": " + std::strerror(openError);
+        error = openError;
         return false;
     }
     // Write errors (a full disk among them) stick to the stream.
@@ -82,5 +167,10 @@ bool CAtomicFile::Commit(std::string& error)
         return false;
     }
     committed = true;
+    std::filesystem::path folder = std::filesystem::path(path).parent_path();
+    if (folder.empty())
+        folder = ".";
+    if (!SyncFolder(folder.string(), error))
+        return false;
     return true;
 }
