@@ -37,15 +37,18 @@ void AnchorToStartFolder(std::string& path)
     path = (std::filesystem::path(GetWorkingDirectory(folder, sizeof folder)) / path).string();
 }
 
-void WriteSave(const CMainApp& app, const std::string& path, std::uint64_t turn)
+// False when the save could not be written; the user has been told why.
+bool WriteSave(CMainApp& app, const std::string& path, std::uint64_t turn)
 {
     std::string error;
     if (!app.World())
-        return;
-    if (WriteSaveFile(path.c_str(), *app.World(), app.inputDevices, GetInputFeed(), turn, error))
+        return true;
+    if (WriteSaveFile(path.c_str(), *app.World(), app.inputDevices, GetInputFeed(), turn, error)) {
         LogPrintf("\nSaved %s", path.c_str());
-    else
-        std::fprintf(stderr, "swimlab: cannot write the save %s\n", error.c_str());
+        return true;
+    }
+    app.ShowMessage("cannot write the save " + error);
+    return false;
 }
 
 } // namespace
@@ -93,8 +96,7 @@ int main(int argc, char** argv)
 
     CStatisticsCsv statistics;
     if (!options.stats.empty() && !statistics.Open(options.stats.c_str())) {
-        std::fprintf(stderr, "swimlab: cannot write the statistics file %s: %s\n", options.stats.c_str(),
-                     std::strerror(errno));
+        std::fprintf(stderr, "swimlab: cannot write the statistics file %s\n", statistics.Error().c_str());
         return 2;
     }
 
@@ -104,11 +106,12 @@ int main(int argc, char** argv)
     CProgressReport progress;
     const bool reportProgress = options.shell.headless;
     const bool writeStatistics = !options.stats.empty();
+    bool outputFailed = false; // the run's exit status says so
     bool statisticsFailed = false;
     auto appendStatistics = [&](const CWorld& world) {
-        if (writeStatistics && !statistics.Append(world.statistics) && !statisticsFailed) {
-            statisticsFailed = true;
-            std::fprintf(stderr, "swimlab: cannot write the statistics file %s\n", options.stats.c_str());
+        if (writeStatistics && !statisticsFailed && !statistics.Append(world.statistics)) {
+            statisticsFailed = outputFailed = true;
+            app->ShowMessage("cannot write the statistics file " + statistics.Error());
         }
     };
     if (reportProgress || writeStatistics)
@@ -119,21 +122,26 @@ int main(int argc, char** argv)
         });
     if (!options.inputScript.empty())
         app->SetTurnHook([&script](long long turn) { ApplyInputScriptTurn(script, turn, GetInputFeed()); });
-    app->SetTurnEndHook([app, &startFolder, turnsBefore](long long turn) {
+    app->SetTurnEndHook([app, &startFolder, turnsBefore, &outputFailed](long long turn) {
         CKeyboard* keyboard = app->inputDevices ? app->inputDevices->GetKeyboard() : nullptr;
         if (!keyboard || !keyboard->WasPressed(SAVE_KEY))
             return;
         const std::uint64_t runTurn = turnsBefore + static_cast<std::uint64_t>(turn);
         const std::string name = "swimlab-" + std::to_string(runTurn) + ".save";
-        WriteSave(*app, (std::filesystem::path(startFolder) / name).string(), runTurn);
+        if (!WriteSave(*app, (std::filesystem::path(startFolder) / name).string(), runTurn))
+            outputFailed = true;
     });
     if (!options.dumpState.empty() || !options.save.empty())
-        app->SetFramesReachedHook([app, &options, turnsBefore] {
+        app->SetFramesReachedHook([app, &options, turnsBefore, &outputFailed] {
+            std::string error;
             if (!options.dumpState.empty() && app->World() &&
-                !WriteStateDump(*app->World(), options.dumpState.c_str()))
-                std::fprintf(stderr, "swimlab: cannot write the state dump %s\n", options.dumpState.c_str());
-            if (!options.save.empty())
-                WriteSave(*app, options.save, turnsBefore + static_cast<std::uint64_t>(options.shell.frames));
+                !WriteStateDump(*app->World(), options.dumpState.c_str(), error)) {
+                app->ShowMessage("cannot write the state dump " + error);
+                outputFailed = true;
+            }
+            if (!options.save.empty() &&
+                !WriteSave(*app, options.save, turnsBefore + static_cast<std::uint64_t>(options.shell.frames)))
+                outputFailed = true;
         });
     if (options.seedGiven)
         randomSeed = options.seed;
@@ -159,5 +167,5 @@ int main(int argc, char** argv)
     }
     const int result = app->RunMessageLoop();
     delete app;
-    return result;
+    return result == 0 && outputFailed ? EXIT_OUTPUT_FAILED : result;
 }

@@ -18,6 +18,11 @@ enum class ShellEvent;
 constexpr DWORD DEFAULT_CLIENT_WIDTH = 400;
 constexpr DWORD DEFAULT_CLIENT_HEIGHT = 300;
 
+// The exit status of a run one of whose outputs (a screenshot, a save, a
+// dump, the statistics file) could not be written; a run stopped by a
+// signal exits with 128 + its number instead.
+constexpr INT EXIT_OUTPUT_FAILED = 1;
+
 // How this run was started (command-line options, beyond the original shell).
 struct ShellOptions {
     bool headless = false;       // no window, no display needed
@@ -59,6 +64,8 @@ public:
     // Called at the end of every loop turn that ran RunFrame, with the same
     // number, before the --frames check.
     void SetTurnEndHook(std::function<void(long long turn)> hook) { turnEndHook = std::move(hook); }
+    // Tells the user: on stderr, and with a window also in a message box.
+    void ShowMessage(const std::string& text);
     // One line saying why Start failed, empty when it did not.
     const std::string& StartError() const { return startError; }
 
@@ -92,7 +99,7 @@ private:
     // Undoes whatever Start did, in the reverse order.
     void TearDown();
     HRESULT ResetDevice();
-    void WriteScreenshot();
+    bool WriteScreenshot();
     bool SomeoneSees(long turn) const;
 
     std::unique_ptr<CShellBackend> backend;
@@ -105,6 +112,7 @@ private:
     INT exitCode = 0;
     long long framesRun = 0;
     bool closed = false;
+    bool presentedUnseen = false; // the last presented frame skipped its pixel work
     bool appInitialised = false; // InitApp ran, so ShutdownApp is owed
     int pausedDepth = 0;
 };

@@ -183,8 +183,9 @@ int main(int argc, char** argv)
     EndDraw2D();
     device->EndScene();
 
+    std::string writeError;
     const bool written = WritePngScreenshot(output.c_str(), device->BackBufferPixels(),
-                                            static_cast<int>(SHEET_WIDTH), static_cast<int>(SHEET_HEIGHT));
+                                            static_cast<int>(SHEET_WIDTH), static_cast<int>(SHEET_HEIGHT), writeError);
 
     ReleaseCreatureSprites();
     delete cellBkgSprite;
@@ -194,7 +195,7 @@ int main(int argc, char** argv)
     SetStandaloneDevice(nullptr);
     device->Release();
     if (!written) {
-        std::fprintf(stderr, "cannot write %s\n", output.c_str());
+        std::fprintf(stderr, "cannot write %s\n", writeError.c_str());
         return 1;
     }
     return 0;

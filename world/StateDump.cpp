@@ -1,6 +1,7 @@
 #include "world/StateDump.h"
 
 #include "engine/services/Random.h"
+#include "platform/AtomicFile.h"
 #include "world/World.h"
 
 #include <cstdio>
@@ -47,15 +48,14 @@ void WriteStateRecords(const CWorld& world, std::FILE* out)
     }
 }
 
-bool WriteStateDump(const CWorld& world, const char* path)
+bool WriteStateDump(const CWorld& world, const char* path, std::string& error)
 {
     // Binary, so that the dump has the same bytes on every platform (no CRLF on Windows).
-    std::FILE* out = std::fopen(path, "wb");
-    if (!out)
-        return false;
-    std::fprintf(out, "swimlab-state 1\n");
-    WriteStateRecords(world, out);
-    std::fprintf(out, "end\n");
-    const bool ok = std::ferror(out) == 0;
-    return std::fclose(out) == 0 && ok;
+    CAtomicFile file(path);
+    if (std::FILE* out = file.Stream()) {
+        std::fprintf(out, "swimlab-state 1\n");
+        WriteStateRecords(world, out);
+        std::fprintf(out, "end\n");
+    }
+    return file.Commit(error);
 }

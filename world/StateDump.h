@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdio>
+#include <string>
 
 class CWorld;
 
@@ -10,5 +11,6 @@ class CWorld;
 // header and the closing "end"; the save holds them too.
 void WriteStateRecords(const CWorld& world, std::FILE* out);
 
-// Writes the dump; false when the file cannot be written.
-bool WriteStateDump(const CWorld& world, const char* path);
+// Writes the dump whole or not at all (platform/AtomicFile.h); false with
+// the reason when the file cannot be written.
+bool WriteStateDump(const CWorld& world, const char* path, std::string& error);

@@ -15,33 +15,20 @@ const char* const STATISTICS_CSV_HEADER =
     "generation,steps,end_step,finished,dead,best_time,median_time,worst_time,parents,"
     "mean_fins,mean_size,mean_weight,mean_fin_power,mean_energy,mean_firings_per_step";
 
-CStatisticsCsv::~CStatisticsCsv()
-{
-    if (file)
-        std::fclose(file);
-}
-
 bool CStatisticsCsv::Open(const char* path)
 {
-    file = std::fopen(path, "wb");
-    if (!file)
-        return false;
-    if (std::fprintf(file, "%s%s", STATISTICS_CSV_HEADER, CSV_LINE_END) < 0 || std::fflush(file) != 0) {
-        std::fclose(file);
-        file = nullptr;
-        return false;
-    }
-    return true;
+    failed = !file.Create(path, error) || !file.Append(std::string(STATISTICS_CSV_HEADER) + CSV_LINE_END, error);
+    return !failed;
 }
 
 bool CStatisticsCsv::Append(const WorldStatistics& statistics)
 {
-    if (!file || failed)
+    if (failed)
         return false;
     char row[ROW_SIZE];
     while (rowsWritten < statistics.generations.size()) {
         FormatStatisticsRow(statistics.generations[rowsWritten], row, sizeof row);
-        if (std::fprintf(file, "%s%s", row, CSV_LINE_END) < 0 || std::fflush(file) != 0) {
+        if (!file.Append(std::string(row) + CSV_LINE_END, error)) {
             failed = true;
             return false;
         }

@@ -2,6 +2,7 @@
 
 #include "platform/InputFeed.h"
 #include "platform/ShellBackend.h"
+#include "platform/StopSignal.h"
 #include "platform/portable/Screenshot.h"
 
 #include <cstdio>
@@ -70,7 +71,8 @@ HRESULT CAppShell::PresentFrame()
         return E_FAIL;
     const int w = static_cast<int>(d3dDevice->BackBufferWidth());
     const int h = static_cast<int>(d3dDevice->BackBufferHeight());
-    if (d3dDevice->SkipsPixelWork())
+    presentedUnseen = d3dDevice->SkipsPixelWork();
+    if (presentedUnseen)
         return S_OK; // nothing drawn, nobody shown
     const std::uint32_t* pixels = d3dDevice->BackBufferPixels();
     if (!options.screenshot.empty()) {
@@ -84,6 +86,7 @@ HRESULT CAppShell::PresentFrame()
 
 HRESULT CAppShell::Start(HINSTANCE)
 {
+    CatchStopSignals();
     std::string error;
     if (!backend->CreateMainWindow(windowTitle, static_cast<int>(clientWidth), static_cast<int>(clientHeight),
                                    options.headless, error))
@@ -113,6 +116,8 @@ HRESULT CAppShell::Start(HINSTANCE)
     }
     return S_OK;
 }
+
+void CAppShell::ShowMessage(const std::string& text) { backend->ShowMessage(text.c_str()); }
 
 HRESULT CAppShell::FailStart(HRESULT hr, const std::string& reason)
 {
@@ -149,6 +154,10 @@ INT CAppShell::RunMessageLoop()
     }
     long long turn = 0;
     while (!quit) {
+        if (StopSignalReceived() != 0) {
+            HandleMessage(mainWindow, WM_CLOSE, 0, 0);
+            break;
+        }
         PumpEvents(!active);
         if (quit || !active || !ready)
             continue;
@@ -170,7 +179,8 @@ INT CAppShell::RunMessageLoop()
             HandleMessage(mainWindow, WM_CLOSE, 0, 0);
         }
     }
-    return exitCode;
+    const int signal = StopSignalReceived();
+    return signal != 0 ? 128 + signal : exitCode;
 }
 
 LRESULT CAppShell::HandleMessage(HWND, UINT message, WPARAM, LPARAM)
@@ -198,26 +208,36 @@ bool CAppShell::SomeoneSees(long turn) const
     return options.frames < 0 || longestPresentGap <= 0 || turn + longestPresentGap >= options.frames;
 }
 
-void CAppShell::WriteScreenshot()
+bool CAppShell::WriteScreenshot()
 {
     if (options.screenshot.empty())
-        return;
+        return true;
+    if (presentedUnseen && d3dDevice) { // a run stopped early: the frame it closes on is drawn now
+        d3dDevice->SkipPixelWork(false);
+        DrawFrame();
+        PresentFrame();
+    }
     if (lastPresented.empty()) { // nothing was presented: the picture is the cleared frame
         lastPresentedWidth = static_cast<int>(clientWidth);
         lastPresentedHeight = static_cast<int>(clientHeight);
         lastPresented.assign(static_cast<std::size_t>(lastPresentedWidth) * lastPresentedHeight, 0);
     }
-    if (!WritePngScreenshot(options.screenshot.c_str(), lastPresented.data(), lastPresentedWidth,
-                            lastPresentedHeight))
-        backend->ShowMessage(("cannot write the screenshot " + options.screenshot).c_str());
+    std::string error;
+    if (WritePngScreenshot(options.screenshot.c_str(), lastPresented.data(), lastPresentedWidth, lastPresentedHeight,
+                           error))
+        return true;
+    backend->ShowMessage(("cannot write the screenshot " + error).c_str());
+    return false;
 }
 
 void CAppShell::Close()
 {
     if (closed)
         return;
-    WriteScreenshot();
+    const bool written = WriteScreenshot();
     TearDown();
+    if (!written)
+        exitCode = EXIT_OUTPUT_FAILED;
 }
 
 void CAppShell::TearDown()
