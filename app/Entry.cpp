@@ -77,6 +77,10 @@ int main(int argc, char** argv)
     AnchorToStartFolder(options.load);
     char startFolder[HOST_PATH_BUFFER];
     GetWorkingDirectory(startFolder, sizeof startFolder);
+    if (!CheckOutputFiles(options, error)) {
+        std::fprintf(stderr, "swimlab: %s\n", error.c_str());
+        return 2;
+    }
 
     // A save is read and checked whole before anything else is read or started.
     SaveState loaded;

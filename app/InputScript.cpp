@@ -16,6 +16,7 @@ namespace {
 
 constexpr int KEY_CODE_COUNT = 256;
 constexpr int BUTTON_COUNT = 8;
+constexpr std::size_t READ_CHUNK_BYTES = 65536;
 
 // A whole token as a decimal integer within low … high.
 bool ParseInteger(const std::string& token, long long low, long long high, long long& value)
@@ -177,9 +178,18 @@ bool LoadInputScript(const char* path, InputScript& out, std::string& error)
         error = std::string("input script: cannot open '") + path + "'";
         return false;
     }
-    std::ostringstream text;
-    text << file.rdbuf();
-    return ParseInputScript(text.str(), out, error);
+    // Read until past the cap at most: a script that long is refused unparsed.
+    std::string text;
+    char chunk[READ_CHUNK_BYTES];
+    while (file.read(chunk, sizeof chunk) || file.gcount() > 0) {
+        text.append(chunk, static_cast<std::size_t>(file.gcount()));
+        if (text.size() > MAX_INPUT_SCRIPT_BYTES) {
+            error = std::string("input script: '") + path + "' is larger than any script (more than " +
+                    std::to_string(MAX_INPUT_SCRIPT_BYTES >> 20) + " MB)";
+            return false;
+        }
+    }
+    return ParseInputScript(text, out, error);
 }
 
 void ApplyInputScriptTurn(InputScript& script, long long turn, InputFeed& feed)

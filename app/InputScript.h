@@ -10,6 +10,10 @@
 
 struct InputFeed;
 
+// Far above any real script, as a save's own cap; a longer file is refused
+// before it is parsed.
+constexpr std::size_t MAX_INPUT_SCRIPT_BYTES = std::size_t{64} << 20;
+
 struct InputScriptEvent {
     enum class Kind { KEY, BUTTON, CURSOR, WHEEL, FOCUS };
 

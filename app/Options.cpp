@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <set>
 
 const char* const PROGRAM_USAGE =
     "usage: swimlab [options]\n"
@@ -68,9 +70,15 @@ bool ParseCount(const char* text, long long& out)
 
 bool ParseProgramOptions(int argc, const char* const* argv, ProgramOptions& out, std::string& error)
 {
+    std::set<std::string> given;
     for (int i = 1; i < argc; ++i) {
-        const std::string option = argv[i];
+        const std::string option = std::string(argv[i]) == "-h" ? "--help" : argv[i];
         const char* value = i + 1 < argc ? argv[i + 1] : nullptr;
+        // A second value would silently win over the first.
+        if (option.rfind("--", 0) == 0 && !given.insert(option).second) {
+            error = option + " is given twice";
+            return false;
+        }
         auto needValue = [&](const char* what) {
             if (value)
                 return true;
@@ -83,7 +91,7 @@ bool ParseProgramOptions(int argc, const char* const* argv, ProgramOptions& out,
             out.overlay = true;
         } else if (option == "--rasterise-all") {
             out.shell.rasteriseAll = true;
-        } else if (option == "--help" || option == "-h") {
+        } else if (option == "--help") {
             out.help = true;
         } else if (option == "--frames") {
             if (!needValue("a number"))
@@ -132,5 +140,43 @@ bool ParseProgramOptions(int argc, const char* const* argv, ProgramOptions& out,
                 " cannot be combined with --load: the save holds the run's own";
         return false;
     }
+    return true;
+}
+
+namespace {
+
+// Whether the two names lead to one file: the same file when both exist (a
+// link, a hard link or another spelling), else the same path once normalised.
+bool SameFile(const std::string& a, const std::string& b)
+{
+    std::error_code code;
+    if (std::filesystem::equivalent(a, b, code))
+        return true;
+    const std::filesystem::path first = std::filesystem::weakly_canonical(a, code);
+    if (code)
+        return false;
+    const std::filesystem::path second = std::filesystem::weakly_canonical(b, code);
+    return !code && first == second;
+}
+
+} // namespace
+
+bool CheckOutputFiles(const ProgramOptions& options, std::string& error)
+{
+    const std::pair<const char*, const std::string*> files[] = {
+        {"--load", &options.load},          {"--input", &options.inputScript},  {"--screenshot", &options.shell.screenshot},
+        {"--dump-state", &options.dumpState}, {"--stats", &options.stats},     {"--save", &options.save}};
+    constexpr std::size_t INPUT_COUNT = 2; // the first ones; every later one is an output
+    for (std::size_t output = INPUT_COUNT; output < std::size(files); ++output)
+        for (std::size_t other = 0; other < output; ++other) {
+            const std::string& a = *files[output].second;
+            const std::string& b = *files[other].second;
+            if (a.empty() || b.empty() || !SameFile(a, b))
+                continue;
+            error = std::string(files[output].first) + " names the file of " + files[other].first + " (" +
+                    PrintableExcerpt(a) + "): " +
+                    (other < INPUT_COUNT ? "an output never replaces an input" : "one file holds one output");
+            return false;
+        }
     return true;
 }

@@ -27,5 +27,10 @@ extern const char* const PROGRAM_USAGE;
 // described, shown by --help.
 extern const char* const PROGRAM_FORMATS;
 
-// Parses argv; on a bad option or value returns false with a one-line reason.
+// Parses argv; on a bad option or value, or an option given twice, returns
+// false with a one-line reason.
 bool ParseProgramOptions(int argc, const char* const* argv, ProgramOptions& out, std::string& error);
+// Refuses an output file that is an input file (--load, --input) or another
+// output, as the same file rather than the same spelling; false with a
+// one-line reason.
+bool CheckOutputFiles(const ProgramOptions& options, std::string& error);

@@ -271,4 +271,22 @@ TEST(InputScriptFileTest, AScriptIsLoadedFromAFileAndAMissingFileIsAnError)
     EXPECT_EQ(error, "input script: cannot open '" + folderPath + "'");
 }
 
+// A script is capped as a save is: one of exactly the cap loads, one byte
+// more is refused in one line before it is parsed.
+TEST(InputScriptFileTest, AScriptLongerThanTheCapIsRefused)
+{
+    TempFolder folder;
+    const std::string event = "1 key 57 down\n#";
+    std::string text = event + std::string(MAX_INPUT_SCRIPT_BYTES - event.size(), 'x');
+    folder.Write("cap.txt", text);
+    folder.Write("over.txt", text + "x");
+    InputScript script;
+    std::string error;
+    EXPECT_TRUE(LoadInputScript((folder / "cap.txt").string().c_str(), script, error)) << error;
+    EXPECT_EQ(script.events.size(), 1u);
+    const std::string over = (folder / "over.txt").string();
+    EXPECT_FALSE(LoadInputScript(over.c_str(), script, error));
+    EXPECT_EQ(error, "input script: '" + over + "' is larger than any script (more than 64 MB)");
+}
+
 } // namespace

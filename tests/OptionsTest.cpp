@@ -1,0 +1,88 @@
+// The command line's own rules: an option given twice, and output files that
+// are input files or each other.
+#include "app/Options.h"
+#include "tests/ProgramRun.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <vector>
+
+namespace {
+
+TEST(Options, AnOptionGivenTwiceIsRefused)
+{
+    const std::vector<std::vector<const char*>> twice = {
+        {"--frames", "1", "--frames", "2"},   {"--save", "a", "--save", "b"}, {"--headless", "--headless"},
+        {"--help", "-h"},                     {"--seed", "1", "--seed", "1"}, {"--stats", "s", "--input", "i", "--stats", "t"}};
+    for (const std::vector<const char*>& arguments : twice) {
+        std::vector<const char*> argv = {"swimlab"};
+        argv.insert(argv.end(), arguments.begin(), arguments.end());
+        ProgramOptions options;
+        std::string error;
+        EXPECT_FALSE(ParseProgramOptions(static_cast<int>(argv.size()), argv.data(), options, error)) << arguments[0];
+        const std::string option = arguments[0] == std::string("-h") ? "--help" : arguments[0];
+        EXPECT_EQ(error, option + " is given twice");
+    }
+    // Different options with the same value are fine.
+    const char* argv[] = {"swimlab", "--seed", "3", "--generations", "3"};
+    ProgramOptions options;
+    std::string error;
+    EXPECT_TRUE(ParseProgramOptions(5, argv, options, error)) << error;
+}
+
+struct SharedFile {
+    const char* name;
+    const char* arguments;
+    const char* expected; // how the one line begins, after "swimlab: "
+};
+
+void PrintTo(const SharedFile& c, std::ostream* out) { *out << c.name; }
+
+class SharedFiles : public testing::TestWithParam<SharedFile> {};
+
+// Refused before anything is read or written: exit 2, one line, every file
+// as it was.
+TEST_P(SharedFiles, AreRefusedAndNothingIsTouched)
+{
+    const SharedFile& c = GetParam();
+    ProgramRun run;
+    const std::string save = "not read: the check comes first\n", script = "1 key 57 down\n";
+    run.dir.Write("load.save", save);
+    run.dir.Write("input.txt", script);
+    std::filesystem::create_directory(run.dir / "sub");
+#ifndef _WIN32
+    std::filesystem::create_symlink("load.save", run.dir / "link.save");
+    std::filesystem::create_hard_link(run.dir / "load.save", run.dir / "hard.save");
+#endif
+    EXPECT_EQ(RunProgramIn(run.dir.path, std::string("--headless --frames 1 ") + c.arguments +
+                                             " >stdout.txt 2>stderr.txt"),
+              2);
+    const std::string error = run.dir.ReadText("stderr.txt");
+    EXPECT_EQ(error.rfind(std::string("swimlab: ") + c.expected, 0), 0u) << error;
+    EXPECT_EQ(std::count(error.begin(), error.end(), '\n'), 1) << error;
+    EXPECT_EQ(run.dir.Read("load.save"), save);
+    EXPECT_EQ(run.dir.Read("input.txt"), script);
+    EXPECT_FALSE(std::filesystem::exists(run.dir / "out.save"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Options, SharedFiles,
+    testing::Values(
+        SharedFile{"StatsOverTheLoad", "--load load.save --stats load.save", "--stats names the file of --load"},
+        SharedFile{"DumpOverTheLoadSpelledOtherwise", "--load load.save --dump-state sub/../load.save",
+                   "--dump-state names the file of --load"},
+        SharedFile{"StatsOverTheScript", "--input input.txt --stats ./input.txt", "--stats names the file of --input"},
+        SharedFile{"SaveOverTheScript", "--save input.txt --input input.txt", "--save names the file of --input"},
+        SharedFile{"TwoOutputsInOneFile", "--save out.save --dump-state out.save",
+                   "--save names the file of --dump-state"}
+#ifndef _WIN32
+        ,
+        SharedFile{"ScreenshotOverALinkToTheLoad", "--load load.save --screenshot link.save",
+                   "--screenshot names the file of --load"},
+        SharedFile{"SaveOverAHardLinkOfTheLoad", "--load load.save --save hard.save", "--save names the file of --load"}
+#endif
+        ),
+    [](const testing::TestParamInfo<SharedFile>& info) { return std::string(info.param.name); });
+
+} // namespace
