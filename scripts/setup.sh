@@ -8,8 +8,9 @@ set -euo pipefail
 packages=(cmake g++ make pkg-config libsdl2-dev libstb-dev googletest libgtest-dev libbenchmark-dev)
 # A virtual X server and its tools, for the tests that run the program with a window.
 packages+=(xvfb x11-utils xdotool)
-# GNU parallel, which tools/sweep runs its seeds with.
-packages+=(parallel)
+# Python 3 (tools/sweep is written in it, standard library only) and GNU
+# parallel, which it runs its seeds with.
+packages+=(python3 parallel)
 [ "${1:-}" = --fuzz ] && packages+=(clang libclang-rt-dev)
 missing=()
 for p in "${packages[@]}"; do

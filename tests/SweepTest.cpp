@@ -1,9 +1,12 @@
 // tools/sweep: one headless run per seed through GNU parallel, each writing
-// its statistics, merged with a seed column.
+// its statistics, merged with a seed column; the real program once, and a
+// stand-in program that writes tiny statistics files (or fails as told) for
+// the tool's own checks.
 #include "tests/TempFolder.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <sstream>
 #include <string>
@@ -22,14 +25,54 @@ std::vector<std::string> Lines(const std::string& text)
     return lines;
 }
 
+// Runs the sweep with SWIMLAB=program in folder; stdout and stderr go to
+// files there. Returns the exit status (-1 when it did not exit).
+int Sweep(const TempFolder& dir, const std::string& program, const std::string& arguments)
+{
+    const std::string command = "cd '" + dir.path.string() + "' && SWIMLAB='" + program + "' '" SWIMLAB_SOURCE_DIR
+                                "/tools/sweep' " + arguments + " >stdout.txt 2>stderr.txt";
+    const int status = std::system(command.c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// A stand-in for the program: writes the --stats file of a run of the
+// --generations asked, two columns, the seed as the "finished" count. Seed
+// 13 is killed after its first generation (as a killed program exits), seed
+// 14 writes everything but fails.
+constexpr const char* STAND_IN = R"(#!/bin/sh
+while [ $# -gt 0 ]; do
+    case "$1" in
+        --seed) seed=$2; shift ;;
+        --generations) generations=$2; shift ;;
+        --stats) stats=$2; shift ;;
+    esac
+    shift
+done
+printf 'generation,finished,best_time\r\n' >"$stats"
+n=$generations
+[ "$seed" = 13 ] && n=1
+i=1
+while [ $i -le $n ]; do printf '%s,%s,%s\r\n' $i $seed $((100 + i)) >>"$stats"; i=$((i + 1)); done
+[ "$seed" = 13 ] && exit 143
+[ "$seed" = 14 ] && exit 1
+exit 0
+)";
+
+struct StandIn {
+    StandIn()
+    {
+        dir.Write("stand-in", STAND_IN);
+        std::filesystem::permissions(dir / "stand-in", std::filesystem::perms::owner_all);
+    }
+    std::string Program() const { return (dir / "stand-in").string(); }
+    TempFolder dir;
+};
+
 TEST(Sweep, FourSeedsOfTwoGenerationsGiveEightRowsWithTheirSeeds)
 {
     TempFolder dir;
-    const std::string command = "SWIMLAB='" SWIMLAB_BINARY "' '" SWIMLAB_SOURCE_DIR "/tools/sweep' --seeds 3-6 "
-                                "--generations 2 --jobs 4 --out '" + (dir / "out").string() + "' >'" +
-                                (dir / "stdout.txt").string() + "' 2>&1";
-    const int status = std::system(command.c_str());
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << dir.Read("stdout.txt");
+    ASSERT_EQ(Sweep(dir, SWIMLAB_BINARY, "--seeds 3-6 --generations 2 --jobs 4 --out out"), 0)
+        << dir.Read("stderr.txt");
 
     const std::vector<std::string> all = Lines(dir.Read("out/all.csv"));
     ASSERT_EQ(all.size(), 9u) << dir.Read("out/all.csv");
@@ -46,16 +89,101 @@ TEST(Sweep, FourSeedsOfTwoGenerationsGiveEightRowsWithTheirSeeds)
         EXPECT_NE(report.find("seed " + std::to_string(seed) + ": generation 2, "), std::string::npos) << report;
 }
 
-TEST(Sweep, BadArgumentsStopWithStatusTwo)
+// The merge, byte for byte, at the top of the seed range; the report reads
+// its columns by name.
+TEST(Sweep, TheLargestSeedsMergeWithTheSeedColumnFirst)
 {
-    const char* bad[] = {"--seeds 5-3 --out x", "--seeds a-b --out x", "--seeds 1-2", "--seeds 1-2 --out x --generations 0",
-                         "--seeds 1-2 --out x --jobs 0", "--bogus"};
+    StandIn program;
+    TempFolder dir;
+    ASSERT_EQ(Sweep(dir, program.Program(), "--seeds 4294967294-4294967295 --generations 2 --out out"), 0)
+        << dir.Read("stderr.txt");
+    EXPECT_EQ(dir.Read("out/all.csv"), "seed,generation,finished,best_time\r\n"
+                                       "4294967294,1,4294967294,101\r\n4294967294,2,4294967294,102\r\n"
+                                       "4294967295,1,4294967295,101\r\n4294967295,2,4294967295,102\r\n");
+    EXPECT_EQ(dir.Read("stdout.txt"), "seed 4294967294: generation 2, 4294967294 finished, best time 102\n"
+                                      "seed 4294967295: generation 2, 4294967295 finished, best time 102\n"
+                                      "sweep: 4 rows in " +
+                                          (dir / "out/all.csv").string() + "\n");
+}
+
+// A seed whose run was killed, or failed, fails the sweep, named; no all.csv
+// is left, not even the one of an earlier sweep.
+TEST(Sweep, ARunThatWasKilledOrFailedFailsTheSweepAndLeavesNoMerge)
+{
+    StandIn program;
+    TempFolder dir;
+    dir.Write("out/all.csv", "an earlier sweep's\r\n");
+    EXPECT_EQ(Sweep(dir, program.Program(), "--seeds 12-14 --generations 2 --out out"), 1);
+    const std::string error = dir.Read("stderr.txt");
+    EXPECT_NE(error.find("sweep: seed 13: exit status 143"), std::string::npos) << error;
+    EXPECT_NE(error.find("sweep: seed 14: exit status 1;"), std::string::npos) << error;
+    EXPECT_EQ(error.find("seed 12"), std::string::npos) << error;
+    EXPECT_FALSE(std::filesystem::exists(dir / "out/all.csv"));
+}
+
+struct Incomplete {
+    const char* name;
+    std::string seedTwo; // seed-2.csv; "<none>" leaves it out
+    const char* expected;
+};
+
+void PrintTo(const Incomplete& c, std::ostream* out) { *out << c.name; }
+
+class IncompleteSeeds : public testing::TestWithParam<Incomplete> {};
+
+// --merge-only merges files made elsewhere: a seed whose file is not that of
+// a run of every generation is named, and nothing is merged.
+TEST_P(IncompleteSeeds, AreNamedByMergeOnlyAndNothingIsMerged)
+{
+    const Incomplete& c = GetParam();
+    TempFolder dir;
+    dir.Write("out/seed-1.csv", "generation,finished,best_time\r\n1,5,9\r\n2,6,9\r\n");
+    if (c.seedTwo != "<none>")
+        dir.Write("out/seed-2.csv", c.seedTwo);
+    EXPECT_EQ(Sweep(dir, "/bin/false", "--seeds 1-2 --generations 2 --out out --merge-only"), 1);
+    const std::string error = dir.Read("stderr.txt");
+    EXPECT_EQ(error.rfind("sweep: seed 2: ", 0), 0u) << error;
+    EXPECT_NE(error.find(c.expected), std::string::npos) << error;
+    EXPECT_EQ(error.find("seed 1"), std::string::npos) << error;
+    EXPECT_FALSE(std::filesystem::exists(dir / "out/all.csv"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sweep, IncompleteSeeds,
+    testing::Values(Incomplete{"FewerGenerations", "generation,finished,best_time\r\n1,5,9\r\n",
+                               "1 of 2 generations (the run did not finish)"},
+                    Incomplete{"MoreGenerations", "generation,finished,best_time\r\n1,5,9\r\n2,6,9\r\n3,7,9\r\n",
+                               "3 of 2 generations"},
+                    Incomplete{"ATornLastRow", "generation,finished,best_time\r\n1,5,9\r\n2,6,", "/out/seed-2.csv ends in a torn row"},
+                    Incomplete{"AShortRow", "generation,finished,best_time\r\n1,5,9\r\n2,6\r\n", "/out/seed-2.csv holds a row"},
+                    Incomplete{"OtherColumns", "generation,best_time,finished\r\n1,5,9\r\n2,6,9\r\n", "/out/seed-2.csv has other columns"},
+                    Incomplete{"Missing", "<none>", "/out/seed-2.csv is missing"}),
+    [](const testing::TestParamInfo<Incomplete>& info) { return std::string(info.param.name); });
+
+// Bad arguments are refused in the tool, in one line, before anything is
+// made or run.
+TEST(Sweep, BadArgumentsStopWithOneLineAndStatusTwo)
+{
+    const char* bad[] = {"--seeds 5-3 --out x",
+                         "--seeds a-b --out x",
+                         "--seeds 1-2",
+                         "--seeds 1-2 --out x --generations 0",
+                         "--seeds 1-2 --out x --generations 100001",
+                         "--seeds 1-2 --out x --generations 99999999999999999999999",
+                         "--seeds 1-2 --out x --jobs 0",
+                         "--seeds 4294967295-4294967296 --out x",
+                         "--seeds 18446744073709551617-18446744073709551618 --out x",
+                         "--seeds 1-2 --seeds 3-4 --out x",
+                         "--seeds 1-2 --out a-file",
+                         "--bogus"};
     for (const char* arguments : bad) {
         TempFolder dir;
-        const std::string command = "cd '" + dir.path.string() + "' && SWIMLAB=/bin/false '" SWIMLAB_SOURCE_DIR
-                                    "/tools/sweep' " + arguments + " >/dev/null 2>&1";
-        const int status = std::system(command.c_str());
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 2) << arguments;
+        dir.Write("a-file", "not a folder");
+        EXPECT_EQ(Sweep(dir, "/bin/false", arguments), 2) << arguments;
+        const std::string error = dir.Read("stderr.txt");
+        EXPECT_EQ(std::count(error.begin(), error.end(), '\n'), 1) << arguments << ": " << error;
+        EXPECT_FALSE(std::filesystem::exists(dir / "x")) << arguments;
+        EXPECT_EQ(dir.Read("a-file"), "not a folder");
     }
 }
 
