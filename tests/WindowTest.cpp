@@ -19,6 +19,7 @@
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -112,18 +113,25 @@ public:
             name.assign(":").append(std::to_string(std::atoi(digits)));
     }
 
-    // The id of a top-level window with exactly this title, or empty.
-    std::string FindWindow(const std::string& title) const
+    // The ids of the top-level windows with exactly this title.
+    std::vector<std::string> FindWindows(const std::string& title) const
     {
         // Lines such as `     0x200002 "Swimlab": ()  282x100+371+222  +371+222`.
         std::istringstream lines(Output("DISPLAY=" + name + " xwininfo -root -children 2>/dev/null"));
+        std::vector<std::string> ids;
         for (std::string line; std::getline(lines, line);) {
             std::istringstream words(line);
             std::string id, quoted;
             if (words >> id >> quoted && id.rfind("0x", 0) == 0 && quoted == "\"" + title + "\":")
-                return id;
+                ids.push_back(id);
         }
-        return {};
+        return ids;
+    }
+    // The id of a top-level window with exactly this title, or empty.
+    std::string FindWindow(const std::string& title) const
+    {
+        const std::vector<std::string> ids = FindWindows(title);
+        return ids.empty() ? std::string() : ids.front();
     }
     void Run(const std::string& command) const { std::system(("DISPLAY=" + name + " " + command).c_str()); }
 
@@ -194,6 +202,28 @@ TEST_F(WindowTest, AFailedStartShowsItsReasonInAMessageBox)
     ASSERT_TRUE(Finish(*program)) << "the program waits on";
     EXPECT_TRUE(WIFEXITED(program->status) && WEXITSTATUS(program->status) == 0);
     EXPECT_EQ(run.dir.ReadText("stderr.txt"), "swimlab: cannot present frames: Out of memory\n");
+}
+
+// An F5 save that cannot be written is shown in a box over the window (the
+// run waits for it), and the run's exit status says so.
+TEST_F(WindowTest, AFailedF5SaveIsShownInAMessageBox)
+{
+    run.dir.Write("input.txt", "3 key 63 down\n4 key 63 up\n");
+    std::filesystem::create_directory(run.dir / "swimlab-3.save"); // no file can replace a folder
+    const std::unique_ptr<Child> program = Start("", "--frames 20 --input input.txt");
+    std::vector<std::string> windows;
+    ASSERT_TRUE(Await(*program, [&] {
+        windows = run.dir.ReadText("stderr.txt").empty() ? std::vector<std::string>() : display.FindWindows("Swimlab");
+        return windows.size() == 2;
+    })) << "no message box; stderr: " << run.dir.ReadText("stderr.txt");
+    EXPECT_FALSE(program->Ended()) << "the box waits for the user";
+    for (const std::string& window : windows)
+        display.Run("xdotool key --window " + window + " Return 2>/dev/null");
+    ASSERT_TRUE(Finish(*program)) << "the program waits on";
+    EXPECT_TRUE(WIFEXITED(program->status) && WEXITSTATUS(program->status) == 1) << program->status;
+    const std::string error = run.dir.ReadText("stderr.txt");
+    EXPECT_EQ(error.rfind("swimlab: cannot write the save ", 0), 0u) << error;
+    EXPECT_NE(error.find("swimlab-3.save: not a regular file\n"), std::string::npos) << error;
 }
 
 // xkill closes the program's connection to the X server.
