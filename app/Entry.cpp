@@ -17,9 +17,7 @@
 #include "world/World.h"
 
 #include <cstdint>
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
 #include <string>
 

@@ -179,8 +179,8 @@ INT CAppShell::RunMessageLoop()
             HandleMessage(mainWindow, WM_CLOSE, 0, 0);
         }
     }
-    const int signal = StopSignalReceived();
-    return signal != 0 ? 128 + signal : exitCode;
+    const int stopSignal = StopSignalReceived();
+    return stopSignal != 0 ? 128 + stopSignal : exitCode;
 }
 
 LRESULT CAppShell::HandleMessage(HWND, UINT message, WPARAM, LPARAM)

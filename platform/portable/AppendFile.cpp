@@ -14,7 +14,8 @@ namespace {
 bool CutTo(std::FILE* stream, long long length)
 {
 #ifdef _WIN32
-    return _chsize_s(_fileno(stream), length) == 0;
+    // The C library's 32-bit length: a statistics file stays far below 2 GB.
+    return _chsize(_fileno(stream), static_cast<long>(length)) == 0;
 #else
     return ::ftruncate(fileno(stream), static_cast<off_t>(length)) == 0;
 #endif

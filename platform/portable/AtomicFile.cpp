@@ -10,6 +10,7 @@
 #include "platform/Win32.h"
 
 #include <io.h>
+#include <sys/stat.h>
 #else
 #include <unistd.h>
 #endif
