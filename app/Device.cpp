@@ -1,6 +1,6 @@
 #include "app/Device.h"
 
-#include "app/Main.h"
+#include "app/MainApp.h"
 #include "engine/graphics/RenderStateCache.h"
 
 namespace {

@@ -1,7 +1,7 @@
 // The program entry: builds the one application object, starts it and runs
 // its message loop.
 #include "app/InputScript.h"
-#include "app/Main.h"
+#include "app/MainApp.h"
 #include "app/Options.h"
 #include "app/ProgressReport.h"
 #include "app/SaveFile.h"

@@ -1,7 +1,7 @@
 #include "app/InputScript.h"
 
 #include "app/Device.h"
-#include "app/Main.h"
+#include "app/MainApp.h"
 #include "app/Printable.h"
 #include "platform/InputFeed.h"
 

@@ -1,4 +1,4 @@
-#include "app/Main.h"
+#include "app/MainApp.h"
 
 #include "app/Device.h"
 #include "engine/graphics/BitmapManager.h"
