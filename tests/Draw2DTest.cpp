@@ -1,8 +1,8 @@
 #include "app/Device.h"
-#include "engine/graphics/Angle.h"
 #include "engine/graphics/Draw2D.h"
 #include "engine/graphics/MatrixOps.h"
 #include "engine/graphics/RenderStateCache.h"
+#include "engine/services/Angle.h"
 
 #include <gtest/gtest.h>
 
