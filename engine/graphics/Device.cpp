@@ -1,32 +1,18 @@
-#include "app/Device.h"
+#include "engine/graphics/Device.h"
 
-#include "app/MainApp.h"
 #include "engine/graphics/RenderStateCache.h"
 
 namespace {
 
-IDirect3DDevice8* standaloneDevice = nullptr;
+IDirect3DDevice8* currentDevice = nullptr;
 
 } // namespace
 
-IDirect3DDevice8* GetD3DDevice()
-{
-    if (const CMainApp* app = GetMainApp())
-        return app->Device();
-    return standaloneDevice;
-}
+IDirect3DDevice8* GetD3DDevice() { return currentDevice; }
 
-HWND GetMainWindow()
+void SetD3DDevice(IDirect3DDevice8* device)
 {
-    const CMainApp* app = GetMainApp();
-    return app ? app->Window() : nullptr;
-}
-
-void SetStandaloneDevice(IDirect3DDevice8* device)
-{
-    standaloneDevice = device;
-    // As the application does for its own device: the caches start empty
-    // and, with a device, hold the engine's recorded defaults.
+    currentDevice = device;
     ClearRenderStateCaches();
     if (device) {
         InitRenderStateCache();

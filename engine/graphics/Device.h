@@ -1,15 +1,13 @@
-// The process-wide graphics device and main window, for code that draws or
-// reads input without needing the application object itself.
+// The process-wide graphics device the engine draws with: a slot the
+// application fills when its device is made and empties before it goes;
+// tests, tools and benchmarks fill it with a device of their own.
 #pragma once
 
 #include "platform/d3d8.h"
 
-// The device of the application instance; without one (tests, tools,
-// benchmarks) the stand-alone device set below, else null.
+// The device in the slot, or null.
 IDirect3DDevice8* GetD3DDevice();
-// The application's main window, or null.
-HWND GetMainWindow();
-// Setting a stand-alone device resets the render-state caches as the
-// application's start-up does (empty, then the engine's defaults); clearing
-// it empties them.
-void SetStandaloneDevice(IDirect3DDevice8* device);
+// Filling the slot resets the render-state caches (empty, then the engine's
+// defaults, which the second read back from the device); emptying it empties
+// them.
+void SetD3DDevice(IDirect3DDevice8* device);
