@@ -205,7 +205,7 @@ LRESULT CMainApp::HandleMessage(HWND window, UINT message, WPARAM wParam, LPARAM
 {
     if (message == WM_CONTEXTMENU)
         return 0;
-    if (message == WM_ACTIVATE && wParam != WA_INACTIVE) {
+    if (message == WM_ACTIVATE && LOWORD(wParam) != WA_INACTIVE) {
         if (inputDevices)
             inputDevices->AcquireAll();
         if (currentBitmapManager)
