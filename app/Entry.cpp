@@ -139,7 +139,7 @@ int main(int argc, char** argv)
         randomSeed = options.seed;
     if (FAILED(app->Start(nullptr))) { // the shell has told the user why
         delete app;
-        return 0;
+        return 1;
     }
     if (CWorld* world = app->World()) {
         if (options.seedGiven)

@@ -22,7 +22,7 @@ void SetWindowClassCursor(HWND window, LPCSTR cursorName)
         windowBackend->SetClassCursor(cursorName);
 }
 
-CAppShell::CAppShell() : backend(CreateShellBackend())
+CAppShell::CAppShell()
 {
     std::snprintf(windowTitle, sizeof windowTitle, "%s", "D3D8 Application");
 }
@@ -84,9 +84,9 @@ HRESULT CAppShell::PresentFrame()
 
 HRESULT CAppShell::Start(HINSTANCE)
 {
+    backend = options.headless ? CreateHeadlessBackend() : CreateWindowBackend();
     std::string error;
-    if (!backend->CreateMainWindow(windowTitle, static_cast<int>(clientWidth), static_cast<int>(clientHeight),
-                                   options.headless, error))
+    if (!backend->CreateMainWindow(windowTitle, static_cast<int>(clientWidth), static_cast<int>(clientHeight), error))
         return FailStart(E_FAIL, error);
     mainWindow = backend->MainWindow();
     windowBackend = backend.get();
@@ -107,7 +107,8 @@ HRESULT CAppShell::Start(HINSTANCE)
     active = true;
     ready = true;
     if (options.headless) {
-        // A shown window is activated when it opens; a hidden one never is.
+        // A shown window is activated when it opens; a headless run has none, so
+        // the shell gives it the focus.
         GetInputFeed().focused = true;
         HandleMessage(mainWindow, WM_ACTIVATE, WA_ACTIVE, 0);
     }
