@@ -1,7 +1,7 @@
 // The program entry: builds the one application object, starts it and runs
 // its message loop.
 #include "app/InputScript.h"
-#include "app/Main.h"
+#include "app/MainApp.h"
 #include "app/Options.h"
 #include "app/ProgressReport.h"
 #include "app/SaveFile.h"
@@ -149,7 +149,7 @@ int main(int argc, char** argv)
         randomSeed = options.seed;
     if (FAILED(app->Start(nullptr))) { // the shell has told the user why
         delete app;
-        return 0;
+        return 1;
     }
     if (CWorld* world = app->World()) {
         if (options.seedGiven)

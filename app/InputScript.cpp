@@ -1,8 +1,8 @@
 #include "app/InputScript.h"
 
-#include "app/Device.h"
-#include "app/Main.h"
+#include "app/MainApp.h"
 #include "app/Printable.h"
+#include "engine/services/MainWindow.h"
 #include "platform/InputFeed.h"
 
 #include <cerrno>

@@ -3,8 +3,8 @@
 // needed: the missing "Rock" image gives a blank texture.
 #pragma once
 
-#include "app/Device.h"
 #include "engine/graphics/BitmapManager.h"
+#include "engine/graphics/Device.h"
 #include "engine/graphics/RenderStateCache.h"
 #include "engine/graphics/Texture.h"
 #include "world/Scenery.h"
@@ -15,7 +15,7 @@ class PondBench {
 public:
     explicit PondBench(UINT side) : device(side, side)
     {
-        SetStandaloneDevice(&device);
+        SetD3DDevice(&device);
         SetTextureReferenceSize(800, 600);
         manager = std::make_unique<CBitmapResourceAddManager>(BITMAP_MANAGER_CAPACITY);
         scenery = std::make_unique<CScenery>();
@@ -24,7 +24,7 @@ public:
     {
         scenery.reset();
         manager.reset();
-        SetStandaloneDevice(nullptr);
+        SetD3DDevice(nullptr);
     }
 
     IDirect3DDevice8 device;

@@ -1,7 +1,7 @@
 // Drawing cost of the creatures' body parts: 1000 rotated, additive sprites
 // of 16 × 16 pixels on an 800 × 600 back buffer, one Draw each.
-#include "app/Device.h"
 #include "engine/graphics/BitmapManager.h"
+#include "engine/graphics/Device.h"
 #include "engine/graphics/Draw2D.h"
 #include "engine/graphics/RenderStateCache.h"
 #include "engine/graphics/Sprite.h"
@@ -19,7 +19,7 @@ constexpr int SPRITE_SIDE = 16; // pixels
 void BM_RotatedAdditiveSprites(benchmark::State& state)
 {
     IDirect3DDevice8 device(800, 600);
-    SetStandaloneDevice(&device);
+    SetD3DDevice(&device);
     SetTextureReferenceSize(800, 600);
     {
         CBitmapResourceAddManager manager(BITMAP_MANAGER_CAPACITY);
@@ -59,7 +59,7 @@ void BM_RotatedAdditiveSprites(benchmark::State& state)
         state.counters["sprites_per_second"] =
             benchmark::Counter(static_cast<double>(state.iterations() * SPRITES_PER_FRAME), benchmark::Counter::kIsRate);
     }
-    SetStandaloneDevice(nullptr);
+    SetD3DDevice(nullptr);
 }
 
 } // namespace

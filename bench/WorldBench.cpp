@@ -2,7 +2,7 @@
 // creatures, a full hall, the head-up display), the same with the statistics
 // overlay of twenty generations, the unattended phase with and without
 // drawing, and one unattended step.
-#include "app/Main.h"
+#include "app/MainApp.h"
 #include "creature/Goals.h"
 #include "platform/raster/RasterStages.h"
 #include "tests/StandaloneWorld.h"

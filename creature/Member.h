@@ -3,7 +3,7 @@
 // feeds back into breeding (members that were used are passed on stronger).
 #pragma once
 
-#include "engine/graphics/Angle.h"
+#include "engine/services/Angle.h"
 #include "platform/d3dx8.h"
 
 #include <cstdint>

@@ -1,7 +1,7 @@
 // Low-level file access for the engine: descriptors opened, read, written,
 // positioned and queried. Names may use the Windows separator "\"; they are
 // mapped to host paths here. Files are always untranslated (no line-ending
-// conversion), which on this host is the only mode there is.
+// conversion), on Windows too, whether or not FILE_OPEN_UNTRANSLATED is given.
 #pragma once
 
 #include "platform/Win32.h"

@@ -1,9 +1,11 @@
-// The window system under the portable shell (CAppShell). Exactly one
-// backend is built into the program (platform/win32/ on Windows, platform/sdl/
-// elsewhere); it provides:
-//   - create / destroy the one main window at a client size: hidden and never
-//     presenting in headless runs; destroying also undoes whatever a failed
-//     creation left behind, so it is the one clean-up of every failure
+// The window system under the portable shell (CAppShell). Every program has
+// two backends: the headless one (platform/headless/), which headless runs
+// use, and one window backend, chosen when the program is configured
+// (SWIMLAB_WINDOW_BACKEND: platform/sdl/ or platform/win32/). A backend
+// provides:
+//   - create / destroy the one main window at a client size; destroying also
+//     undoes whatever a failed creation left behind, so it is the one
+//     clean-up of every failure
 //   - pump events: the window's keys, buttons, cursor, motion, wheel and
 //     focus into the InputFeed, and the shell's own events (ShellEvent) to
 //     the shell, in the order they came
@@ -11,9 +13,11 @@
 //   - the client size: kept current through SetWindowClientSize (Win32Input.h)
 //     from creation on and whenever the window is resized
 //   - the window-class cursor (SetWindowClassCursor in Win32.h)
-//   - focus: gained and lost as events; a headless window never gets it from
-//     the system, the shell gives it
+//   - focus: gained and lost as events; the headless backend has none to
+//     give, the shell gives it
 //   - a message box: one line telling the user why the program stops
+// The headless backend is the smallest that does all this: no window, no
+// events, nothing presented, messages on the console.
 #pragma once
 
 #include "platform/Win32.h"
@@ -42,19 +46,20 @@ public:
     virtual ~CShellBackend() = default;
 
     // False with a one-line reason in error when the window cannot be made.
-    virtual bool CreateMainWindow(const char* title, int clientWidth, int clientHeight, bool headless,
-                                  std::string& error) = 0;
+    virtual bool CreateMainWindow(const char* title, int clientWidth, int clientHeight, std::string& error) = 0;
     virtual void DestroyMainWindow() = 0;
-    // The window made by CreateMainWindow, or null.
+    // The window made by CreateMainWindow, or null (always, headless).
     virtual HWND MainWindow() const = 0;
     // Takes every pending event; with wait, first blocks until one comes.
     virtual void PumpEvents(bool wait, const ShellEventHandler& handle) = 0;
-    // Width × height pixels, rows from the top; nothing happens when headless.
+    // Width × height pixels, rows from the top.
     virtual void Present(const std::uint32_t* pixels, int width, int height) = 0;
     // IDC_* cursors; one the backend does not know is ignored.
     virtual void SetClassCursor(LPCSTR cursorName) = 0;
     virtual void ShowMessage(const char* text) = 0;
 };
 
-// The backend built into this program.
-std::unique_ptr<CShellBackend> CreateShellBackend();
+// The backend of headless runs (platform/headless/).
+std::unique_ptr<CShellBackend> CreateHeadlessBackend();
+// The window backend built into this program.
+std::unique_ptr<CShellBackend> CreateWindowBackend();

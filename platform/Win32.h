@@ -58,6 +58,9 @@ constexpr UINT WM_CLOSE = 0x0010;
 constexpr UINT WM_CONTEXTMENU = 0x007B;
 constexpr WPARAM WA_INACTIVE = 0;
 constexpr WPARAM WA_ACTIVE = 1;
+// The low 16 bits of a message parameter (WM_ACTIVATE keeps the minimised
+// state in the high ones).
+constexpr WORD LOWORD(std::uintptr_t value) { return static_cast<WORD>(value & 0xFFFFu); }
 
 // Path limit of the program's fixed file-name buffers, terminator included.
 constexpr std::size_t MAX_PATH = 260;

@@ -1,7 +1,7 @@
-#include "engine/services/BitmapFont.h"
-#include "app/Device.h"
 #include "engine/graphics/BitmapManager.h"
+#include "engine/graphics/Device.h"
 #include "engine/graphics/Texture.h"
+#include "engine/services/BitmapFont.h"
 #include "engine/services/FontManager.h"
 #include "engine/services/TextPrinter.h"
 #include "platform/FileIO.h"
@@ -82,7 +82,7 @@ protected:
     void SetUp() override
     {
         dir.Enter();
-        SetStandaloneDevice(&device);
+        SetD3DDevice(&device);
         SetTextureReferenceSize(800, 600);
         bitmaps = new CBitmapResourceAddManager(BITMAP_MANAGER_CAPACITY);
     }
@@ -90,7 +90,7 @@ protected:
     {
         delete fonts;
         delete bitmaps;
-        SetStandaloneDevice(nullptr);
+        SetD3DDevice(nullptr);
         SetTextureReferenceSize(1, 1);
     }
 

@@ -1,5 +1,5 @@
 #include "engine/graphics/BitmapManager.h"
-#include "app/Device.h"
+#include "engine/graphics/Device.h"
 #include "engine/graphics/Sprite.h"
 #include "engine/services/Log.h"
 #include "platform/FileIO.h"
@@ -16,12 +16,12 @@ protected:
     {
         dir.Enter();
         OpenLog();
-        SetStandaloneDevice(&device);
+        SetD3DDevice(&device);
         SetTextureReferenceSize(800, 600);
     }
     void TearDown() override
     {
-        SetStandaloneDevice(nullptr);
+        SetD3DDevice(nullptr);
         CloseLog();
     }
     std::string LogText() const

@@ -1,5 +1,5 @@
 // The window size the application reads from "main.INI" in its start folder.
-#include "app/Main.h"
+#include "app/MainApp.h"
 #include "tests/TempFolder.h"
 
 #include <gtest/gtest.h>

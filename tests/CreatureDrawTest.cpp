@@ -1,9 +1,9 @@
-#include "creature/CreatureDraw.h"
-#include "app/Device.h"
 #include "creature/Creature.h"
+#include "creature/CreatureDraw.h"
 #include "creature/Goals.h"
 #include "creature/Member.h"
 #include "engine/graphics/BitmapManager.h"
+#include "engine/graphics/Device.h"
 #include "engine/graphics/Draw2D.h"
 #include "engine/graphics/RenderStateCache.h"
 #include "engine/graphics/Sprite.h"
@@ -53,7 +53,7 @@ protected:
         dir.Enter();
         for (const char* name : {"Cell", "Cell1", "Member1", "MemberDead"})
             dir.Write(std::string(name) + ".TGA", targa::Solid(8, 8, 0xFFFFFFFF));
-        SetStandaloneDevice(&device);
+        SetD3DDevice(&device);
         SetTextureReferenceSize(SIDE, SIDE);
         bitmaps = new CBitmapResourceAddManager(BITMAP_MANAGER_CAPACITY);
         LoadCreatureSprites();
@@ -62,7 +62,7 @@ protected:
     {
         ReleaseCreatureSprites();
         delete bitmaps;
-        SetStandaloneDevice(nullptr);
+        SetD3DDevice(nullptr);
         SetTextureReferenceSize(1, 1);
     }
 
@@ -237,12 +237,12 @@ namespace {
 // with black backgrounds for the additive parts.
 class ShippedImageTest : public testing::Test {
 protected:
-    void SetUp() override { SetStandaloneDevice(&device); }
+    void SetUp() override { SetD3DDevice(&device); }
     void TearDown() override
     {
         if (texture != nullptr)
             texture->Release();
-        SetStandaloneDevice(nullptr);
+        SetD3DDevice(nullptr);
     }
 
     bool Load(const std::string& name)

@@ -1,8 +1,8 @@
-#include "app/Device.h"
-#include "engine/graphics/Angle.h"
+#include "engine/graphics/Device.h"
 #include "engine/graphics/Draw2D.h"
 #include "engine/graphics/MatrixOps.h"
 #include "engine/graphics/RenderStateCache.h"
+#include "engine/services/Angle.h"
 
 #include <gtest/gtest.h>
 
@@ -25,9 +25,9 @@ protected:
     void Use(UINT width, UINT height)
     {
         device = std::make_unique<IDirect3DDevice8>(width, height);
-        SetStandaloneDevice(device.get());
+        SetD3DDevice(device.get());
     }
-    void TearDown() override { SetStandaloneDevice(nullptr); }
+    void TearDown() override { SetD3DDevice(nullptr); }
     IDirect3DTexture8* NewTexture(UINT side)
     {
         IDirect3DTexture8* texture = nullptr;

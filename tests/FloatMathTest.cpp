@@ -7,7 +7,7 @@
 #include <random>
 
 #include "creature/Member.h"
-#include "engine/graphics/Angle.h"
+#include "engine/services/Angle.h"
 #include "engine/services/FloatMath.h"
 #include "engine/services/Random.h"
 #include "platform/d3dx8.h"

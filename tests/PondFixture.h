@@ -3,8 +3,8 @@
 // creatures have water to swim in.
 #pragma once
 
-#include "app/Device.h"
 #include "engine/graphics/BitmapManager.h"
+#include "engine/graphics/Device.h"
 #include "engine/graphics/RenderStateCache.h"
 #include "engine/graphics/Texture.h"
 #include "tests/TempFolder.h"
@@ -19,7 +19,7 @@ protected:
     {
         dir.Enter();
         device = std::make_unique<IDirect3DDevice8>(64, 64);
-        SetStandaloneDevice(device.get());
+        SetD3DDevice(device.get());
         SetTextureReferenceSize(800, 600);
         manager = std::make_unique<CBitmapResourceAddManager>(BITMAP_MANAGER_CAPACITY);
         scenery = std::make_unique<CScenery>();
@@ -28,7 +28,7 @@ protected:
     {
         scenery.reset();
         manager.reset();
-        SetStandaloneDevice(nullptr);
+        SetD3DDevice(nullptr);
         device.reset();
     }
 

@@ -21,7 +21,7 @@ TEST(Program, HeadlessRunLogsBannerThenCheckpointsAToGInOrder)
         const std::string rest = log.substr(position + 1, log.find('\n', position + 1) - position - 1);
         int line = 0;
         char source[512] = {};
-        if (std::sscanf(rest.c_str(), "%d %511s", &line, source) == 2 && std::string(source).find("Main.cpp") != std::string::npos) {
+        if (std::sscanf(rest.c_str(), "%d %511s", &line, source) == 2 && std::string(source).find("MainApp.cpp") != std::string::npos) {
             EXPECT_GT(line, previousLine) << rest;
             previousLine = line;
             ++checkpoints;
@@ -39,7 +39,7 @@ TEST(Program, BadOptionsStopBeforeAnythingStarts)
         EXPECT_EQ(run.Run(arguments), 2) << arguments;
         EXPECT_NE(run.dir.ReadText("stderr.txt").find("usage:"), std::string::npos) << arguments;
         EXPECT_FALSE(std::filesystem::exists(run.dir / "Log.txt") &&
-                     run.dir.ReadText("Log.txt").find("Main.cpp") != std::string::npos)
+                     run.dir.ReadText("Log.txt").find("MainApp.cpp") != std::string::npos)
             << arguments;
     }
 }

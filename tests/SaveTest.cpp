@@ -166,7 +166,7 @@ TEST_P(BadSaves, AreRefusedWithOneLineBeforeAnythingStarts)
     EXPECT_EQ(error.find('\n'), error.size() - 1) << error;
     EXPECT_FALSE(std::filesystem::exists(run.dir / "out.save"));
     EXPECT_FALSE(std::filesystem::exists(run.dir / "state.txt"));
-    EXPECT_EQ(run.dir.ReadText("Log.txt").find("Main.cpp"), std::string::npos);
+    EXPECT_EQ(run.dir.ReadText("Log.txt").find("MainApp.cpp"), std::string::npos);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -299,7 +299,7 @@ TEST(Seed, BadValuesAndCombinationsStopBeforeAnythingStarts)
         ProgramRun run;
         EXPECT_EQ(run.Run(arguments), 2) << arguments;
         EXPECT_NE(run.dir.ReadText("stderr.txt").find("usage:"), std::string::npos) << arguments;
-        EXPECT_EQ(run.dir.ReadText("Log.txt").find("Main.cpp"), std::string::npos) << arguments;
+        EXPECT_EQ(run.dir.ReadText("Log.txt").find("MainApp.cpp"), std::string::npos) << arguments;
     }
 }
 

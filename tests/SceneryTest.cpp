@@ -223,7 +223,7 @@ TEST_F(SceneryTest, StepBracketLocksTheWaterForReading)
 TEST(SceneryWithoutImages, WithoutABitmapManagerNothingIsInTheWaterAndNothingIsDrawn)
 {
     IDirect3DDevice8 device(64, 64);
-    SetStandaloneDevice(&device);
+    SetD3DDevice(&device);
     ASSERT_EQ(currentBitmapManager, nullptr);
     {
         CScenery scenery;
@@ -243,7 +243,7 @@ TEST(SceneryWithoutImages, WithoutABitmapManagerNothingIsInTheWaterAndNothingIsD
     EXPECT_EQ(activeScenery, nullptr);
     for (UINT i = 0; i < 64 * 64; ++i)
         ASSERT_EQ(device.BackBufferPixels()[i], 0u) << i;
-    SetStandaloneDevice(nullptr);
+    SetD3DDevice(nullptr);
 }
 
 } // namespace

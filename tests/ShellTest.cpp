@@ -44,7 +44,7 @@ TEST(ShellTest, RunsTheOperationsInTheirOrderAndClosesAfterTheLastFrame)
 {
     RecordingShell shell;
     ASSERT_EQ(shell.Start(nullptr), S_OK);
-    EXPECT_NE(shell.Window(), nullptr);
+    EXPECT_EQ(shell.Window(), nullptr); // headless: no window system, so no window
     EXPECT_NE(shell.Device(), nullptr);
     EXPECT_EQ(shell.RunMessageLoop(), 0);
     EXPECT_EQ(shell.calls, (Calls{"InitApp", "CreateDeviceObjects", "RestoreDeviceState", "RunFrame",

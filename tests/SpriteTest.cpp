@@ -1,8 +1,8 @@
-#include "engine/graphics/Sprite.h"
-#include "app/Device.h"
 #include "engine/graphics/BitmapManager.h"
+#include "engine/graphics/Device.h"
 #include "engine/graphics/Draw2D.h"
 #include "engine/graphics/RenderStateCache.h"
+#include "engine/graphics/Sprite.h"
 #include "platform/d3dx8.h"
 #include "tests/TargaFixture.h"
 #include "tests/TempFolder.h"
@@ -23,7 +23,7 @@ protected:
     {
         dir.Enter();
         device = std::make_unique<IDirect3DDevice8>(width, height);
-        SetStandaloneDevice(device.get());
+        SetD3DDevice(device.get());
         SetTextureReferenceSize(800, 600);
         manager = std::make_unique<CBitmapResourceAddManager>(BITMAP_MANAGER_CAPACITY);
     }
@@ -31,7 +31,7 @@ protected:
     void TearDown() override
     {
         manager.reset();
-        SetStandaloneDevice(nullptr);
+        SetD3DDevice(nullptr);
         device.reset();
     }
 

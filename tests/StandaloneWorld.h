@@ -4,7 +4,7 @@
 // devices, and the generator at its start.
 #pragma once
 
-#include "app/Device.h"
+#include "engine/graphics/Device.h"
 #include "engine/graphics/RenderStateCache.h"
 #include "engine/services/InputDeviceSet.h"
 #include "engine/services/Random.h"
@@ -20,7 +20,7 @@ struct StandaloneWorld {
         previous = std::filesystem::current_path();
         std::filesystem::current_path(std::filesystem::path(SWIMLAB_SOURCE_DIR) / "Data");
         device = new IDirect3DDevice8(800, 600);
-        SetStandaloneDevice(device);
+        SetD3DDevice(device);
         device->SetTextureStageState(0, D3DTSS_MINFILTER, D3DTEXF_LINEAR);
         device->SetTextureStageState(0, D3DTSS_MAGFILTER, D3DTEXF_LINEAR);
         randomSeed = RANDOM_START_SEED;
@@ -34,7 +34,7 @@ struct StandaloneWorld {
     {
         delete world;
         delete input;
-        SetStandaloneDevice(nullptr);
+        SetD3DDevice(nullptr);
         device->Release();
         std::filesystem::current_path(previous);
     }

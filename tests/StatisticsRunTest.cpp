@@ -142,7 +142,7 @@ TEST(StatisticsRun, ABadStatisticsFileStopsBeforeStartUp)
         const std::string reason = error.substr(0, error.find('\n'));
         EXPECT_NE(reason.find(c.message), std::string::npos) << c.arguments << ": " << error;
         EXPECT_FALSE(std::filesystem::exists(run.dir / "Log.txt") &&
-                     run.dir.Read("Log.txt").find("Main.cpp") != std::string::npos)
+                     run.dir.Read("Log.txt").find("MainApp.cpp") != std::string::npos)
             << c.arguments;
     }
 }

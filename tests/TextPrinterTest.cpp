@@ -1,12 +1,12 @@
-#include "engine/services/TextPrinter.h"
-#include "app/Device.h"
 #include "engine/graphics/BitmapManager.h"
+#include "engine/graphics/Device.h"
 #include "engine/graphics/Draw2D.h"
 #include "engine/graphics/MatrixOps.h"
 #include "engine/graphics/RenderStateCache.h"
 #include "engine/graphics/Texture.h"
 #include "engine/services/BitmapFont.h"
 #include "engine/services/FontManager.h"
+#include "engine/services/TextPrinter.h"
 #include "platform/FileIO.h"
 #include "tests/TargaFixture.h"
 #include "tests/TempFolder.h"
@@ -31,7 +31,7 @@ protected:
     void SetUp() override
     {
         dir.Enter();
-        SetStandaloneDevice(&device);
+        SetD3DDevice(&device);
         SetTextureReferenceSize(800, 600);
         bitmaps = new CBitmapResourceAddManager(BITMAP_MANAGER_CAPACITY);
         fonts = new CFontManager(FONT_MANAGER_CAPACITY);
@@ -48,7 +48,7 @@ protected:
         device.EndScene();
         delete fonts;
         delete bitmaps;
-        SetStandaloneDevice(nullptr);
+        SetD3DDevice(nullptr);
         SetTextureReferenceSize(1, 1);
         textColor = OPAQUE_WHITE;
     }
@@ -286,7 +286,7 @@ public:
 TEST(DynamicVertexBufferTest, LocksWithinCapacityOnceAtATime)
 {
     IDirect3DDevice8 device(4, 4);
-    SetStandaloneDevice(&device);
+    SetD3DDevice(&device);
     {
         CTextVertexBuffer buffer;
         buffer.CreateBuffers(2, 0);
@@ -330,7 +330,7 @@ TEST(DynamicVertexBufferTest, LocksWithinCapacityOnceAtATime)
         EXPECT_EQ(second, buffer.bufferA->Data());
         buffer.UnlockVertices(&second);
     }
-    SetStandaloneDevice(nullptr);
+    SetD3DDevice(nullptr);
     {
         // Without a device no buffer exists and every lock fails.
         CTextVertexBuffer buffer;

@@ -1,5 +1,5 @@
+#include "engine/graphics/Device.h"
 #include "engine/graphics/Texture.h"
-#include "app/Device.h"
 #include "platform/FileIO.h"
 #include "tests/TargaFixture.h"
 #include "tests/TempFolder.h"
@@ -16,10 +16,10 @@ protected:
     void SetUp() override
     {
         dir.Enter();
-        SetStandaloneDevice(&device);
+        SetD3DDevice(&device);
         SetTextureReferenceSize(800, 600);
     }
-    void TearDown() override { SetStandaloneDevice(nullptr); }
+    void TearDown() override { SetD3DDevice(nullptr); }
 
     void WriteImage(const std::string& name, const std::string& bytes, std::int32_t time = 1000000000)
     {

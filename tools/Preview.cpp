@@ -4,11 +4,11 @@
 // Rows: living creatures with 1 … 16 fins (some flapping); several sizes;
 // dead creatures and a held one; the hall's tiles with finished creatures;
 // a goal with its label; head-up text at both scales.
-#include "app/Device.h"
 #include "creature/Creature.h"
 #include "creature/CreatureDraw.h"
 #include "creature/Member.h"
 #include "engine/graphics/BitmapManager.h"
+#include "engine/graphics/Device.h"
 #include "engine/graphics/Draw2D.h"
 #include "engine/graphics/MatrixOps.h"
 #include "engine/graphics/RenderStateCache.h"
@@ -160,7 +160,7 @@ int main(int argc, char** argv)
     }
 
     IDirect3DDevice8* device = new IDirect3DDevice8(SHEET_WIDTH, SHEET_HEIGHT);
-    SetStandaloneDevice(device);
+    SetD3DDevice(device);
     device->SetTextureStageState(0, D3DTSS_MINFILTER, D3DTEXF_LINEAR);
     device->SetTextureStageState(0, D3DTSS_MAGFILTER, D3DTEXF_LINEAR);
 
@@ -192,7 +192,7 @@ int main(int argc, char** argv)
     delete goalSprite;
     delete fonts;
     delete bitmaps;
-    SetStandaloneDevice(nullptr);
+    SetD3DDevice(nullptr);
     device->Release();
     if (!written) {
         std::fprintf(stderr, "cannot write %s\n", writeError.c_str());

@@ -3,7 +3,7 @@
 #include "world/World.h"
 
 #include "creature/Ranking.h"
-#include "engine/graphics/Angle.h"
+#include "engine/services/Angle.h"
 #include "engine/services/FloatMath.h"
 #include "engine/services/Random.h"
 

@@ -1,8 +1,8 @@
 #include "world/Scenery.h"
 
-#include "app/Device.h"
 #include "engine/graphics/BitmapManager.h"
 #include "engine/graphics/Colour.h"
+#include "engine/graphics/Device.h"
 #include "engine/graphics/Draw2D.h"
 #include "engine/graphics/Sprite.h"
 #include "engine/graphics/Texture.h"

@@ -2,11 +2,12 @@
 // simulation (the generation cycle while unattended, physics during play).
 #include "world/World.h"
 
-#include "app/Device.h"
+#include "engine/graphics/Device.h"
 #include "engine/graphics/Draw2D.h"
 #include "engine/graphics/MatrixOps.h"
 #include "engine/services/InputDeviceSet.h"
 #include "engine/services/Keyboard.h"
+#include "engine/services/MainWindow.h"
 #include "engine/services/Mouse.h"
 #include "world/Scenery.h"
 

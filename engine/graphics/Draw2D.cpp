@@ -1,6 +1,6 @@
 #include "engine/graphics/Draw2D.h"
 
-#include "app/Device.h"
+#include "engine/graphics/Device.h"
 #include "engine/graphics/MatrixOps.h"
 #include "engine/graphics/RenderStateCache.h"
 #include "platform/d3dx8.h"

@@ -1,6 +1,6 @@
 #include "engine/graphics/DynamicVertexBuffer.h"
 
-#include "app/Device.h"
+#include "engine/graphics/Device.h"
 
 CDynamicVertexBuffer::CDynamicVertexBuffer(bool doubleBuffered) : doubleBuffered(doubleBuffered ? 1 : 0) {}
 

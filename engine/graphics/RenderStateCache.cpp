@@ -1,6 +1,6 @@
 #include "engine/graphics/RenderStateCache.h"
 
-#include "app/Device.h"
+#include "engine/graphics/Device.h"
 #include "engine/services/Assert.h"
 
 #include <cstring>

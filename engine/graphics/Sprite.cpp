@@ -1,7 +1,7 @@
 #include "engine/graphics/Sprite.h"
 
-#include "app/Device.h"
 #include "engine/graphics/BitmapManager.h"
+#include "engine/graphics/Device.h"
 #include "engine/graphics/RenderStateCache.h"
 #include "engine/graphics/Texture.h"
 

@@ -1,6 +1,6 @@
 #include "engine/graphics/Texture.h"
 
-#include "app/Device.h"
+#include "engine/graphics/Device.h"
 #include "engine/services/Assert.h"
 #include "engine/services/FileFunctions.h"
 #include "platform/d3dx8.h"

@@ -1,6 +1,6 @@
 #include "engine/services/Keyboard.h"
 
-#include "app/Device.h"
+#include "engine/services/MainWindow.h"
 #include "platform/Win32Input.h"
 
 #include <cstring>

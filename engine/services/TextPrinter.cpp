@@ -1,6 +1,5 @@
 #include "engine/services/TextPrinter.h"
 
-#include "app/Device.h"
 #include "engine/graphics/Draw2D.h"
 #include "engine/graphics/RenderStateCache.h"
 #include "engine/graphics/Sprite.h"

@@ -23,7 +23,7 @@ void SetWindowClassCursor(HWND window, LPCSTR cursorName)
         windowBackend->SetClassCursor(cursorName);
 }
 
-CAppShell::CAppShell() : backend(CreateShellBackend())
+CAppShell::CAppShell()
 {
     std::snprintf(windowTitle, sizeof windowTitle, "%s", "D3D8 Application");
 }
@@ -87,9 +87,9 @@ HRESULT CAppShell::PresentFrame()
 HRESULT CAppShell::Start(HINSTANCE)
 {
     CatchStopSignals();
+    backend = options.headless ? CreateHeadlessBackend() : CreateWindowBackend();
     std::string error;
-    if (!backend->CreateMainWindow(windowTitle, static_cast<int>(clientWidth), static_cast<int>(clientHeight),
-                                   options.headless, error))
+    if (!backend->CreateMainWindow(windowTitle, static_cast<int>(clientWidth), static_cast<int>(clientHeight), error))
         return FailStart(E_FAIL, error);
     mainWindow = backend->MainWindow();
     windowBackend = backend.get();
@@ -110,7 +110,8 @@ HRESULT CAppShell::Start(HINSTANCE)
     active = true;
     ready = true;
     if (options.headless) {
-        // A shown window is activated when it opens; a hidden one never is.
+        // A shown window is activated when it opens; a headless run has none, so
+        // the shell gives it the focus.
         GetInputFeed().focused = true;
         HandleMessage(mainWindow, WM_ACTIVATE, WA_ACTIVE, 0);
     }

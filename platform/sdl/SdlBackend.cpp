@@ -43,34 +43,28 @@ class CSdlBackend : public CShellBackend {
 public:
     ~CSdlBackend() override { DestroyMainWindow(); }
 
-    bool CreateMainWindow(const char* title, int clientWidth, int clientHeight, bool headless,
-                          std::string& error) override
+    bool CreateMainWindow(const char* title, int clientWidth, int clientHeight, std::string& error) override
     {
         caption = title;
-        windowed = !headless;
-        if (headless)
-            SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy");
         if (SDL_Init(SDL_INIT_VIDEO) != 0) {
             error = std::string("cannot start the video system: ") + SDL_GetError();
             return false;
         }
         videoStarted = true;
+        // No vsync: the software renderer would otherwise sleep to simulate
+        // it, and the loop must turn as fast as it can.
+        SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
         CSdlPresenter::Path path;
-        if (!headless) {
-            // No vsync: the software renderer would otherwise sleep to simulate
-            // it, and the loop must turn as fast as it can.
-            SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
-            SDL_Window* trial = SDL_CreateWindow("", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, clientWidth,
-                                                 clientHeight, SDL_WINDOW_HIDDEN);
-            const bool picked = trial && CSdlPresenter::PickPath(trial, clientWidth, clientHeight, path, error);
-            if (trial)
-                SDL_DestroyWindow(trial);
-            else
-                error = std::string("cannot create the window: ") + SDL_GetError();
-            if (!picked)
-                return false;
-        }
-        const Uint32 flags = headless ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN | (path.needsGl ? SDL_WINDOW_OPENGL : 0);
+        SDL_Window* trial = SDL_CreateWindow("", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, clientWidth,
+                                             clientHeight, SDL_WINDOW_HIDDEN);
+        const bool picked = trial && CSdlPresenter::PickPath(trial, clientWidth, clientHeight, path, error);
+        if (trial)
+            SDL_DestroyWindow(trial);
+        else
+            error = std::string("cannot create the window: ") + SDL_GetError();
+        if (!picked)
+            return false;
+        const Uint32 flags = SDL_WINDOW_SHOWN | (path.needsGl ? SDL_WINDOW_OPENGL : 0);
         window = SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, clientWidth, clientHeight,
                                   flags);
         if (!window) {
@@ -79,8 +73,6 @@ public:
         }
         WatchDisplayConnection(window);
         SetWindowClientSize(clientWidth, clientHeight);
-        if (headless)
-            return true;
         return presenter.Start(window, path, clientWidth, clientHeight, error);
     }
 
@@ -155,18 +147,17 @@ public:
             SDL_SetCursor(classCursor);
     }
 
-    // A program started from a terminal tells its user there; one with a
-    // window also in a box, which needs no window or video system of ours.
+    // A program started from a terminal tells its user there, and also in a
+    // box, which needs no window or video system of ours.
     void ShowMessage(const char* text) override
     {
         std::fprintf(stderr, "swimlab: %s\n", text);
-        if (windowed && !DisplayConnectionLost())
+        if (!DisplayConnectionLost())
             SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, caption.c_str(), text, nullptr);
     }
 
 private:
     std::string caption; // the window's title
-    bool windowed = false;
     bool videoStarted = false;
     SDL_Window* window = nullptr;
     CSdlPresenter presenter;
@@ -176,7 +167,7 @@ private:
 
 } // namespace
 
-std::unique_ptr<CShellBackend> CreateShellBackend()
+std::unique_ptr<CShellBackend> CreateWindowBackend()
 {
     return std::make_unique<CSdlBackend>();
 }

@@ -1,13 +1,10 @@
 // The Win32 backend of the shell: one fixed-size window whose client area is
 // the configured size, its message queue, and frames presented with
-// StretchDIBits. Headless runs keep the window hidden and present nothing;
-// where no window can be made at all (wine without a display) they run
-// without one.
+// StretchDIBits.
 #include "platform/ShellBackend.h"
 #include "platform/Win32Input.h"
 #include "platform/win32/Win32InputFeed.h"
 
-#include <cstdio>
 #include <deque>
 #include <string>
 #include <vector>
@@ -22,11 +19,9 @@ class CWin32Backend : public CShellBackend {
 public:
     ~CWin32Backend() override { DestroyMainWindow(); }
 
-    bool CreateMainWindow(const char* title, int clientWidth, int clientHeight, bool headless,
-                          std::string& error) override
+    bool CreateMainWindow(const char* title, int clientWidth, int clientHeight, std::string& error) override
     {
         this->title = title;
-        this->headless = headless;
         SetWindowClientSize(clientWidth, clientHeight);
         instance = GetModuleHandleA(nullptr);
         WNDCLASSEXA windowClass{};
@@ -38,8 +33,6 @@ public:
         windowClass.hbrBackground = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
         windowClass.lpszClassName = WINDOW_CLASS_NAME;
         if (!RegisterClassExA(&windowClass)) {
-            if (headless)
-                return true;
             error = "cannot register the window class (error " + std::to_string(GetLastError()) + ")";
             return false;
         }
@@ -52,13 +45,9 @@ public:
                                  outer.right - outer.left, outer.bottom - outer.top, nullptr, nullptr, instance,
                                  this);
         if (!window) {
-            if (headless)
-                return true;
             error = "cannot create the window (error " + std::to_string(GetLastError()) + ")";
             return false;
         }
-        if (headless)
-            return true;
         RECT client;
         if (GetClientRect(window, &client))
             SetWindowClientSize(client.right - client.left, client.bottom - client.top);
@@ -99,13 +88,13 @@ public:
                 return; // the shell has closed: the window is gone
             have = PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE) != 0;
         }
-        if (window && !headless)
+        if (window)
             FeedCursor(GetInputFeed(), window, cursor);
     }
 
     void Present(const std::uint32_t* pixels, int width, int height) override
     {
-        if (!window || headless)
+        if (!window)
             return;
         lastFrame.assign(pixels, pixels + static_cast<std::size_t>(width) * height);
         lastWidth = width;
@@ -132,13 +121,8 @@ public:
             SetCursor(cursorHandle);
     }
 
-    // Headless runs have no display to show a box on; they tell the console.
     void ShowMessage(const char* text) override
     {
-        if (headless) {
-            std::fprintf(stderr, "swimlab: %s\n", text);
-            return;
-        }
         MessageBoxA(window, text, title.c_str(), MB_OK | MB_ICONERROR);
     }
 
@@ -227,7 +211,6 @@ private:
     }
 
     std::string title;
-    bool headless = false;
     HINSTANCE instance = nullptr;
     bool classRegistered = false;
     HWND window = nullptr;
@@ -240,7 +223,7 @@ private:
 
 } // namespace
 
-std::unique_ptr<CShellBackend> CreateShellBackend()
+std::unique_ptr<CShellBackend> CreateWindowBackend()
 {
     return std::make_unique<CWin32Backend>();
 }

@@ -1,8 +1,8 @@
 // FNT metrics files: the line scanner on the raw bytes, then the font read
 // from the file and text measured and drawn with it (the input's own bytes
 // as the text, so every character code and control character is printed).
-#include "app/Device.h"
 #include "engine/graphics/BitmapManager.h"
+#include "engine/graphics/Device.h"
 #include "engine/graphics/Draw2D.h"
 #include "engine/services/BitmapFont.h"
 #include "engine/services/FontManager.h"
@@ -24,7 +24,7 @@ struct Engine {
     Engine()
     {
         FuzzFolder();
-        SetStandaloneDevice(&device);
+        SetD3DDevice(&device);
         SetTextureReferenceSize(BUFFER_WIDTH, BUFFER_HEIGHT);
         bitmaps = new CBitmapResourceAddManager(BITMAP_MANAGER_CAPACITY);
         fonts = new CFontManager(FONT_MANAGER_CAPACITY);

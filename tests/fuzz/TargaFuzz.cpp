@@ -1,12 +1,12 @@
 // Targa files through the texture loader (our check, then the decoder), and
 // the texture drawn as a sprite with each filter and blend mode.
-#include "app/Device.h"
 #include "engine/graphics/BitmapManager.h"
+#include "engine/graphics/Device.h"
 #include "engine/graphics/Draw2D.h"
 #include "engine/graphics/Sprite.h"
 #include "engine/graphics/Texture.h"
-#include "platform/portable/TgaCheck.h"
 #include "platform/d3dx8.h"
+#include "platform/portable/TgaCheck.h"
 #include "tests/fuzz/FuzzFolder.h"
 
 #include <cstdint>
@@ -20,7 +20,7 @@ struct Engine {
     Engine()
     {
         FuzzFolder();
-        SetStandaloneDevice(&device);
+        SetD3DDevice(&device);
         SetTextureReferenceSize(BUFFER_WIDTH, BUFFER_HEIGHT);
         manager = new CBitmapResourceAddManager(BITMAP_MANAGER_CAPACITY);
     }

@@ -1,12 +1,13 @@
-#include "app/Main.h"
+#include "app/MainApp.h"
 
-#include "app/Device.h"
 #include "engine/graphics/BitmapManager.h"
+#include "engine/graphics/Device.h"
 #include "engine/graphics/Draw2D.h"
 #include "engine/graphics/RenderStateCache.h"
 #include "engine/services/FontManager.h"
 #include "engine/services/InputDeviceSet.h"
 #include "engine/services/Log.h"
+#include "engine/services/MainWindow.h"
 #include "engine/services/WorkingFolder.h"
 #include "platform/d3dx8.h"
 #include "world/World.h"
@@ -100,9 +101,9 @@ CMainApp::~CMainApp()
 HRESULT CMainApp::InitApp()
 {
     LogCheckpoint(__LINE__);
-    SetWindowClassCursor(GetMainWindow(), IDC_SIZEALL);
+    SetMainWindow(mainWindow);
+    SetWindowClassCursor(mainWindow, IDC_SIZEALL);
     inputDevices = new CInputDeviceSet();
-    ClearRenderStateCaches();
     EnterDataFolder(DATA_FOLDER);
     return S_OK;
 }
@@ -110,8 +111,7 @@ HRESULT CMainApp::InitApp()
 HRESULT CMainApp::CreateDeviceObjects()
 {
     LogCheckpoint(__LINE__);
-    InitRenderStateCache();
-    InitTextureStageCache();
+    SetD3DDevice(d3dDevice);
     LogCheckpoint(__LINE__);
     LogCheckpoint(__LINE__);
     LogCheckpoint(__LINE__);
@@ -140,6 +140,7 @@ HRESULT CMainApp::DestroyDeviceObjects()
 {
     delete world;
     world = nullptr;
+    SetD3DDevice(nullptr);
     return S_OK;
 }
 
@@ -147,6 +148,7 @@ HRESULT CMainApp::ShutdownApp()
 {
     delete inputDevices;
     inputDevices = nullptr;
+    SetMainWindow(nullptr);
     return S_OK;
 }
 
@@ -203,7 +205,7 @@ LRESULT CMainApp::HandleMessage(HWND window, UINT message, WPARAM wParam, LPARAM
 {
     if (message == WM_CONTEXTMENU)
         return 0;
-    if (message == WM_ACTIVATE && wParam != WA_INACTIVE) {
+    if (message == WM_ACTIVATE && LOWORD(wParam) != WA_INACTIVE) {
         if (inputDevices)
             inputDevices->AcquireAll();
         if (currentBitmapManager)

@@ -200,7 +200,7 @@ TEST_F(WindowTest, AFailedStartShowsItsReasonInAMessageBox)
     EXPECT_FALSE(program->Ended()) << "the box waits for the user";
     display.Run("xdotool key --window " + box + " Return 2>/dev/null");
     ASSERT_TRUE(Finish(*program)) << "the program waits on";
-    EXPECT_TRUE(WIFEXITED(program->status) && WEXITSTATUS(program->status) == 0);
+    EXPECT_TRUE(WIFEXITED(program->status) && WEXITSTATUS(program->status) == 1) << "status " << program->status;
     EXPECT_EQ(run.dir.ReadText("stderr.txt"), "swimlab: cannot present frames: Out of memory\n");
 }
 
@@ -254,7 +254,7 @@ TEST(MemoryLimit, ABackBufferTheMachineCannotHoldIsAStartUpError)
     const std::string command = "cd '" + run.dir.path.string() + "' && " + DATA_LIMIT + "'" SWIMLAB_BINARY
                                 "' --headless --frames 1 >stdout.txt 2>stderr.txt";
     const int status = std::system(command.c_str());
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << "status " << status;
     EXPECT_EQ(run.dir.ReadText("stderr.txt"), "swimlab: cannot allocate a back buffer of 16384 x 16384 pixels\n");
 }
 
