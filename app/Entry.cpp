@@ -136,14 +136,12 @@ int main(int argc, char** argv)
                 WriteSave(*app, options.save, turnsBefore + static_cast<std::uint64_t>(options.shell.frames));
         });
     if (options.seedGiven)
-        randomSeed = options.seed;
+        app->worldSeed = options.seed;
     if (FAILED(app->Start(nullptr))) { // the shell has told the user why
         delete app;
         return 0;
     }
     if (CWorld* world = app->World()) {
-        if (options.seedGiven)
-            world->startSeed = options.seed;
         if (options.generationsGiven)
             world->unattendedGenerations = options.generations;
         if (resume) {

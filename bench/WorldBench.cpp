@@ -36,7 +36,7 @@ void DrawFullTank(benchmark::State& state, bool overlay)
     }
     for (int i = 0; i < 600; ++i) // goals placed, creatures underway, ripples
         world.StepGeneration();
-    GoalList.resize(3, GoalList.back());
+    world.goals.resize(3, world.goals.back());
     for (std::size_t i = 0; i < 30; ++i) { // a full hall of three rows
         world.creatures[i].finished = true;
         world.creatures[i].finishTime = static_cast<float>(i);

@@ -77,18 +77,17 @@ TEST_F(WorldTest, ANewWorldIsReadyForTheUnattendedPhase)
     EXPECT_FALSE(world->paused);
     EXPECT_TRUE(world->drawFlag);
     EXPECT_FALSE(world->playMode);
-    ASSERT_EQ(GoalList.size(), 1u);
-    EXPECT_EQ(GoalList[0].x, 0.0f);
-    EXPECT_EQ(GoalList[0].y, 0.0f);
-    EXPECT_EQ(GoalList[0].store, 10000.0f);
-    EXPECT_GE(GoalList.capacity(), 8u);
+    ASSERT_EQ(world->goals.size(), 1u);
+    EXPECT_EQ(world->goals[0].x, 0.0f);
+    EXPECT_EQ(world->goals[0].y, 0.0f);
+    EXPECT_EQ(world->goals[0].store, 10000.0f);
+    EXPECT_GE(world->goals.capacity(), 8u);
 }
 
 TEST_F(WorldTest, TheSameSeedBuildsTheSamePopulation)
 {
     std::vector<CCreature> first = world->creatures;
     delete engine->world;
-    randomSeed = RANDOM_START_SEED;
     world = engine->world = new CWorld();
     ASSERT_EQ(world->creatures.size(), first.size());
     for (std::size_t i = 0; i < first.size(); ++i) {
@@ -112,11 +111,11 @@ TEST_F(WorldTest, SetGoalRestartsProgressButKeepsPlaceAndEnergy)
     c.goalIndex = 2;
     c.SetEnergy(1234.0f);
     const float x = c.transform._41;
-    StepClock = 500.0f;
+    world->stepClock = 500.0f;
     world->SetGoal(GoalPoint{0.1f, 0.2f, 0.0f, 10000.0f});
-    EXPECT_EQ(StepClock, 0.0f);
-    ASSERT_EQ(GoalList.size(), 1u);
-    EXPECT_EQ(GoalList[0].x, 0.1f);
+    EXPECT_EQ(world->stepClock, 0.0f);
+    ASSERT_EQ(world->goals.size(), 1u);
+    EXPECT_EQ(world->goals[0].x, 0.1f);
     EXPECT_FALSE(c.finished);
     EXPECT_EQ(c.finishTime, 3.4028235e38f);
     EXPECT_EQ(c.goalIndex, 0u);
@@ -141,9 +140,9 @@ TEST_F(WorldTest, ResetPositionsStacksEveryCreatureAtTheOriginAndEndsADrag)
 TEST_F(WorldTest, EachGenerationPlacesThreeGoalsOnTheCircleApartFromTheirPredecessors)
 {
     world->StepGeneration();
-    ASSERT_EQ(GoalList.size(), 3u);
+    ASSERT_EQ(world->goals.size(), 3u);
     float previous = 0.0f;
-    for (const GoalPoint& g : GoalList) {
+    for (const GoalPoint& g : world->goals) {
         EXPECT_NEAR(std::sqrt(g.x * g.x + g.y * g.y), 0.45f, 1e-6f);
         EXPECT_EQ(g.store, 10000.0f);
         float angle = std::atan2(g.y, g.x);
@@ -154,7 +153,7 @@ TEST_F(WorldTest, EachGenerationPlacesThreeGoalsOnTheCircleApartFromTheirPredece
         previous = angle;
     }
     EXPECT_EQ(world->step, 1u);
-    EXPECT_EQ(StepClock, 0.0f);
+    EXPECT_EQ(world->stepClock, 0.0f);
 }
 
 TEST_F(WorldTest, AGenerationWithNoFinisherLastsTwelveThousandStepsAndBreedsAll)
@@ -182,7 +181,7 @@ TEST_F(WorldTest, AnAllDeadPopulationEndsTheGenerationAtOnceAndTheStepCountGoesO
         world->StepGeneration();
     for (CCreature& c : world->creatures)
         c.energy = 0.0f;
-    const std::vector<GoalPoint> goals = GoalList;
+    const std::vector<GoalPoint> goals = world->goals;
     EXPECT_TRUE(world->StepGeneration());
     EXPECT_EQ(world->generation, 1u);
     EXPECT_EQ(world->step, 102u);
@@ -196,8 +195,8 @@ TEST_F(WorldTest, AnAllDeadPopulationEndsTheGenerationAtOnceAndTheStepCountGoesO
     ASSERT_EQ(world->statistics.generations.size(), 2u);
     EXPECT_EQ(world->statistics.generations[1].steps, 1u);
     EXPECT_EQ(world->statistics.generations[1].endFrame, 103u);
-    ASSERT_EQ(GoalList.size(), 3u);
-    EXPECT_EQ(GoalList[0].x, goals[0].x); // fresh goals only after the wrap
+    ASSERT_EQ(world->goals.size(), 3u);
+    EXPECT_EQ(world->goals[0].x, goals[0].x); // fresh goals only after the wrap
     for (const CCreature& c : world->creatures)
         EXPECT_GT(c.energy, 0.0f);
 }
@@ -248,16 +247,16 @@ TEST_F(WorldTest, EscDuringTheUnattendedPhaseStartsPlayAtTheCornerGoal)
     Turn([](InputFeed& f) { f.keys[DIK_ESCAPE] = 1; });
     EXPECT_TRUE(world->playMode);
     EXPECT_EQ(world->frameCounter, 2u);
-    ASSERT_EQ(GoalList.size(), 1u);
-    EXPECT_EQ(GoalList[0].x, 0.45f);
-    EXPECT_EQ(GoalList[0].y, 0.45f);
+    ASSERT_EQ(world->goals.size(), 1u);
+    EXPECT_EQ(world->goals[0].x, 0.45f);
+    EXPECT_EQ(world->goals[0].y, 0.45f);
     EXPECT_TRUE(world->drawFlag);
     for (const CCreature& c : world->creatures)
         EXPECT_EQ(c.transform._41, 0.0f);
     const std::uint32_t frames = world->frameCounter;
     Turn([](InputFeed& f) { f.keys[DIK_ESCAPE] = 0; });
     EXPECT_EQ(world->frameCounter, frames); // the cycle never runs again
-    EXPECT_EQ(StepClock, 1.0f);
+    EXPECT_EQ(world->stepClock, 1.0f);
 }
 
 TEST_F(WorldTest, TheFirstDrawnStepIsTheSixtiethAndPageUpActsOnlyOnDrawnSteps)
@@ -347,8 +346,8 @@ TEST_F(WorldTest, HugeWheelTurnsLeaveTheCameraAndTheGoalFinite)
         f.keys[DIK_LCONTROL] = 1;
         f.buttons[0] = 1;
     });
-    ASSERT_EQ(GoalList.size(), 1u);
-    EXPECT_TRUE(std::isfinite(GoalList[0].x) && std::isfinite(GoalList[0].y)) << GoalList[0].x << " " << GoalList[0].y;
+    ASSERT_EQ(world->goals.size(), 1u);
+    EXPECT_TRUE(std::isfinite(world->goals[0].x) && std::isfinite(world->goals[0].y)) << world->goals[0].x << " " << world->goals[0].y;
     for (int i = 0; i < 5; ++i)
         Turn();
     for (const CCreature& c : world->creatures)
@@ -414,7 +413,7 @@ TEST_F(WorldTest, ControlClickSetsAGoalOnlyDuringPlay)
         f.keys[DIK_LCONTROL] = 1;
     });
     Turn([](InputFeed& f) { f.buttons[0] = 1; });
-    EXPECT_NE(GoalList[0].x, 0.25f);
+    EXPECT_NE(world->goals[0].x, 0.25f);
     Turn([](InputFeed& f) {
         f.buttons[0] = 0;
         f.keys[DIK_ESCAPE] = 1;
@@ -424,10 +423,10 @@ TEST_F(WorldTest, ControlClickSetsAGoalOnlyDuringPlay)
         f.keys[DIK_ESCAPE] = 0;
         f.buttons[0] = 1;
     });
-    ASSERT_EQ(GoalList.size(), 1u);
-    EXPECT_NEAR(GoalList[0].x, 0.25f, CURSOR_TOLERANCE);
-    EXPECT_NEAR(GoalList[0].y, 0.25f, CURSOR_TOLERANCE);
-    EXPECT_EQ(GoalList[0].store, 10000.0f);
+    ASSERT_EQ(world->goals.size(), 1u);
+    EXPECT_NEAR(world->goals[0].x, 0.25f, CURSOR_TOLERANCE);
+    EXPECT_NEAR(world->goals[0].y, 0.25f, CURSOR_TOLERANCE);
+    EXPECT_EQ(world->goals[0].store, 10000.0f);
 }
 
 TEST_F(WorldTest, HomeBringsTheCameraBackToZoomOneWithoutPan)
@@ -464,8 +463,8 @@ TEST_F(WorldTest, PlayCountsArrivalsSinceTheLastGoal)
     ASSERT_TRUE(world->playMode);
     // Creature 0 rests on the goal: it eats and, the goal being the only one, finishes.
     CCreature& c = world->creatures[0];
-    c.transform._41 = GoalList[0].x;
-    c.transform._42 = GoalList[0].y;
+    c.transform._41 = world->goals[0].x;
+    c.transform._42 = world->goals[0].y;
     Turn([](InputFeed& f) { f.keys[DIK_ESCAPE] = 0; });
     ASSERT_TRUE(c.finished);
     EXPECT_EQ(world->statistics.play.finished, 1u);

@@ -5,7 +5,7 @@
 #include "creature/Ranking.h"
 #include "engine/graphics/Angle.h"
 #include "engine/services/FloatMath.h"
-#include "engine/services/Random.h"
+#include "world/Scenery.h"
 
 #include <cmath>
 
@@ -18,11 +18,11 @@ constexpr int EXTRA_GOAL_ANGLE_DRAWS = 20;
 constexpr float PARENT_SHARE = 0.5f; // parents come from the better half
 
 // An angle at least π/2 away from the previous one, or the last of 21 draws.
-float DrawGoalAngle(float previous)
+float DrawGoalAngle(float previous, CRandom& random)
 {
     float angle = 0.0f;
     for (int draw = 0; draw <= EXTRA_GOAL_ANGLE_DRAWS; ++draw) {
-        angle = RandomFraction() * TWO_PI;
+        angle = random.RandomFraction() * TWO_PI;
         if (std::fabs(WrapAngle(angle - previous)) >= MIN_GOAL_ANGLE_STEP)
             break;
     }
@@ -50,17 +50,17 @@ bool CWorld::StepGeneration()
 {
     frameCounter += 1;
     if (step == 0) {
-        GoalList.clear();
+        goals.clear();
         float previous = 0.0f;
         for (int g = 0; g < GOALS_PER_GENERATION; ++g) {
-            const float angle = DrawGoalAngle(previous);
+            const float angle = DrawGoalAngle(previous, random);
             previous = angle;
-            GoalList.push_back(GoalPoint{GOAL_DISTANCE * FloatCos(angle), GOAL_DISTANCE * FloatSin(angle), 0.0f,
+            goals.push_back(GoalPoint{GOAL_DISTANCE * FloatCos(angle), GOAL_DISTANCE * FloatSin(angle), 0.0f,
                                          GOAL_ENERGY});
         }
         ResetPositions();
     }
-    StepClock = static_cast<float>(step);
+    stepClock = static_cast<float>(step);
     step += 1;
     if (step == STEPS_PER_GENERATION)
         step = 0;
@@ -69,7 +69,7 @@ bool CWorld::StepGeneration()
     for (CCreature& creature : creatures) {
         if (creature.finished || creature.energy <= 0.0f)
             done += 1;
-        creature.PhysicsStep();
+        creature.PhysicsStep(goals, stepClock, *scenery);
     }
     if (step != 0 && done != creatures.size())
         return true;
@@ -88,12 +88,12 @@ bool CWorld::StepGeneration()
     creatures.clear();
     for (int c = 0; c < POPULATION_SIZE; ++c) {
         CCreature child;
-        const std::size_t i = static_cast<std::size_t>(NextRandom()) % h;
-        std::size_t j = static_cast<std::size_t>(NextRandom()) % h;
+        const std::size_t i = static_cast<std::size_t>(random.NextRandom()) % h;
+        std::size_t j = static_cast<std::size_t>(random.NextRandom()) % h;
         if (j == i)
             j = (i + 1) % h;
-        child.Crossover(ranked[i], ranked[j]);
-        child.Mutate();
+        child.Crossover(ranked[i], ranked[j], random);
+        child.Mutate(random);
         creatures.push_back(child);
     }
     return true;

@@ -1,6 +1,5 @@
 #include "world/StateDump.h"
 
-#include "engine/services/Random.h"
 #include "world/World.h"
 
 #include <cstdio>
@@ -13,7 +12,7 @@ double F(float value) { return static_cast<double>(value); }
 
 void WriteStateRecords(const CWorld& world, std::FILE* out)
 {
-    std::fprintf(out, "randomSeed %u\n", randomSeed);
+    std::fprintf(out, "randomSeed %u\n", world.random.state);
     std::fprintf(out,
                  "world frameCounter %u generation %u step %u playMode %d paused %d drawFlag %d renderFrequency %u "
                  "grabbedIndex %d\n",
@@ -21,10 +20,10 @@ void WriteStateRecords(const CWorld& world, std::FILE* out)
                  world.drawFlag ? 1 : 0, world.renderFrequency, world.grabbedIndex);
     std::fprintf(out, "camera zoom %.9g pan %.9g %.9g %.9g\n", F(world.zoom), F(world.pan.x), F(world.pan.y),
                  F(world.pan.z));
-    std::fprintf(out, "stepClock %.9g\n", F(StepClock));
-    std::fprintf(out, "goals %zu\n", GoalList.size());
-    for (std::size_t i = 0; i < GoalList.size(); ++i) {
-        const GoalPoint& g = GoalList[i];
+    std::fprintf(out, "stepClock %.9g\n", F(world.stepClock));
+    std::fprintf(out, "goals %zu\n", world.goals.size());
+    for (std::size_t i = 0; i < world.goals.size(); ++i) {
+        const GoalPoint& g = world.goals[i];
         std::fprintf(out, "goal %zu %.9g %.9g %.9g %.9g\n", i, F(g.x), F(g.y), F(g.z), F(g.store));
     }
     std::fprintf(out, "creatures %zu\n", world.creatures.size());

@@ -1,12 +1,16 @@
-// The simulated tank: the population, the goals, the camera, the counters of
-// the generation cycle, and the managers, font and sprites the world draws
-// with. It breeds unattended first, then the user plays with it.
+// The simulated tank, the whole state of one run: the population, the goals
+// and the step clock, the random generator, the pond, the camera, the
+// counters of the generation cycle; and, when there is a device to draw on,
+// the managers, font and sprites the world draws with. It breeds unattended
+// first, then the user plays with it.
 #pragma once
 
 #include "creature/Creature.h"
+#include "creature/CreatureDraw.h"
 #include "creature/Goals.h"
 #include "engine/services/Random.h"
 #include "world/OwningHolder.h"
+#include "world/ReferenceScreen.h"
 #include "world/Statistics.h"
 
 #include <cstdint>
@@ -22,8 +26,6 @@ class CKeyboard;
 class CStatisticsOverlay;
 
 constexpr int POPULATION_SIZE = 64;
-constexpr std::uint32_t REFERENCE_WIDTH = 800; // pixels of the screen the images are made for
-constexpr std::uint32_t REFERENCE_HEIGHT = 600;
 constexpr std::uint32_t STEPS_PER_GENERATION = 12000; // at most, before a generation ends
 // Generations bred unattended before play, unless the run asks for another
 // count (at most the second).
@@ -45,7 +47,8 @@ constexpr const char* HUD_FONT_NAME = "Font\\Arial16";
 
 class CWorld {
 public:
-    CWorld();
+    // seed: the generator's state before the population is drawn.
+    explicit CWorld(std::uint32_t seed = RANDOM_START_SEED);
     ~CWorld();
     CWorld(const CWorld&) = delete;
     CWorld& operator=(const CWorld&) = delete;
@@ -69,7 +72,10 @@ public:
     COwningHolder<CFontManager> fonts;
     std::vector<CCreature> creatures;
     CBitmapFont* hudFont = nullptr;
-    COwningHolder<CScenery> scenery;
+    COwningHolder<CScenery> scenery; // the pond the creatures swim in
+    CRandom random;                  // every draw of the run
+    std::vector<GoalPoint> goals;    // in the order the creatures visit them
+    float stepClock = 0.0f;          // simulation steps since the current goals were set
     std::int32_t playMode = 0;
     std::uint32_t generation = 0;
     std::uint32_t step = 0;
@@ -81,6 +87,7 @@ public:
     float zoom = 1.0f;
     CSprite* cellBkgSprite = nullptr;
     CSprite* goalSprite = nullptr;
+    CreatureSprites creatureSprites;
     std::int32_t grabbedIndex = -1;
     WorldStatistics statistics;
     // The statistics panel drawn over the frame; it only draws.
@@ -90,8 +97,15 @@ public:
     // built, and how many generations breed before play.
     std::uint32_t startSeed = RANDOM_START_SEED;
     std::uint32_t unattendedGenerations = UNATTENDED_GENERATIONS;
+    // Drawing state that advances with every drawn frame: the green byte of
+    // the last goal's label, and the phase of the wiggle of held creatures.
+    std::uint8_t goalBlink = 0;
+    float heldPhase = 0.0f;
 
 private:
+    // The managers, font, sprites and overlay the drawing needs.
+    void LoadDrawing();
+
     // The devices of the process-wide input device set, or null.
     static CMouse* Mouse();
     static CKeyboard* Keyboard();
@@ -100,7 +114,3 @@ private:
     // frame; kept between frames so that its room (members included) is reused.
     std::vector<CCreature> hallRanking;
 };
-
-// Green byte of the last goal's label, advanced every time it is drawn;
-// process-wide drawing state that lasts as long as the program.
-extern std::uint8_t goalBlink;

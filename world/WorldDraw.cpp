@@ -16,8 +16,6 @@
 
 #include <cmath>
 
-std::uint8_t goalBlink = 0;
-
 namespace {
 
 constexpr D3DCOLOR GOAL_LABEL_COLOUR = 0xFF0000FFu;
@@ -52,16 +50,17 @@ void SetTextScale(float s) { SetUniformScale2D(&textMatrix, s); }
 
 void CWorld::Draw()
 {
+    if (!bitmaps) // built without a device: nothing to draw with
+        return;
     BeginDraw2D();
     SetView(true, true);
-    if (scenery)
-        scenery->DrawWater();
+    scenery->DrawWater();
 
     const float lineHeight = hudFont ? hudFont->lineHeight : 0.0f;
-    for (std::size_t i = 0; i < GoalList.size(); ++i) {
-        const GoalPoint& goal = GoalList[i];
+    for (std::size_t i = 0; i < goals.size(); ++i) {
+        const GoalPoint& goal = goals[i];
         char label[LABEL_SIZE];
-        if (i + 1 == GoalList.size()) {
+        if (i + 1 == goals.size()) {
             goalBlink = static_cast<std::uint8_t>(goalBlink + GOAL_BLINK_STEP);
             textColor = (GOAL_LABEL_COLOUR & 0xFFFF00FFu) | (static_cast<D3DCOLOR>(goalBlink) << 8);
             FormatBounded(label, sizeof label, "GOAL");
@@ -79,7 +78,7 @@ void CWorld::Draw()
 
     for (CCreature& creature : creatures)
         if (!creature.finished)
-            creature.Draw();
+            creature.Draw(creatureSprites, heldPhase);
 
     SetView(false, false);
 
@@ -97,7 +96,7 @@ void CWorld::Draw()
         finisher.ClearMemberCounters();
         SetWorldTransform(cell);
         cellBkgSprite->Draw();
-        finisher.Draw(&cell);
+        finisher.Draw(creatureSprites, heldPhase, &cell);
         cell._41 = cell._41 + HALL_CELL;
         if (cell._41 >= HALL_RIGHT_END) {
             cell._42 = cell._42 - HALL_CELL;

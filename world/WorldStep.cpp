@@ -95,8 +95,7 @@ void CWorld::Step()
     const bool esc = keyboard && keyboard->WasPressed(DIK_ESCAPE);
     if (keyboard && keyboard->WasPressed(DIK_SPACE))
         paused = !paused;
-    if (activeScenery)
-        activeScenery->BeginStep();
+    scenery->BeginStep();
 
     const bool control = keyboard && keyboard->IsDown(DIK_LCONTROL);
     if (!control && mouse) {
@@ -123,7 +122,7 @@ void CWorld::Step()
     if (keyboard && keyboard->WasPressed(DIK_F1))
         overlayShown = !overlayShown;
 
-    if (!paused && drawFlag && scenery)
+    if (!paused && drawFlag)
         scenery->StepWater();
 
     if (grabbedIndex < 0 && mouse && mouse->WasPressed(BUTTON_RIGHT)) {
@@ -158,10 +157,10 @@ void CWorld::Step()
         if (esc)
             ResetPositions();
         if (!paused) {
-            StepClock += 1.0f;
+            stepClock += 1.0f;
             for (CCreature& creature : creatures)
-                creature.PhysicsStep();
-            ObservePlayStep(statistics.play, creatures, StepClock);
+                creature.PhysicsStep(goals, stepClock, *scenery);
+            ObservePlayStep(statistics.play, creatures, stepClock);
         }
     } else {
         bool going = true;
@@ -187,6 +186,5 @@ void CWorld::Step()
         }
     }
 
-    if (activeScenery)
-        activeScenery->EndStep();
+    scenery->EndStep();
 }
