@@ -52,8 +52,8 @@ void RestoreSaveState(const SaveState& save, CWorld& world, CInputDeviceSet* dev
     world.drawFlag = save.drawFlag;
     world.renderFrequency = save.renderFrequency;
     world.grabbedIndex = save.grabbedIndex;
-    world.zoom = save.zoom;
-    world.pan = save.pan;
+    world.camera.zoom = save.zoom;
+    world.camera.pan = save.pan;
     world.statistics = save.statistics;
     world.overlayShown = save.overlayShown;
     world.stepClock = save.stepClock;

@@ -1,6 +1,7 @@
 #include "creature/Goals.h"
 #include "platform/dinput8.h"
 #include "tests/StandaloneWorld.h"
+#include "world/Controls.h"
 
 #include <gtest/gtest.h>
 
@@ -72,8 +73,8 @@ TEST_F(WorldTest, ANewWorldIsReadyForTheUnattendedPhase)
     EXPECT_EQ(world->step, 0u);
     EXPECT_EQ(world->frameCounter, 0u);
     EXPECT_EQ(world->renderFrequency, 60u);
-    EXPECT_EQ(world->zoom, 1.0f);
-    EXPECT_EQ(world->pan.x, 0.0f);
+    EXPECT_EQ(world->camera.zoom, 1.0f);
+    EXPECT_EQ(world->camera.pan.x, 0.0f);
     EXPECT_FALSE(world->paused);
     EXPECT_TRUE(world->drawFlag);
     EXPECT_FALSE(world->playMode);
@@ -303,19 +304,19 @@ TEST_F(WorldTest, DraggingWithTheLeftButtonPansAndTheWheelZoomsAboutThePan)
     Turn(); // the cursor rectangle takes the client area from the second step on
     Turn([](InputFeed& f) { f.buttons[0] = 1; });
     Turn([](InputFeed& f) { Cursor(f, 600, 300); }); // a quarter of the width to the right
-    EXPECT_NEAR(world->pan.x, -0.25f, CURSOR_TOLERANCE);
+    EXPECT_NEAR(world->camera.pan.x, -0.25f, CURSOR_TOLERANCE);
     Turn([](InputFeed& f) { f.buttons[0] = 0; });
-    world->pan = D3DXVECTOR3{{0.1f, 0.0f, 0.0f}};
+    world->camera.pan = D3DXVECTOR3{{0.1f, 0.0f, 0.0f}};
     Turn([](InputFeed& f) { f.wheel += 120; });
-    EXPECT_NEAR(world->zoom, 1.12f, 1e-6f);
-    EXPECT_NEAR(world->pan.x, 0.112f, 1e-6f);
+    EXPECT_NEAR(world->camera.zoom, 1.12f, 1e-6f);
+    EXPECT_NEAR(world->camera.pan.x, 0.112f, 1e-6f);
     Turn([](InputFeed& f) { f.wheel += 120 * 200; });
-    EXPECT_EQ(world->zoom, 10.0f);
-    const float pan = world->pan.x;
+    EXPECT_EQ(world->camera.zoom, 10.0f);
+    const float pan = world->camera.pan.x;
     Turn([](InputFeed& f) { f.wheel += 120; });
-    EXPECT_EQ(world->pan.x, pan);
+    EXPECT_EQ(world->camera.pan.x, pan);
     Turn([](InputFeed& f) { f.wheel -= 120 * 200; });
-    EXPECT_EQ(world->zoom, 0.01f);
+    EXPECT_EQ(world->camera.zoom, 0.01f);
 }
 
 // Every wheel turn multiplies the pan by zoom + 1 - old zoom: turns of 20
@@ -328,15 +329,15 @@ TEST_F(WorldTest, HugeWheelTurnsLeaveTheCameraAndTheGoalFinite)
     Turn([](InputFeed& f) { f.buttons[0] = 1; });
     Turn([](InputFeed& f) { Cursor(f, 600, 150); });
     Turn([](InputFeed& f) { f.buttons[0] = 0; });
-    ASSERT_NE(world->pan.x, 0.0f);
+    ASSERT_NE(world->camera.pan.x, 0.0f);
     const long turns[] = {2400, -2400, 2147483647L, -2147483648L};
     for (int pair = 0; pair < 2; ++pair) {
         for (int i = 0; i < 120; ++i) {
             const long units = turns[2 * pair + i % 2];
             Turn([units](InputFeed& f) { f.wheel += units; });
-            ASSERT_TRUE(std::isfinite(world->pan.x) && std::isfinite(world->pan.y)) << "turn " << i << " of " << units;
-            ASSERT_LE(std::fabs(world->pan.x), MAX_PAN);
-            ASSERT_LE(std::fabs(world->pan.y), MAX_PAN);
+            ASSERT_TRUE(std::isfinite(world->camera.pan.x) && std::isfinite(world->camera.pan.y)) << "turn " << i << " of " << units;
+            ASSERT_LE(std::fabs(world->camera.pan.x), MAX_PAN);
+            ASSERT_LE(std::fabs(world->camera.pan.y), MAX_PAN);
         }
     }
     Turn([](InputFeed& f) { f.keys[DIK_ESCAPE] = 1; });
@@ -365,9 +366,9 @@ TEST_F(WorldTest, WithLeftControlHeldTheCameraStays)
         Cursor(f, 700, 100);
         f.wheel += 360;
     });
-    EXPECT_EQ(world->pan.x, 0.0f);
-    EXPECT_EQ(world->pan.y, 0.0f);
-    EXPECT_EQ(world->zoom, 1.0f);
+    EXPECT_EQ(world->camera.pan.x, 0.0f);
+    EXPECT_EQ(world->camera.pan.y, 0.0f);
+    EXPECT_EQ(world->camera.zoom, 1.0f);
 }
 
 TEST_F(WorldTest, PickingFindsTheFirstCreatureWithinAQuarterOfItsSize)
@@ -380,11 +381,13 @@ TEST_F(WorldTest, PickingFindsTheFirstCreatureWithinAQuarterOfItsSize)
     }
     world->creatures[7].transform._41 = 0.02f;
     world->creatures[9].transform._41 = -0.01f;
-    EXPECT_EQ(world->PickCreature(), 7);
+    const auto cursor = ReadCursor();
+    const D3DXVECTOR3 underCursor = world->camera.ToWorld(cursor.x, cursor.y);
+    EXPECT_EQ(world->PickCreature(underCursor), 7);
     world->creatures[7].transform._41 = 0.026f;
-    EXPECT_EQ(world->PickCreature(), 9);
+    EXPECT_EQ(world->PickCreature(underCursor), 9);
     world->creatures[9].transform._41 = 0.3f;
-    EXPECT_EQ(world->PickCreature(), -1);
+    EXPECT_EQ(world->PickCreature(underCursor), -1);
 }
 
 TEST_F(WorldTest, ARightDragCarriesTheCreatureAndLetsGo)
@@ -431,15 +434,15 @@ TEST_F(WorldTest, ControlClickSetsAGoalOnlyDuringPlay)
 
 TEST_F(WorldTest, HomeBringsTheCameraBackToZoomOneWithoutPan)
 {
-    world->zoom = 0.01f;
-    world->pan = D3DXVECTOR3{{3.0f, -2.0f, 0.0f}};
+    world->camera.zoom = 0.01f;
+    world->camera.pan = D3DXVECTOR3{{3.0f, -2.0f, 0.0f}};
     Turn([](InputFeed& f) { f.keys[DIK_HOME] = 1; });
-    EXPECT_EQ(world->zoom, 1.0f);
-    EXPECT_EQ(world->pan.x, 0.0f);
-    EXPECT_EQ(world->pan.y, 0.0f);
+    EXPECT_EQ(world->camera.zoom, 1.0f);
+    EXPECT_EQ(world->camera.pan.x, 0.0f);
+    EXPECT_EQ(world->camera.pan.y, 0.0f);
     // Held down it acts once; the camera moves freely again.
     Turn([](InputFeed& f) { f.wheel += 120; });
-    EXPECT_NEAR(world->zoom, 1.12f, 1e-6f);
+    EXPECT_NEAR(world->camera.zoom, 1.12f, 1e-6f);
 }
 
 TEST_F(WorldTest, F1ShowsAndHidesTheOverlayAndChangesNothingElse)
@@ -454,7 +457,7 @@ TEST_F(WorldTest, F1ShowsAndHidesTheOverlayAndChangesNothingElse)
     EXPECT_FALSE(world->overlayShown);
     EXPECT_EQ(world->frameCounter, 4u);
     EXPECT_EQ(world->paused, false);
-    EXPECT_EQ(world->zoom, 1.0f);
+    EXPECT_EQ(world->camera.zoom, 1.0f);
 }
 
 TEST_F(WorldTest, PlayCountsArrivalsSinceTheLastGoal)

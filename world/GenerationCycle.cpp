@@ -1,8 +1,10 @@
 // The genetic algorithm of the unattended phase: one population step per
-// call, ranking and breeding when a generation ends.
+// call, ranking and breeding when a generation ends; and the phase's turn
+// around it, which draws one step in renderFrequency and starts play.
 #include "world/World.h"
 
 #include "creature/Ranking.h"
+#include "world/Controls.h"
 #include "engine/graphics/Angle.h"
 #include "engine/services/FloatMath.h"
 #include "world/Scenery.h"
@@ -16,6 +18,7 @@ constexpr float GOAL_DISTANCE = 0.45f;
 constexpr float MIN_GOAL_ANGLE_STEP = 1.5707964f; // π/2 between consecutive goals
 constexpr int EXTRA_GOAL_ANGLE_DRAWS = 20;
 constexpr float PARENT_SHARE = 0.5f; // parents come from the better half
+constexpr GoalPoint PLAY_START_GOAL = {0.45f, 0.45f, 0.0f, GOAL_ENERGY};
 
 // An angle at least π/2 away from the previous one, or the last of 21 draws.
 float DrawGoalAngle(float previous, CRandom& random)
@@ -97,4 +100,29 @@ bool CWorld::StepGeneration()
         creatures.push_back(child);
     }
     return true;
+}
+
+void CWorld::StepUnattended(const WorldControls& controls)
+{
+    bool going = true;
+    // With no generations to breed, play begins on the first turn.
+    if (!paused)
+        going = generation < unattendedGenerations && StepGeneration();
+    drawFlag = frameCounter % renderFrequency == 0;
+    if (drawFlag) {
+        if (controls.raiseRenderFrequency)
+            renderFrequency += 1;
+        if (controls.lowerRenderFrequency)
+            renderFrequency -= 1;
+        if (renderFrequency > MAX_RENDER_FREQUENCY)
+            renderFrequency = MAX_RENDER_FREQUENCY;
+        else if (renderFrequency < MIN_RENDER_FREQUENCY)
+            renderFrequency = MIN_RENDER_FREQUENCY;
+    }
+    if (controls.escape || !going) {
+        playMode = 1;
+        ResetPositions();
+        SetGoal(PLAY_START_GOAL);
+        drawFlag = true;
+    }
 }

@@ -18,8 +18,8 @@ void WriteStateRecords(const CWorld& world, std::FILE* out)
                  "grabbedIndex %d\n",
                  world.frameCounter, world.generation, world.step, world.playMode ? 1 : 0, world.paused ? 1 : 0,
                  world.drawFlag ? 1 : 0, world.renderFrequency, world.grabbedIndex);
-    std::fprintf(out, "camera zoom %.9g pan %.9g %.9g %.9g\n", F(world.zoom), F(world.pan.x), F(world.pan.y),
-                 F(world.pan.z));
+    std::fprintf(out, "camera zoom %.9g pan %.9g %.9g %.9g\n", F(world.camera.zoom), F(world.camera.pan.x), F(world.camera.pan.y),
+                 F(world.camera.pan.z));
     std::fprintf(out, "stepClock %.9g\n", F(world.stepClock));
     std::fprintf(out, "goals %zu\n", world.goals.size());
     for (std::size_t i = 0; i < world.goals.size(); ++i) {

@@ -67,8 +67,7 @@ void CWorld::Reset()
     frameCounter = 0;
     renderFrequency = INITIAL_RENDER_FREQUENCY;
     grabbedIndex = -1;
-    pan = {};
-    zoom = 1.0f;
+    camera = CCamera{};
     statistics = WorldStatistics{};
     for (int i = 0; i < POPULATION_SIZE; ++i) {
         CCreature creature;

@@ -9,6 +9,7 @@
 #include "creature/CreatureDraw.h"
 #include "creature/Goals.h"
 #include "engine/services/Random.h"
+#include "world/Camera.h"
 #include "world/OwningHolder.h"
 #include "world/ReferenceScreen.h"
 #include "world/Statistics.h"
@@ -21,8 +22,7 @@ class CFontManager;
 class CBitmapFont;
 class CScenery;
 class CSprite;
-class CMouse;
-class CKeyboard;
+struct WorldControls;
 class CStatisticsOverlay;
 
 constexpr int POPULATION_SIZE = 64;
@@ -34,13 +34,6 @@ constexpr std::uint32_t MAX_UNATTENDED_GENERATIONS = 100000;
 constexpr std::uint32_t INITIAL_RENDER_FREQUENCY = 60;
 constexpr std::uint32_t MIN_RENDER_FREQUENCY = 1;
 constexpr std::uint32_t MAX_RENDER_FREQUENCY = 300;
-constexpr float MIN_ZOOM = 0.01f;
-constexpr float MAX_ZOOM = 10.0f;
-constexpr float ZOOM_PER_WHEEL_UNIT = 0.001f; // a notch of 120 units zooms by 0.12
-// Largest pan along each axis, screen units. Far beyond anything visible at
-// any zoom, yet a goal placed through it ((cursor + pan) / zoom) stays finite
-// even squared, so wheel turns of any size can never make the camera infinite.
-constexpr float MAX_PAN = 1.0e6f;
 constexpr float GOAL_ENERGY = 10000.0f;
 constexpr int RANDOM_MEMBER_COUNT_RANGE = 8; // a new creature gets 0 … 7 random members
 constexpr const char* HUD_FONT_NAME = "Font\\Arial16";
@@ -58,15 +51,19 @@ public:
     void ResetPositions();
     void SetGoal(const GoalPoint& goal);
 
+    // WorldStep.cpp: one turn, by concern: the controls, the camera, the
+    // drag, then the play step or the unattended phase's step.
+    void Step();
+    // Dragging.cpp: the first creature within half its radius of a tank point, or −1.
+    int PickCreature(const D3DXVECTOR3& point) const;
+    // GenerationCycle.cpp: one step of the genetic algorithm; false once
+    // the last unattended generation has ended.
     bool StepGeneration();
 
-    void Step();
-    D3DXVECTOR3 MouseToWorld() const;
-    int PickCreature() const;
-    void SetView(bool withPan, bool withZoom) const;
-
+    // WorldDraw.cpp.
     void Draw();
     void DrawCreatureInfo();
+    void SetView(bool withPan, bool withZoom) const;
 
     COwningHolder<CBitmapResourceAddManager> bitmaps;
     COwningHolder<CFontManager> fonts;
@@ -83,8 +80,7 @@ public:
     std::uint32_t renderFrequency = INITIAL_RENDER_FREQUENCY;
     bool drawFlag = false;
     bool paused = false;
-    D3DXVECTOR3 pan{};
-    float zoom = 1.0f;
+    CCamera camera;
     CSprite* cellBkgSprite = nullptr;
     CSprite* goalSprite = nullptr;
     CreatureSprites creatureSprites;
@@ -105,10 +101,13 @@ public:
 private:
     // The managers, font, sprites and overlay the drawing needs.
     void LoadDrawing();
-
-    // The devices of the process-wide input device set, or null.
-    static CMouse* Mouse();
-    static CKeyboard* Keyboard();
+    // Dragging.cpp: grabbing with the right button, dragging while it is held.
+    void StepDrag(const WorldControls& controls);
+    // PlayStep.cpp: a goal or a reset when asked, then every creature's step.
+    void StepPlay(const WorldControls& controls);
+    // GenerationCycle.cpp: the generation cycle's step, the render frequency,
+    // and the start of play when it is done or asked for.
+    void StepUnattended(const WorldControls& controls);
 
     // The hall's sorted copy of the population, made afresh by every drawn
     // frame; kept between frames so that its room (members included) is reused.

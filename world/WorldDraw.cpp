@@ -3,14 +3,15 @@
 // of the creature under the cursor and the head-up display.
 #include "world/World.h"
 
+#include "app/Device.h"
 #include "creature/Ranking.h"
 #include "engine/graphics/Draw2D.h"
 #include "engine/graphics/MatrixOps.h"
 #include "engine/graphics/Sprite.h"
 #include "engine/services/BitmapFont.h"
 #include "engine/services/FileFunctions.h"
-#include "engine/services/Mouse.h"
 #include "engine/services/TextPrinter.h"
+#include "world/Controls.h"
 #include "world/Scenery.h"
 #include "world/StatisticsOverlay.h"
 
@@ -142,10 +143,10 @@ void CWorld::Draw()
 
 void CWorld::DrawCreatureInfo()
 {
-    const CMouse* mouse = Mouse();
-    const float cx = mouse ? mouse->cursorX : 0.0f;
-    const float cy = mouse ? mouse->cursorY : 0.0f;
-    const int k = PickCreature();
+    const Cursor cursor = ReadCursor();
+    const float cx = cursor.x;
+    const float cy = cursor.y;
+    const int k = PickCreature(camera.ToWorld(cx, cy));
     if (k < 0)
         return;
     SetTextScale(SMALL_TEXT);
@@ -158,4 +159,26 @@ void CWorld::DrawCreatureInfo()
         PrintText(hudFont, cx, cy, "Dead");
     }
     SetTextScale(1.0f);
+}
+
+void CWorld::SetView(bool withPan, bool withZoom) const
+{
+    D3DXVECTOR3 t{};
+    if (withPan) {
+        D3DXVECTOR3 scaled;
+        D3DXVec3TransformNormal(&scaled, static_cast<const D3DXVECTOR3*>(&camera.pan),
+                                static_cast<const D3DXMATRIX*>(&screenScaleMatrix));
+        t.x = -scaled.x;
+        t.y = -scaled.y;
+        t.z = -scaled.z;
+    }
+    D3DXVECTOR3 s;
+    s.x = withZoom ? camera.zoom : 1.0f;
+    s.y = withZoom ? camera.zoom : 1.0f;
+    s.z = 1.0f;
+    const D3DXQUATERNION identity = {0.0f, 0.0f, 0.0f, 1.0f};
+    D3DXMATRIX view;
+    ComposeTransform(&view, &identity, &t, &s);
+    if (IDirect3DDevice8* device = GetD3DDevice())
+        device->SetTransform(D3DTS_VIEW, &view);
 }
