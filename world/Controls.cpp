@@ -45,9 +45,9 @@ WorldControls ReadControls()
     return controls;
 }
 
-Cursor ReadCursor()
+CursorPosition ReadCursor()
 {
-    Cursor cursor;
+    CursorPosition cursor;
     if (const CMouse* mouse = Mouse()) {
         cursor.x = mouse->cursorX;
         cursor.y = mouse->cursorY;

@@ -2,7 +2,7 @@
 // keyboard and mouse once at the start of the world's step.
 #pragma once
 
-struct Cursor {
+struct CursorPosition {
     float x = 0.0f, y = 0.0f; // normalised screen units
 };
 
@@ -19,7 +19,7 @@ struct WorldControls {
     bool leftClicked = false;           // with Ctrl: the goal
     bool rightClicked = false;          // grabs the creature under the cursor
     bool rightHeld = false;             // drags it
-    Cursor cursor;
+    CursorPosition cursor;
     float cursorDeltaX = 0.0f, cursorDeltaY = 0.0f;
     long wheel = 0; // units, 120 a notch
 };
@@ -28,4 +28,4 @@ struct WorldControls {
 // devices nothing is asked.
 WorldControls ReadControls();
 // The cursor as the mouse last read it; (0, 0) without one.
-Cursor ReadCursor();
+CursorPosition ReadCursor();

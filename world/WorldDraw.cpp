@@ -143,7 +143,7 @@ void CWorld::Draw()
 
 void CWorld::DrawCreatureInfo()
 {
-    const Cursor cursor = ReadCursor();
+    const CursorPosition cursor = ReadCursor();
     const float cx = cursor.x;
     const float cy = cursor.y;
     const int k = PickCreature(camera.ToWorld(cx, cy));
