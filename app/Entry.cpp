@@ -146,14 +146,12 @@ int main(int argc, char** argv)
                 outputFailed = true;
         });
     if (options.seedGiven)
-        randomSeed = options.seed;
+        app->worldSeed = options.seed;
     if (FAILED(app->Start(nullptr))) { // the shell has told the user why
         delete app;
         return 1;
     }
     if (CWorld* world = app->World()) {
-        if (options.seedGiven)
-            world->startSeed = options.seed;
         if (options.generationsGiven)
             world->unattendedGenerations = options.generations;
         if (resume) {

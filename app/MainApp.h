@@ -3,6 +3,7 @@
 // and runs one world step per idle turn, drawing only when the world asks.
 #pragma once
 
+#include "engine/services/Random.h"
 #include "platform/AppShell.h"
 
 #include <functional>
@@ -39,6 +40,8 @@ public:
     void SetStepHook(std::function<void(const CWorld& world)> hook) { stepHook = std::move(hook); }
     // The world starts with its statistics overlay shown.
     bool overlayAtStart = false;
+    // The world's generator state before it draws its population.
+    std::uint32_t worldSeed = RANDOM_START_SEED;
 
 private:
     std::function<void(const CWorld&)> stepHook;

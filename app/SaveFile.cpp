@@ -2,7 +2,7 @@
 
 #include "app/Printable.h"
 
-#include "creature/CreatureDraw.h"
+#include "creature/Goals.h"
 #include "engine/services/InputDeviceSet.h"
 #include "engine/services/Keyboard.h"
 #include "platform/AtomicFile.h"
@@ -59,8 +59,8 @@ void WriteExtraRecords(std::FILE* out, const CWorld& world, const CInputDeviceSe
             std::fprintf(out, " %.9g", F(*RotationEntry(m, e)));
         std::fprintf(out, "\n");
     }
-    std::fprintf(out, "drawing goalBlink %u heldPhase %.9g overlayShown %d\n", static_cast<unsigned>(goalBlink),
-                 F(heldPhase), world.overlayShown ? 1 : 0);
+    std::fprintf(out, "drawing goalBlink %u heldPhase %.9g overlayShown %d\n", static_cast<unsigned>(world.goalBlink),
+                 F(world.heldPhase), world.overlayShown ? 1 : 0);
     const WorldStatistics& statistics = world.statistics;
     std::fprintf(out, "statistics %zu playFinished %u playBestFinishTime %.9g\n", statistics.generations.size(),
                  statistics.play.finished, F(statistics.play.bestFinishTime));

@@ -1,6 +1,5 @@
 #include "app/SaveState.h"
 
-#include "creature/CreatureDraw.h"
 #include "engine/services/Assert.h"
 #include "engine/services/InputDeviceSet.h"
 #include "engine/services/Keyboard.h"
@@ -42,7 +41,7 @@ CCreature RestoreCreature(const SavedCreature& saved)
 
 void RestoreSaveState(const SaveState& save, CWorld& world, CInputDeviceSet* devices, InputFeed* feed)
 {
-    randomSeed = save.randomState;
+    world.random.state = save.randomState;
     world.startSeed = save.startSeed;
     world.unattendedGenerations = save.unattendedGenerations;
     world.frameCounter = save.frameCounter;
@@ -53,18 +52,18 @@ void RestoreSaveState(const SaveState& save, CWorld& world, CInputDeviceSet* dev
     world.drawFlag = save.drawFlag;
     world.renderFrequency = save.renderFrequency;
     world.grabbedIndex = save.grabbedIndex;
-    world.zoom = save.zoom;
-    world.pan = save.pan;
+    world.camera.zoom = save.zoom;
+    world.camera.pan = save.pan;
     world.statistics = save.statistics;
     world.overlayShown = save.overlayShown;
-    StepClock = save.stepClock;
-    GoalList.assign(save.goals.begin(), save.goals.end());
+    world.stepClock = save.stepClock;
+    world.goals.assign(save.goals.begin(), save.goals.end());
     world.creatures.clear();
     for (const SavedCreature& saved : save.creatures)
         world.creatures.push_back(RestoreCreature(saved));
 
-    goalBlink = save.goalBlink;
-    heldPhase = save.heldPhase;
+    world.goalBlink = save.goalBlink;
+    world.heldPhase = save.heldPhase;
     if (CScenery* scenery = world.scenery.Get()) {
         SWIMLAB_ASSERT(save.heights[0].size() == WATER_CELLS && save.heights[1].size() == WATER_CELLS);
         std::copy(save.heights[0].begin(), save.heights[0].end(), scenery->heightsA);

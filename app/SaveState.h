@@ -79,7 +79,7 @@ struct SaveState {
 class CInputDeviceSet;
 struct InputFeed;
 
-// Puts the saved state in place of the world's (and the generator's and the
-// drawing's). With devices and a feed, their saved state too; without (a
-// window, whose real devices take over), they are left as they are.
+// Puts the saved state in place of the world's. With devices and a feed,
+// their saved state too; without (a window, whose real devices take over),
+// they are left as they are.
 void RestoreSaveState(const SaveState& save, CWorld& world, CInputDeviceSet* devices, InputFeed* feed);

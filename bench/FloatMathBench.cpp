@@ -18,10 +18,10 @@ constexpr std::size_t INPUTS = 4096; // a power of two, cycled through
 
 std::vector<float> Arguments(float range)
 {
-    randomSeed = 1;
+    CRandom random;
     std::vector<float> v(INPUTS);
     for (float& a : v)
-        a = NextRandom() * RANDOM_TO_FRACTION * range;
+        a = random.NextRandom() * RANDOM_TO_FRACTION * range;
     return v;
 }
 

@@ -65,22 +65,17 @@ constexpr int MAX_RANDOM_MEMBERS = 7;
 // creatures stay underway rather than all dead or finished.
 constexpr int STEPS_PER_RUN = 2000;
 
-float Fraction()
-{
-    return RandomFraction();
-}
-
-void Scatter(std::vector<CCreature>& population)
+void Scatter(std::vector<CCreature>& population, CRandom& random)
 {
     for (std::size_t i = 0; i < population.size(); ++i) {
         CCreature& c = population[i];
         c.ResetState();
         if (i % 2 == 0) { // in the water
-            c.transform._41 = -0.55f + Fraction() * 0.3f;
-            c.transform._42 = -0.4f + Fraction() * 0.4f;
+            c.transform._41 = -0.55f + random.RandomFraction() * 0.3f;
+            c.transform._42 = -0.4f + random.RandomFraction() * 0.4f;
         } else {
-            c.transform._41 = Fraction() - 0.5f;
-            c.transform._42 = Fraction() * 0.5f;
+            c.transform._41 = random.RandomFraction() - 0.5f;
+            c.transform._42 = random.RandomFraction() * 0.5f;
         }
     }
 }
@@ -88,18 +83,18 @@ void Scatter(std::vector<CCreature>& population)
 void BM_PhysicsStep(benchmark::State& state)
 {
     PondBench pond(64);
-    randomSeed = 1;
+    CRandom random;
     std::vector<CCreature> population(POPULATION);
     for (CCreature& c : population) {
-        const int members = NextRandom() % (MAX_RANDOM_MEMBERS + 1);
+        const int members = random.NextRandom() % (MAX_RANDOM_MEMBERS + 1);
         for (int m = 0; m < members; ++m)
-            c.AddRandomMember();
+            c.AddRandomMember(random);
     }
-    Scatter(population);
-    GoalList.clear();
+    Scatter(population, random);
+    std::vector<GoalPoint> goals;
     for (int g = 0; g < 3; ++g) {
-        const float a = Fraction() * 6.2831855f;
-        GoalList.push_back({0.45f * std::cos(a), 0.45f * std::sin(a), 0.0f, 10000.0f});
+        const float a = random.RandomFraction() * 6.2831855f;
+        goals.push_back({0.45f * std::cos(a), 0.45f * std::sin(a), 0.0f, 10000.0f});
     }
 
     long long allocations = 0;
@@ -107,16 +102,16 @@ void BM_PhysicsStep(benchmark::State& state)
     for (auto _ : state) {
         if (++step == STEPS_PER_RUN) {
             state.PauseTiming();
-            Scatter(population);
-            for (GoalPoint& goal : GoalList)
+            Scatter(population, random);
+            for (GoalPoint& goal : goals)
                 goal.store = 10000.0f;
             step = 0;
             state.ResumeTiming();
         }
         const long long before = allocationCount.load(std::memory_order_relaxed);
-        StepClock = static_cast<float>(step);
+        const float stepClock = static_cast<float>(step);
         for (CCreature& c : population)
-            c.PhysicsStep();
+            c.PhysicsStep(goals, stepClock, *pond.scenery);
         allocations += allocationCount.load(std::memory_order_relaxed) - before;
         benchmark::DoNotOptimize(population.data());
     }
@@ -124,7 +119,6 @@ void BM_PhysicsStep(benchmark::State& state)
     state.counters["allocations"] = static_cast<double>(allocations);
     if (allocations != 0)
         state.SkipWithError("the physics step allocated");
-    GoalList.clear();
 }
 BENCHMARK(BM_PhysicsStep);
 

@@ -11,13 +11,13 @@ namespace {
 
 std::vector<CCreature> RankedPopulation()
 {
-    randomSeed = 1;
+    CRandom random;
     std::vector<CCreature> population(64);
     for (CCreature& c : population) {
-        const int members = NextRandom() % 8;
+        const int members = random.NextRandom() % 8;
         for (int m = 0; m < members; ++m)
-            c.AddRandomMember();
-        const int draw = NextRandom();
+            c.AddRandomMember(random);
+        const int draw = random.NextRandom();
         if (draw % 3 != 0) {
             c.finished = true;
             c.finishTime = static_cast<float>(draw % 12000);

@@ -3,7 +3,7 @@
 // place of a world's state.
 #include "app/SaveFile.h"
 #include "platform/InputFeed.h"
-#include "tests/StandaloneWorld.h"
+#include "world/World.h"
 
 #include <benchmark/benchmark.h>
 
@@ -15,12 +15,12 @@ const std::string SAVE_PATH = (std::filesystem::temp_directory_path() / "swimlab
 
 void BM_WriteSave(benchmark::State& state)
 {
-    StandaloneWorld bench;
+    CWorld world; // the simulation alone: a save holds no drawing
     for (int i = 0; i < 600; ++i) // goals placed, creatures underway, ripples
-        bench.world->StepGeneration();
+        world.StepGeneration();
     for (auto _ : state) {
         std::string error;
-        if (!WriteSaveFile(SAVE_PATH.c_str(), *bench.world, nullptr, GetInputFeed(), 600, error))
+        if (!WriteSaveFile(SAVE_PATH.c_str(), world, nullptr, GetInputFeed(), 600, error))
             state.SkipWithError(error.c_str());
     }
     state.counters["bytes"] = static_cast<double>(std::filesystem::file_size(SAVE_PATH));
@@ -30,16 +30,16 @@ BENCHMARK(BM_WriteSave)->Unit(benchmark::kMillisecond);
 
 void BM_LoadSave(benchmark::State& state)
 {
-    StandaloneWorld bench;
+    CWorld world;
     for (int i = 0; i < 600; ++i)
-        bench.world->StepGeneration();
+        world.StepGeneration();
     std::string error;
-    WriteSaveFile(SAVE_PATH.c_str(), *bench.world, nullptr, GetInputFeed(), 600, error);
+    WriteSaveFile(SAVE_PATH.c_str(), world, nullptr, GetInputFeed(), 600, error);
     for (auto _ : state) {
         SaveState save;
         if (!ReadSaveFile(SAVE_PATH.c_str(), save, error))
             state.SkipWithError(error.c_str());
-        RestoreSaveState(save, *bench.world, nullptr, nullptr);
+        RestoreSaveState(save, world, nullptr, nullptr);
     }
     std::filesystem::remove(SAVE_PATH);
 }

@@ -9,21 +9,21 @@
 namespace {
 
 // Stirs the surface as a swarm of creatures would between two frames.
-void Stir(CScenery& scenery)
+void Stir(CScenery& scenery, CRandom& random)
 {
     for (int i = 0; i < 64; ++i) {
         D3DXVECTOR3 p{};
-        p.x = -0.55f + RandomFraction() * 0.3f;
-        p.y = -0.4f + RandomFraction() * 0.4f;
+        p.x = -0.55f + random.RandomFraction() * 0.3f;
+        p.y = -0.4f + random.RandomFraction() * 0.4f;
         scenery.TouchWater(p, 1.0f);
     }
 }
 
 void Ripple(CScenery& scenery)
 {
-    randomSeed = 1;
+    CRandom random;
     for (int frame = 0; frame < 200; ++frame) {
-        Stir(scenery);
+        Stir(scenery, random);
         scenery.StepWater();
     }
 }

@@ -1,7 +1,7 @@
 // A drawn frame of the full tank at 800 × 600 (water, three goals, 64
 // creatures, a full hall, the head-up display), the same with the statistics
 // overlay of twenty generations, the unattended phase with and without
-// drawing, and one unattended step.
+// drawing, and one unattended step (the last two without a device).
 #include "app/MainApp.h"
 #include "creature/Goals.h"
 #include "platform/raster/RasterStages.h"
@@ -36,7 +36,7 @@ void DrawFullTank(benchmark::State& state, bool overlay)
     }
     for (int i = 0; i < 600; ++i) // goals placed, creatures underway, ripples
         world.StepGeneration();
-    GoalList.resize(3, GoalList.back());
+    world.goals.resize(3, world.goals.back());
     for (std::size_t i = 0; i < 30; ++i) { // a full hall of three rows
         world.creatures[i].finished = true;
         world.creatures[i].finishTime = static_cast<float>(i);
@@ -74,11 +74,42 @@ void BM_DrawFullTankWithOverlay(benchmark::State& state) { DrawFullTank(state, t
 BENCHMARK(BM_DrawFullTankWithOverlay)->Unit(benchmark::kMillisecond)->Args({-1, -1})->ArgNames({"set", "fused"});
 
 // The whole unattended phase (20 generations) as the program's frame cycle
-// runs it: input update, transforms and world step on every turn and, on the
-// turns the world asks for, a drawn frame: none (the simulation alone, the
-// floor), drawn with the device skipping its pixel work (a headless run), or
-// fully rasterised (a window).
+// runs it: world step on every turn and, on the turns the world asks for, a
+// drawn frame: none (the simulation alone, the floor: a world built without a
+// device, stepped without input), drawn with the device skipping its pixel
+// work (a headless run, with input update and transforms), or fully
+// rasterised (a window).
 enum class PhaseDrawing { NONE, SKIPPING_PIXELS, RASTERISED };
+
+// Turns until play begins.
+long SimulateUnattendedPhase(CWorld& world)
+{
+    long turns = 0;
+    while (!world.playMode) {
+        world.Step();
+        ++turns;
+    }
+    return turns;
+}
+
+long DrawUnattendedPhase(StandaloneWorld& bench)
+{
+    CWorld& world = *bench.world;
+    long turns = 0;
+    while (!world.playMode) {
+        bench.input->UpdateAll();
+        SetupTransforms();
+        world.Step();
+        ++turns;
+        if (world.drawFlag || world.paused) {
+            bench.device->Clear(0, nullptr, D3DCLEAR_TARGET, 0, 1.0f, 0);
+            bench.device->BeginScene();
+            world.Draw();
+            bench.device->EndScene();
+        }
+    }
+    return turns;
+}
 
 void BM_UnattendedPhase(benchmark::State& state)
 {
@@ -86,23 +117,16 @@ void BM_UnattendedPhase(benchmark::State& state)
     long turns = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        {
+        if (drawing == PhaseDrawing::NONE) {
+            CWorld world;
+            state.ResumeTiming();
+            turns += SimulateUnattendedPhase(world);
+            state.PauseTiming();
+        } else {
             StandaloneWorld bench;
-            CWorld& world = *bench.world;
             bench.device->SkipPixelWork(drawing == PhaseDrawing::SKIPPING_PIXELS);
             state.ResumeTiming();
-            while (!world.playMode) {
-                bench.input->UpdateAll();
-                SetupTransforms();
-                world.Step();
-                ++turns;
-                if (drawing != PhaseDrawing::NONE && (world.drawFlag || world.paused)) {
-                    bench.device->Clear(0, nullptr, D3DCLEAR_TARGET, 0, 1.0f, 0);
-                    bench.device->BeginScene();
-                    world.Draw();
-                    bench.device->EndScene();
-                }
-            }
+            turns += DrawUnattendedPhase(bench);
             state.PauseTiming();
         }
         state.ResumeTiming();
@@ -117,11 +141,12 @@ BENCHMARK(BM_UnattendedPhase)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
 
+// One step of the generation cycle, of a world built without a device.
 void BM_UnattendedStep(benchmark::State& state)
 {
-    StandaloneWorld bench;
+    CWorld world;
     for (auto _ : state)
-        bench.world->StepGeneration();
+        world.StepGeneration();
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_UnattendedStep)->Unit(benchmark::kMicrosecond);

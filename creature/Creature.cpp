@@ -1,7 +1,5 @@
 #include "creature/Creature.h"
 
-#include "creature/Goals.h"
-
 #include <cmath>
 
 CCreature::CCreature()
@@ -73,9 +71,9 @@ float CCreature::Radius() const
     return size * RADIUS_PER_SIZE;
 }
 
-bool CCreature::AdvanceGoal()
+bool CCreature::AdvanceGoal(std::size_t goalCount)
 {
-    if (goalIndex + 1 < GoalList.size()) {
+    if (goalIndex + 1 < goalCount) {
         ++goalIndex;
         return true;
     }

@@ -1,13 +1,19 @@
 // One creature of the population: a round body with up to 16 members on its
 // rim, a store of energy, a motion state in the tank and its progress along
-// the goal list. A value type: copies are deep.
+// the world's goal list. A value type: copies are deep. It holds no drawing
+// resources: the drawing is handed the sprites it draws with.
 #pragma once
 
+#include "creature/Goals.h"
 #include "creature/Member.h"
 #include "platform/d3dx8.h"
 
 #include <cstdint>
 #include <vector>
+
+class CRandom;
+class CScenery;
+struct CreatureSprites;
 
 constexpr std::size_t MAX_MEMBERS = 16;
 constexpr float MIN_SIZE = 0.2f;
@@ -39,19 +45,22 @@ public:
     void SetEnergy(float x);
     void UpdateWeight();
     float Radius() const;
-    bool AdvanceGoal();
+    // goalCount: the goals of the list the creature follows.
+    bool AdvanceGoal(std::size_t goalCount);
     bool CanAddMember(float angle) const;
     bool AddMember(const CFin& member);
     void ClearMemberCounters();
 
-    // Physics.cpp.
-    void PhysicsStep();
+    // Physics.cpp: one step towards goals[goalIndex], eating from its store;
+    // stepClock is what a finish records; the pond damps and is stirred.
+    void PhysicsStep(std::vector<GoalPoint>& goals, float stepClock, CScenery& pond);
     // Genome.cpp.
-    void AddRandomMember();
-    void Mutate();
-    void Crossover(const CCreature& parentA, const CCreature& parentB);
-    // CreatureDraw.cpp.
-    void Draw(const D3DXMATRIX* matrix = nullptr);
+    void AddRandomMember(CRandom& random);
+    void Mutate(CRandom& random);
+    void Crossover(const CCreature& parentA, const CCreature& parentB, CRandom& random);
+    // CreatureDraw.cpp: with the given matrix, or its own transform; a held
+    // creature advances heldPhase, the wiggle all held creatures share.
+    void Draw(const CreatureSprites& sprites, float& heldPhase, const D3DXMATRIX* matrix = nullptr) const;
 
     D3DXMATRIX transform{}; // rotation by heading; the position is its translation row
     D3DXVECTOR3 velocity{}; // tank units per step

@@ -1,7 +1,6 @@
 #include "creature/CreatureDraw.h"
 
 #include "creature/Creature.h"
-#include "creature/Goals.h"
 #include "engine/graphics/Colour.h"
 #include "engine/graphics/Draw2D.h"
 #include "engine/graphics/MatrixOps.h"
@@ -11,39 +10,16 @@
 #include <cmath>
 #include <cstdint>
 
-CSprite* cellSprite = nullptr;
-CSprite* deadCellSprite = nullptr;
-CSprite* memberSprite = nullptr;
-CSprite* deadMemberSprite = nullptr;
-CSprite* legSprite = nullptr;
-CSprite* deadLegSprite = nullptr;
-CSprite* finSprite = nullptr;
-CSprite* deadFinSprite = nullptr;
-CSprite* springSprite = nullptr;
-CSprite* deadSpringSprite = nullptr;
-
-float heldPhase = 0.0f;
-
 namespace {
 
-struct CreatureSpriteSlot {
-    CSprite** sprite;
-    const char* imageName;
-};
-
-// In creation order.
-const CreatureSpriteSlot CREATURE_SPRITES[] = {
-    {&cellSprite, "Cell"},
-    {&deadCellSprite, "Cell1"},
-    {&memberSprite, "Member1"},
-    {&deadMemberSprite, "MemberDead"},
-    {&legSprite, "Leg"},
-    {&deadLegSprite, "LegDead"},
-    {&finSprite, "Fin"},
-    {&deadFinSprite, "FinDead"},
-    {&springSprite, "Spring"},
-    {&deadSpringSprite, "SpringDead"},
-};
+CSprite* LoadPartSprite(const char* imageName)
+{
+    CSprite* sprite = new CSprite(imageName);
+    sprite->blendMode = BLEND_ADDITIVE;
+    sprite->scaleX *= CREATURE_SPRITE_SCALE;
+    sprite->scaleY *= CREATURE_SPRITE_SCALE;
+    return sprite;
+}
 
 void SetCornerColours(CSprite* sprite, D3DCOLOR argb)
 {
@@ -59,30 +35,26 @@ D3DCOLOR ColourToArgb(const float colour[4])
            ChannelByte(colour[2]);
 }
 
-void LoadCreatureSprites()
+CreatureSprites LoadCreatureSprites()
 {
-    StepClock = 0.0f;
-    for (const CreatureSpriteSlot& slot : CREATURE_SPRITES) {
-        CSprite* sprite = new CSprite(slot.imageName);
-        sprite->blendMode = BLEND_ADDITIVE;
-        sprite->scaleX *= CREATURE_SPRITE_SCALE;
-        sprite->scaleY *= CREATURE_SPRITE_SCALE;
-        *slot.sprite = sprite;
-    }
-    if (GoalList.capacity() < GOAL_LIST_RESERVE)
-        GoalList.reserve(GOAL_LIST_RESERVE);
+    CreatureSprites sprites;
+    sprites.cell = LoadPartSprite("Cell");
+    sprites.deadCell = LoadPartSprite("Cell1");
+    sprites.member = LoadPartSprite("Member1");
+    sprites.deadMember = LoadPartSprite("MemberDead");
+    return sprites;
 }
 
-void ReleaseCreatureSprites()
+void ReleaseCreatureSprites(CreatureSprites& sprites)
 {
-    GoalList.clear();
-    for (auto slot = std::rbegin(CREATURE_SPRITES); slot != std::rend(CREATURE_SPRITES); ++slot) {
-        delete *slot->sprite;
-        *slot->sprite = nullptr;
-    }
+    delete sprites.deadMember;
+    delete sprites.member;
+    delete sprites.deadCell;
+    delete sprites.cell;
+    sprites = CreatureSprites{};
 }
 
-void CCreature::Draw(const D3DXMATRIX* matrix)
+void CCreature::Draw(const CreatureSprites& sprites, float& heldPhase, const D3DXMATRIX* matrix) const
 {
     const D3DXMATRIX m = matrix != nullptr ? *matrix : transform;
 
@@ -99,7 +71,7 @@ void CCreature::Draw(const D3DXMATRIX* matrix)
 
     for (std::size_t i = 0; i < members.size(); ++i) {
         const CFin& member = members[i];
-        CSprite* sprite = energy > 0.0f ? member.aliveSprite : member.deadSprite;
+        CSprite* sprite = energy > 0.0f ? sprites.member : sprites.deadMember;
 
         D3DXVECTOR3 direction;
         D3DXVec3Normalize(&direction, &member.offset);
@@ -127,7 +99,7 @@ void CCreature::Draw(const D3DXMATRIX* matrix)
         sprite->Draw();
     }
 
-    CSprite* bodySprite = energy > 0.0f ? cellSprite : deadCellSprite;
+    CSprite* bodySprite = energy > 0.0f ? sprites.cell : sprites.deadCell;
     SetWorldTransform(body);
     if (bodySprite == nullptr)
         return;

@@ -1,32 +1,22 @@
-// The creatures' shared body-part sprites, made once per world before any
-// creature is built (every fin points at the member sprites), and the colour
-// conversion of the creature drawing. CCreature::Draw lives with them.
+// The creatures' shared body-part sprites, which the world that draws them
+// owns, and the colour conversion of the creature drawing. CCreature::Draw
+// lives with them: it picks a creature's sprites when it draws it.
 #pragma once
 
 #include "platform/d3d8.h"
 
-#include <cstddef>
-
 class CSprite;
 
-extern CSprite* cellSprite;
-extern CSprite* deadCellSprite;
-extern CSprite* memberSprite;
-extern CSprite* deadMemberSprite;
-extern CSprite* legSprite;
-extern CSprite* deadLegSprite;
-extern CSprite* finSprite;
-extern CSprite* deadFinSprite;
-extern CSprite* springSprite;
-extern CSprite* deadSpringSprite;
-
-// Phase of the wiggle of held creatures; never reset.
-extern float heldPhase;
+// The body and member images of living and dead creatures.
+struct CreatureSprites {
+    CSprite* cell = nullptr;
+    CSprite* deadCell = nullptr;
+    CSprite* member = nullptr;
+    CSprite* deadMember = nullptr;
+};
 
 // Body parts are drawn at a tenth of their image size.
 constexpr float CREATURE_SPRITE_SCALE = 0.1f;
-// Goals the world has room for without reallocating.
-constexpr std::size_t GOAL_LIST_RESERVE = 8;
 // Phase gained per draw of a held creature, and its swing (2π × 0.03 both).
 constexpr float HELD_PHASE_STEP = 0.18849556f;
 constexpr float HELD_SWING = 0.18849556f;
@@ -38,10 +28,10 @@ constexpr float MEMBER_WEAK_FLAP = 0.005f;
 constexpr float MEMBER_BASE_WIDTH = 0.3f;
 constexpr float MEMBER_POS_FRACTION = 0.05f;
 
-// Creates the ten sprites, sets StepClock to 0 and gives GoalList room for 8.
-void LoadCreatureSprites();
-// Empties GoalList and destroys the sprites in reverse order.
-void ReleaseCreatureSprites();
+// Creates the four sprites, through the process-wide bitmap manager.
+CreatureSprites LoadCreatureSprites();
+// Destroys them in reverse order and clears the pointers.
+void ReleaseCreatureSprites(CreatureSprites& sprites);
 
 // Red, green, blue, alpha in 0 … 1 to ARGB bytes, rounded to nearest.
 D3DCOLOR ColourToArgb(const float colour[4]);

@@ -6,45 +6,45 @@
 #include <algorithm>
 #include <cmath>
 
-void CCreature::AddRandomMember()
+void CCreature::AddRandomMember(CRandom& random)
 {
     if (members.size() >= MAX_MEMBERS)
         return;
     for (int attempt = 0; attempt < RANDOM_MEMBER_TRIES; ++attempt) {
-        const float a = RandomFraction() * TWO_PI;
+        const float a = random.RandomFraction() * TWO_PI;
         if (CanAddMember(a)) {
             CFin member;
             member.SetAngle(a);
-            member.SetPower(RandomFraction() * MEMBER_POWER_RANGE + MEMBER_MIN_POWER);
+            member.SetPower(random.RandomFraction() * MEMBER_POWER_RANGE + MEMBER_MIN_POWER);
             AddMember(member);
             return;
         }
     }
 }
 
-void CCreature::Mutate()
+void CCreature::Mutate(CRandom& random)
 {
     for (CFin& member : members)
-        member.Mutate();
+        member.Mutate(random);
 
-    if (RandomFraction() <= CREATURE_MUTATION_CHANCE) {
-        switch (NextRandom() % 3) {
+    if (random.RandomFraction() <= CREATURE_MUTATION_CHANCE) {
+        switch (random.NextRandom() % 3) {
         case 0: {
             // The value is drawn before the channel.
-            const float value = RandomFraction();
-            colour[NextRandom() % 3] = value;
+            const float value = random.RandomFraction();
+            colour[random.NextRandom() % 3] = value;
             break;
         }
         case 1: {
-            const float u = RandomFraction();
+            const float u = random.RandomFraction();
             SetSize(size + (2.0f * u - 1.0f) * SIZE_MUTATION_STEP);
             break;
         }
         default:
-            if (!members.empty() && NextRandom() % 2 == 0)
+            if (!members.empty() && random.NextRandom() % 2 == 0)
                 members.pop_back();
             else
-                AddRandomMember();
+                AddRandomMember(random);
             break;
         }
     }
@@ -53,26 +53,26 @@ void CCreature::Mutate()
 
 namespace {
 
-float Blend(float a, float b)
+float Blend(float a, float b, CRandom& random)
 {
-    const float u = RandomFraction();
+    const float u = random.RandomFraction();
     return (1.0f - u) * a + u * b;
 }
 
 } // namespace
 
-void CCreature::Crossover(const CCreature& parentA, const CCreature& parentB)
+void CCreature::Crossover(const CCreature& parentA, const CCreature& parentB, CRandom& random)
 {
     SetDefaults();
     for (int channel = 0; channel < 3; ++channel)
-        colour[channel] = Blend(parentA.colour[channel], parentB.colour[channel]);
+        colour[channel] = Blend(parentA.colour[channel], parentB.colour[channel], random);
     colour[3] = 1.0f;
     // Stored directly: the energy cap follows at the next SetEnergy.
-    size = Blend(parentA.size, parentB.size);
+    size = Blend(parentA.size, parentB.size, random);
 
     const std::size_t countA = parentA.members.size();
     const std::size_t countB = parentB.members.size();
-    const float blendedCount = Blend(static_cast<float>(countA), static_cast<float>(countB));
+    const float blendedCount = Blend(static_cast<float>(countA), static_cast<float>(countB), random);
     const std::size_t count = static_cast<std::size_t>(std::floor(blendedCount + 0.5f));
 
     const auto usageLimit = static_cast<std::uint32_t>(
@@ -85,7 +85,7 @@ void CCreature::Crossover(const CCreature& parentA, const CCreature& parentB)
             candidate = parentA.members[i];
         } else {
             candidate = parentA.members[i];
-            candidate.Recombine(parentA.members[i], parentB.members[i], parentA.age, parentB.age);
+            candidate.Recombine(parentA.members[i], parentB.members[i], parentA.age, parentB.age, random);
         }
         if (candidate.power > MEMBER_MIN_POWER || candidate.fireCount > usageLimit)
             AddMember(candidate);

@@ -1,14 +1,14 @@
-// The process-wide goals and step clock that every creature's physics step
-// reads: the world writes them, the creatures eat from the goals' stores.
+// A goal the creatures swim to. The world owns the ordered list of them
+// (CWorld::goals) and hands it to every creature's physics step, which eats
+// from the goals' stores.
 #pragma once
 
-#include <vector>
+#include <cstddef>
 
 struct GoalPoint {
     float x, y, z; // tank coordinates; z is always 0
     float store;   // energy the goal still holds
 };
 
-extern std::vector<GoalPoint> GoalList;
-// Simulation steps since the current goals were set.
-extern float StepClock;
+// Goals the world has room for without reallocating.
+constexpr std::size_t GOAL_LIST_RESERVE = 8;

@@ -1,6 +1,5 @@
 #include "creature/Member.h"
 
-#include "creature/CreatureDraw.h"
 #include "creature/Physics.h"
 #include "engine/services/FloatMath.h"
 #include "engine/services/Random.h"
@@ -18,8 +17,6 @@ void CMember::Reset()
     strongWiggle = false;
     waterEfficiency = 0.0f;
     outsideEfficiency = 1.0f;
-    aliveSprite = nullptr;
-    deadSprite = nullptr;
     DeriveFromOffset();
     CMember::ClearCounters();
 }
@@ -56,7 +53,8 @@ void CMember::DeriveFromOffset()
     restingPush.x = -offset.x;
     restingPush.y = -offset.y;
     restingPush.z = -offset.z;
-    D3DXVec3TransformNormal(&restingPush, &restingPush, &RestingRotation());
+    const D3DXMATRIX resting = RestingRotation();
+    D3DXVec3TransformNormal(&restingPush, &restingPush, &resting);
 }
 
 namespace {
@@ -74,7 +72,7 @@ float FiredFraction(std::uint32_t fireCount, std::uint32_t age)
 } // namespace
 
 void CMember::Recombine(const CMember& parentA, const CMember& parentB, std::uint32_t ageA,
-                        std::uint32_t ageB)
+                        std::uint32_t ageB, CRandom& random)
 {
     // Read the parents first: this member may be one of them.
     const float angleA = parentA.angle, angleB = parentB.angle;
@@ -82,22 +80,22 @@ void CMember::Recombine(const CMember& parentA, const CMember& parentB, std::uin
     const float pB = parentB.power + FiredFraction(parentB.fireCount, ageB) - MEMBER_USAGE_BIAS;
 
     Reset();
-    if (NextRandom() % 2 == 0)
+    if (random.NextRandom() % 2 == 0)
         SetAngle(angleA);
     else
         SetAngle(angleB);
-    const float u = RandomFraction();
+    const float u = random.RandomFraction();
     SetPower((1.0f - u) * pA + u * pB);
 }
 
-void CMember::Mutate()
+void CMember::Mutate(CRandom& random)
 {
-    if (RandomFraction() > MEMBER_MUTATION_CHANCE)
+    if (random.RandomFraction() > MEMBER_MUTATION_CHANCE)
         return;
-    if (NextRandom() % 2 == 0)
-        SetPower(RandomFraction() * MEMBER_POWER_RANGE + MEMBER_MIN_POWER);
+    if (random.NextRandom() % 2 == 0)
+        SetPower(random.RandomFraction() * MEMBER_POWER_RANGE + MEMBER_MIN_POWER);
     else
-        SetAngle(RandomFraction() * TWO_PI);
+        SetAngle(random.RandomFraction() * TWO_PI);
 }
 
 CFin::CFin()
@@ -111,6 +109,4 @@ void CFin::Reset()
     outsideEfficiency = FIN_OUTSIDE_EFFICIENCY;
     strongWiggle = true;
     waterEfficiency = FIN_WATER_EFFICIENCY;
-    aliveSprite = memberSprite;
-    deadSprite = deadMemberSprite;
 }

@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-class CSprite;
+class CRandom;
 
 constexpr float MEMBER_MIN_POWER = 0.1f;
 constexpr float MEMBER_MAX_POWER = 2.0f;
@@ -36,7 +36,7 @@ public:
     virtual void ClearCounters();
     // Becomes a blend of two parent members; the ages are their creatures' ages.
     virtual void Recombine(const CMember& parentA, const CMember& parentB, std::uint32_t ageA,
-                           std::uint32_t ageB);
+                           std::uint32_t ageB, CRandom& random);
     // Fires once: force in the creature's own frame, cost in energy. Defined
     // here so that the physics step's inner loop can inline it.
     virtual void Thrust(float outside, D3DXVECTOR3* force, float* cost)
@@ -57,7 +57,7 @@ public:
 
     void SetPower(float p);
     void SetAngle(float a);
-    void Mutate();
+    void Mutate(CRandom& random);
 
     D3DXVECTOR3 offset;
     float angle;
@@ -67,8 +67,6 @@ public:
     bool strongWiggle;
     float waterEfficiency;
     float outsideEfficiency;
-    CSprite* aliveSprite;
-    CSprite* deadSprite;
     // Kept in step with offset by Reset and SetAngle, the only writers of
     // offset, so that the physics step need not derive them every step:
     // offset normalised, and the push (−offset) under the resting rotation.

@@ -1,7 +1,6 @@
 #include "creature/Physics.h"
 
 #include "creature/Creature.h"
-#include "creature/Goals.h"
 #include "engine/graphics/MatrixOps.h"
 #include "engine/services/Assert.h"
 #include "world/Scenery.h"
@@ -9,15 +8,14 @@
 #include <cmath>
 #include <cstring>
 
-const D3DXMATRIX& RestingRotation()
+D3DXMATRIX RestingRotation()
 {
-    static const D3DXMATRIX resting = [] {
-        D3DXMATRIX m;
-        D3DXMatrixIdentity(&m);
-        SetRotationKeepTranslation(&m, 0.0f, 0.0f, 0.0f);
-        return m;
-    }();
-    return resting;
+    // The yaw-pitch-roll rotation of sines 0 and cosines 1: the identity,
+    // but for _32 = −sin(pitch) = −0.
+    D3DXMATRIX m;
+    D3DXMatrixIdentity(&m);
+    m._32 = -0.0f;
+    return m;
 }
 
 namespace {
@@ -31,14 +29,14 @@ float Length(const D3DXVECTOR3& v)
 // trigonometry: rows 0 … 2 whole and the last element.
 void SetRestingRotation(D3DXMATRIX* transform)
 {
-    const D3DXMATRIX& resting = RestingRotation();
+    const D3DXMATRIX resting = RestingRotation();
     std::memcpy(transform->m, resting.m, 3 * sizeof transform->m[0]);
     transform->_44 = resting._44;
 }
 
 } // namespace
 
-void CCreature::PhysicsStep()
+void CCreature::PhysicsStep(std::vector<GoalPoint>& goals, float stepClock, CScenery& pond)
 {
     if (held)
         return;
@@ -59,18 +57,18 @@ void CCreature::PhysicsStep()
     position.x = transform._41;
     position.y = transform._42;
     position.z = transform._43;
-    const float outside = activeScenery->TouchWater(position, weight);
+    const float outside = pond.TouchWater(position, weight);
     const float k = (1.0f - outside) * WATER_DAMPING + outside * OUTSIDE_DAMPING;
     velocity.x *= k;
     velocity.y *= k;
     velocity.z *= k;
     turnRate *= k;
 
-    if (energy <= 0.0f || GoalList.empty() || finished)
+    if (energy <= 0.0f || goals.empty() || finished)
         return;
 
-    SWIMLAB_ASSERT(goalIndex < GoalList.size());
-    GoalPoint& goal = GoalList[goalIndex];
+    SWIMLAB_ASSERT(goalIndex < goals.size());
+    GoalPoint& goal = goals[goalIndex];
     D3DXVECTOR3 toGoal;
     toGoal.x = goal.x - position.x;
     toGoal.y = goal.y - position.y;
@@ -122,8 +120,8 @@ void CCreature::PhysicsStep()
     const float amount = goal.store >= GOAL_PORTION ? GOAL_PORTION : goal.store;
     goal.store -= amount;
     SetEnergy(energy + amount);
-    if (!AdvanceGoal()) {
+    if (!AdvanceGoal(goals.size())) {
         finished = true;
-        finishTime = StepClock;
+        finishTime = stepClock;
     }
 }

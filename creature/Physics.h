@@ -18,4 +18,4 @@ constexpr float THRUST_SCALE = 0.001f;
 
 // SetRotationKeepTranslation's rotation for heading 0 (at translation 0):
 // members only push, so a stepped creature never leaves it.
-const D3DXMATRIX& RestingRotation();
+D3DXMATRIX RestingRotation();

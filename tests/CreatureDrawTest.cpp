@@ -1,6 +1,5 @@
 #include "creature/Creature.h"
 #include "creature/CreatureDraw.h"
-#include "creature/Goals.h"
 #include "creature/Member.h"
 #include "engine/graphics/BitmapManager.h"
 #include "engine/graphics/Device.h"
@@ -56,11 +55,11 @@ protected:
         SetD3DDevice(&device);
         SetTextureReferenceSize(SIDE, SIDE);
         bitmaps = new CBitmapResourceAddManager(BITMAP_MANAGER_CAPACITY);
-        LoadCreatureSprites();
+        sprites = LoadCreatureSprites();
     }
     void TearDown() override
     {
-        ReleaseCreatureSprites();
+        ReleaseCreatureSprites(sprites);
         delete bitmaps;
         SetD3DDevice(nullptr);
         SetTextureReferenceSize(1, 1);
@@ -82,12 +81,13 @@ protected:
         return creature;
     }
 
-    std::string DrawAndMap(CCreature& creature, const D3DXMATRIX* matrix)
+    void Draw(const CCreature& creature) { creature.Draw(sprites, heldPhase, nullptr); }
+    std::string DrawAndMap(const CCreature& creature, const D3DXMATRIX* matrix)
     {
         device.Clear(0, nullptr, D3DCLEAR_TARGET, 0, 1.0f, 0);
         device.BeginScene();
         BeginDraw2D();
-        creature.Draw(matrix);
+        creature.Draw(sprites, heldPhase, matrix);
         EndDraw2D();
         device.EndScene();
         std::string out;
@@ -119,17 +119,17 @@ protected:
     TempFolder dir;
     IDirect3DDevice8 device{SIDE, SIDE};
     CBitmapResourceAddManager* bitmaps = nullptr;
+    CreatureSprites sprites;
+    float heldPhase = 0.0f;
 };
 
-TEST_F(CreatureDrawTest, LoadingMakesTheTenSpritesAndRoomForGoals)
+TEST_F(CreatureDrawTest, LoadingMakesTheFourSpritesAndReleasingHandsTheImagesBack)
 {
-    CSprite* const* sprites[] = {&cellSprite,  &deadCellSprite, &memberSprite,  &deadMemberSprite, &legSprite,
-                                 &deadLegSprite, &finSprite,    &deadFinSprite, &springSprite,     &deadSpringSprite};
-    const char* names[] = {"Cell", "Cell1",   "Member1", "MemberDead", "Leg",
-                           "LegDead", "Fin", "FinDead", "Spring",     "SpringDead"};
-    for (int i = 0; i < 10; ++i) {
+    CSprite* const* parts[] = {&sprites.cell, &sprites.deadCell, &sprites.member, &sprites.deadMember};
+    const char* names[] = {"Cell", "Cell1", "Member1", "MemberDead"};
+    for (int i = 0; i < 4; ++i) {
         SCOPED_TRACE(names[i]);
-        const CSprite* sprite = *sprites[i];
+        const CSprite* sprite = *parts[i];
         ASSERT_NE(sprite, nullptr);
         EXPECT_STREQ(sprite->texture->name.get(), names[i]);
         EXPECT_EQ(sprite->blendMode, BLEND_ADDITIVE);
@@ -138,28 +138,14 @@ TEST_F(CreatureDrawTest, LoadingMakesTheTenSpritesAndRoomForGoals)
         // Registered in creation order, after the placeholder.
         EXPECT_EQ(bitmaps->items[i + 1].get(), sprite->texture);
     }
-    CFin fin;
-    EXPECT_EQ(fin.aliveSprite, memberSprite);
-    CTexture* cellTexture = cellSprite->texture;
+    EXPECT_EQ(bitmaps->items[5].get(), nullptr); // nothing else is loaded
+    CTexture* cellTexture = sprites.cell->texture;
 
-    // Release empties the goals and hands the images back.
-    GoalList.push_back({0.1f, 0.2f, 0.0f, 10000.0f});
-    ReleaseCreatureSprites();
-    EXPECT_TRUE(GoalList.empty());
-    EXPECT_EQ(cellSprite, nullptr);
-    EXPECT_EQ(deadSpringSprite, nullptr);
+    ReleaseCreatureSprites(sprites);
+    for (CSprite* const* part : parts)
+        EXPECT_EQ(*part, nullptr);
     EXPECT_EQ(cellTexture->refCount, -1);
-
-    // A list with less room gets exactly 8; one with more keeps its room.
-    StepClock = 123.0f;
-    GoalList.shrink_to_fit();
-    LoadCreatureSprites();
-    EXPECT_EQ(StepClock, 0.0f);
-    EXPECT_EQ(GoalList.capacity(), GOAL_LIST_RESERVE);
-    ReleaseCreatureSprites();
-    GoalList.reserve(20);
-    LoadCreatureSprites();
-    EXPECT_EQ(GoalList.capacity(), 20u);
+    sprites = LoadCreatureSprites();
 }
 
 TEST_F(CreatureDrawTest, AnUprightFinRunsFromTheRimOutwards)
@@ -186,26 +172,26 @@ TEST_F(CreatureDrawTest, AnUprightFinRunsFromTheRimOutwards)
 TEST_F(CreatureDrawTest, DeadCreaturesUseTheDeadImagesInTheirOwnColour)
 {
     constexpr D3DCOLOR untouched = 0x12345678;
-    for (CSprite* sprite : {cellSprite, deadCellSprite, memberSprite, deadMemberSprite})
+    for (CSprite* sprite : {sprites.cell, sprites.deadCell, sprites.member, sprites.deadMember})
         for (D3DCOLOR& corner : sprite->colour)
             corner = untouched;
 
     CCreature creature = UprightFinCreature();
     creature.SetEnergy(0.0f);
-    creature.Draw(nullptr);
-    EXPECT_EQ(deadCellSprite->colour[3], 0xFFFF8000u);
-    EXPECT_EQ(deadMemberSprite->colour[0], 0xFFFF8000u);
-    EXPECT_EQ(deadMemberSprite->baseWidth, MEMBER_BASE_WIDTH);
-    EXPECT_EQ(cellSprite->colour[0], untouched);
-    EXPECT_EQ(memberSprite->colour[0], untouched);
+    Draw(creature);
+    EXPECT_EQ(sprites.deadCell->colour[3], 0xFFFF8000u);
+    EXPECT_EQ(sprites.deadMember->colour[0], 0xFFFF8000u);
+    EXPECT_EQ(sprites.deadMember->baseWidth, MEMBER_BASE_WIDTH);
+    EXPECT_EQ(sprites.cell->colour[0], untouched);
+    EXPECT_EQ(sprites.member->colour[0], untouched);
 
     creature.SetEnergy(5.0f);
     creature.colour[2] = 1.0f;
-    creature.Draw(nullptr);
-    EXPECT_EQ(cellSprite->colour[2], 0xFFFF80FFu);
-    EXPECT_EQ(memberSprite->colour[1], 0xFFFF80FFu);
-    EXPECT_FLOAT_EQ(memberSprite->posX, 0.015f);
-    EXPECT_EQ(deadCellSprite->colour[0], 0xFFFF8000u);
+    Draw(creature);
+    EXPECT_EQ(sprites.cell->colour[2], 0xFFFF80FFu);
+    EXPECT_EQ(sprites.member->colour[1], 0xFFFF80FFu);
+    EXPECT_FLOAT_EQ(sprites.member->posX, 0.015f);
+    EXPECT_EQ(sprites.deadCell->colour[0], 0xFFFF8000u);
 
     // Without members only the body is drawn.
     CCreature bare;
@@ -219,13 +205,13 @@ TEST_F(CreatureDrawTest, OnlyHeldCreaturesAdvanceTheWigglePhase)
 {
     CCreature creature = UprightFinCreature();
     const float start = heldPhase;
-    creature.Draw(nullptr);
+    Draw(creature);
     EXPECT_EQ(heldPhase, start);
 
     creature.held = true;
-    creature.Draw(nullptr);
+    Draw(creature);
     EXPECT_EQ(heldPhase, start + HELD_PHASE_STEP);
-    creature.Draw(nullptr);
+    Draw(creature);
     EXPECT_EQ(heldPhase, start + HELD_PHASE_STEP + HELD_PHASE_STEP);
 }
 

@@ -3,16 +3,10 @@
 #include "tests/Fins.h"
 
 #include "creature/Creature.h"
-#include "creature/Goals.h"
 
 namespace {
 
-class CreatureTest : public ::testing::Test {
-protected:
-    void TearDown() override { GoalList.clear(); }
-};
-
-TEST_F(CreatureTest, NewCreatureIsAWhiteOpaqueStartState)
+TEST(CreatureTest, NewCreatureIsAWhiteOpaqueStartState)
 {
     const CCreature c;
     for (const float channel : c.colour)
@@ -40,7 +34,7 @@ TEST_F(CreatureTest, NewCreatureIsAWhiteOpaqueStartState)
     EXPECT_EQ(c.Radius(), 0.05f);
 }
 
-TEST_F(CreatureTest, SizeAndEnergyClampsAndCaps)
+TEST(CreatureTest, SizeAndEnergyClampsAndCaps)
 {
     const struct {
         float startEnergy, size, energy; // energy set after the size
@@ -66,7 +60,7 @@ TEST_F(CreatureTest, SizeAndEnergyClampsAndCaps)
     }
 }
 
-TEST_F(CreatureTest, ShrinkingCapsEnergyButGrowingNeverRaisesIt)
+TEST(CreatureTest, ShrinkingCapsEnergyButGrowingNeverRaisesIt)
 {
     CCreature c;
     c.SetSize(0.3f);
@@ -78,7 +72,7 @@ TEST_F(CreatureTest, ShrinkingCapsEnergyButGrowingNeverRaisesIt)
     EXPECT_EQ(c.energy, -10.0f); // a dead creature stays dead
 }
 
-TEST_F(CreatureTest, CanAddMemberMeasuresAroundTheCircle)
+TEST(CreatureTest, CanAddMemberMeasuresAroundTheCircle)
 {
     const struct {
         float existing, candidate;
@@ -100,7 +94,7 @@ TEST_F(CreatureTest, CanAddMemberMeasuresAroundTheCircle)
     }
 }
 
-TEST_F(CreatureTest, AddMemberRefusesCloseOrSeventeenthMembersAndClearsCounters)
+TEST(CreatureTest, AddMemberRefusesCloseOrSeventeenthMembersAndClearsCounters)
 {
     CCreature c;
     const float* capacityProbe = nullptr;
@@ -127,25 +121,22 @@ TEST_F(CreatureTest, AddMemberRefusesCloseOrSeventeenthMembersAndClearsCounters)
     EXPECT_EQ(d.members.size(), 1u);
 }
 
-TEST_F(CreatureTest, AdvanceGoalStopsAtTheLastGoal)
+TEST(CreatureTest, AdvanceGoalStopsAtTheLastGoal)
 {
     CCreature c;
-    GoalList = {{0.1f, 0.0f, 0.0f, 10000.0f}};
-    EXPECT_FALSE(c.AdvanceGoal());
+    EXPECT_FALSE(c.AdvanceGoal(1));
     EXPECT_EQ(c.goalIndex, 0u);
 
-    GoalList.assign(3, GoalPoint{0.0f, 0.0f, 0.0f, 10000.0f});
-    EXPECT_TRUE(c.AdvanceGoal());
-    EXPECT_TRUE(c.AdvanceGoal());
-    EXPECT_FALSE(c.AdvanceGoal());
+    EXPECT_TRUE(c.AdvanceGoal(3));
+    EXPECT_TRUE(c.AdvanceGoal(3));
+    EXPECT_FALSE(c.AdvanceGoal(3));
     EXPECT_EQ(c.goalIndex, 2u);
 
-    GoalList.clear();
     CCreature e;
-    EXPECT_FALSE(e.AdvanceGoal());
+    EXPECT_FALSE(e.AdvanceGoal(0));
 }
 
-TEST_F(CreatureTest, CopiesAreDeepAndSelfAssignmentKeepsEverything)
+TEST(CreatureTest, CopiesAreDeepAndSelfAssignmentKeepsEverything)
 {
     CCreature original;
     original.AddMember(FinAt(0.5f, 1.5f));
@@ -176,7 +167,7 @@ TEST_F(CreatureTest, CopiesAreDeepAndSelfAssignmentKeepsEverything)
     EXPECT_EQ(original.energy, 1234.0f);
 }
 
-TEST_F(CreatureTest, ResetStateKeepsTheGenomeAndRestartsTheState)
+TEST(CreatureTest, ResetStateKeepsTheGenomeAndRestartsTheState)
 {
     for (const float size : {0.3f, 0.5f, 2.0f}) {
         CCreature c;
@@ -217,7 +208,7 @@ TEST_F(CreatureTest, ResetStateKeepsTheGenomeAndRestartsTheState)
     }
 }
 
-TEST_F(CreatureTest, SetDefaultsRestoresTheDefaultGenome)
+TEST(CreatureTest, SetDefaultsRestoresTheDefaultGenome)
 {
     CCreature c;
     c.colour[2] = 0.1f;

@@ -38,17 +38,19 @@ bool MembersQuietThen(ShadowRandom& r, int members, int kind)
 
 TEST(GenomeTest, AddRandomMemberOnAFullCreatureDrawsNothing)
 {
+    CRandom random;
     CCreature c;
     for (int i = 0; i < 16; ++i)
         c.AddMember(FinAt(i * 0.39f, 1.0f));
-    randomSeed = 99;
-    c.AddRandomMember();
-    EXPECT_EQ(randomSeed, 99u);
+    random.state = 99;
+    c.AddRandomMember(random);
+    EXPECT_EQ(random.state, 99u);
     EXPECT_EQ(c.members.size(), 16u);
 }
 
 TEST(GenomeTest, AddRandomMemberDrawsAngleThenPowerAndRetriesTakenAngles)
 {
+    CRandom random;
     // Two angle draws far enough apart for the second to be free.
     const std::uint32_t seed = FindSeed([](ShadowRandom& r) {
         const float first = r.Fraction();
@@ -60,9 +62,9 @@ TEST(GenomeTest, AddRandomMemberDrawsAngleThenPowerAndRetriesTakenAngles)
     const float firstPower = shadow.Fraction() * 1.9f + 0.1f;
 
     CCreature empty;
-    randomSeed = seed;
-    empty.AddRandomMember();
-    EXPECT_EQ(DrawsSince(seed), 2);
+    random.state = seed;
+    empty.AddRandomMember(random);
+    EXPECT_EQ(DrawsSince(random, seed), 2);
     ASSERT_EQ(empty.members.size(), 1u);
     EXPECT_EQ(empty.members[0].angle, firstAngle);
     EXPECT_EQ(empty.members[0].power, firstPower);
@@ -75,9 +77,9 @@ TEST(GenomeTest, AddRandomMemberDrawsAngleThenPowerAndRetriesTakenAngles)
     const float secondPower = shadow.Fraction() * 1.9f + 0.1f;
     CCreature taken = WithMembers({firstAngle});
     ASSERT_TRUE(taken.CanAddMember(secondAngle));
-    randomSeed = seed;
-    taken.AddRandomMember();
-    EXPECT_EQ(DrawsSince(seed), 3);
+    random.state = seed;
+    taken.AddRandomMember(random);
+    EXPECT_EQ(DrawsSince(random, seed), 3);
     ASSERT_EQ(taken.members.size(), 2u);
     EXPECT_EQ(taken.members[1].angle, secondAngle);
     EXPECT_EQ(taken.members[1].power, secondPower);
@@ -85,12 +87,13 @@ TEST(GenomeTest, AddRandomMemberDrawsAngleThenPowerAndRetriesTakenAngles)
 
 TEST(GenomeTest, MutateWithoutCreatureChangeDrawsOncePerMemberAndOnce)
 {
+    CRandom random;
     const CCreature original = WithMembers({0.5f, 1.5f, 2.5f});
     const std::uint32_t seed = FindSeed([](ShadowRandom& r) { return MembersQuietThen(r, 3, -1); });
     CCreature c = original;
-    randomSeed = seed;
-    c.Mutate();
-    EXPECT_EQ(DrawsSince(seed), 4);
+    random.state = seed;
+    c.Mutate(random);
+    EXPECT_EQ(DrawsSince(random, seed), 4);
     ASSERT_EQ(c.members.size(), 3u);
     for (std::size_t i = 0; i < 3; ++i) {
         EXPECT_EQ(c.members[i].angle, original.members[i].angle);
@@ -102,6 +105,7 @@ TEST(GenomeTest, MutateWithoutCreatureChangeDrawsOncePerMemberAndOnce)
 
 TEST(GenomeTest, MutateColourDrawsTheValueBeforeTheChannel)
 {
+    CRandom random;
     const std::uint32_t seed = FindSeed([](ShadowRandom& r) { return MembersQuietThen(r, 1, 0); });
     ShadowRandom shadow(seed);
     MembersQuietThen(shadow, 1, 0);
@@ -109,15 +113,16 @@ TEST(GenomeTest, MutateColourDrawsTheValueBeforeTheChannel)
     const int channel = shadow.Next() % 3;
 
     CCreature c = WithMembers({1.0f});
-    randomSeed = seed;
-    c.Mutate();
-    EXPECT_EQ(randomSeed, shadow.state);
+    random.state = seed;
+    c.Mutate(random);
+    EXPECT_EQ(random.state, shadow.state);
     for (int i = 0; i < 4; ++i)
         EXPECT_EQ(c.colour[i], i == channel ? value : 1.0f) << "channel " << i;
 }
 
 TEST(GenomeTest, MutateSizeMovesAtMostFourAndClamps)
 {
+    CRandom random;
     const struct {
         float start;
         bool grow; // search for a draw that moves the size by more than 2 this way
@@ -144,9 +149,9 @@ TEST(GenomeTest, MutateSizeMovesAtMostFourAndClamps)
 
         CCreature creature;
         creature.SetSize(c.start);
-        randomSeed = seed;
-        creature.Mutate();
-        EXPECT_EQ(randomSeed, shadow.state);
+        random.state = seed;
+        creature.Mutate(random);
+        EXPECT_EQ(random.state, shadow.state);
         EXPECT_EQ(creature.size, expected) << "from " << c.start;
         EXPECT_GE(creature.size, c.lowest);
         EXPECT_LE(creature.size, c.highest);
@@ -157,13 +162,14 @@ TEST(GenomeTest, MutateSizeMovesAtMostFourAndClamps)
 
 TEST(GenomeTest, MutateMembersRemovesTheLastOrAddsOne)
 {
+    CRandom random;
     const CCreature original = WithMembers({0.5f, 1.5f, 2.5f});
     const std::uint32_t removing =
         FindSeed([](ShadowRandom& r) { return MembersQuietThen(r, 3, 2) && r.Next() % 2 == 0; });
     CCreature c = original;
-    randomSeed = removing;
-    c.Mutate();
-    EXPECT_EQ(DrawsSince(removing), 6);
+    random.state = removing;
+    c.Mutate(random);
+    EXPECT_EQ(DrawsSince(random, removing), 6);
     ASSERT_EQ(c.members.size(), 2u);
     EXPECT_EQ(c.members[0].angle, 0.5f);
     EXPECT_EQ(c.members[1].angle, 1.5f);
@@ -175,8 +181,8 @@ TEST(GenomeTest, MutateMembersRemovesTheLastOrAddsOne)
     shadow.Next();
     const float angle = shadow.Fraction() * 6.2831855f;
     c = original;
-    randomSeed = adding;
-    c.Mutate();
+    random.state = adding;
+    c.Mutate(random);
     ASSERT_EQ(c.members.size(), original.CanAddMember(angle) ? 4u : 3u);
     EXPECT_EQ(c.members.back().angle, original.CanAddMember(angle) ? angle : 2.5f);
 
@@ -187,9 +193,9 @@ TEST(GenomeTest, MutateMembersRemovesTheLastOrAddsOne)
     const float bareAngle = shadow.Fraction() * 6.2831855f;
     const float barePower = shadow.Fraction() * 1.9f + 0.1f;
     CCreature empty;
-    randomSeed = bare;
-    empty.Mutate();
-    EXPECT_EQ(randomSeed, shadow.state);
+    random.state = bare;
+    empty.Mutate(random);
+    EXPECT_EQ(random.state, shadow.state);
     ASSERT_EQ(empty.members.size(), 1u);
     EXPECT_EQ(empty.members[0].angle, bareAngle);
     EXPECT_EQ(empty.members[0].power, barePower);
@@ -211,6 +217,7 @@ CCreature MakeParent(const std::vector<float>& angles, float red, float size, st
 
 TEST(GenomeTest, CrossoverOfThreeAndSevenMembersFollowsTheDrawOrder)
 {
+    CRandom random;
     const CCreature a = MakeParent({0.5f, 1.0f, 1.5f}, 0.2f, 0.8f, 100);
     const CCreature b = MakeParent({2.0f, 2.5f, 3.0f, 3.5f, 4.0f, 4.5f, 5.0f}, 0.9f, 1.3f, 300);
     for (const std::uint32_t seed : {1u, 2u, 3u, 4u, 5u, 6u, 1000u, 31337u}) {
@@ -241,10 +248,10 @@ TEST(GenomeTest, CrossoverOfThreeAndSevenMembersFollowsTheDrawOrder)
 
         CCreature child;
         child.AddMember(FinAt(6.0f, 1.0f)); // overwritten
-        randomSeed = seed;
-        child.Crossover(a, b);
+        random.state = seed;
+        child.Crossover(a, b, random);
         SCOPED_TRACE(seed);
-        EXPECT_EQ(randomSeed, shadow.state);
+        EXPECT_EQ(random.state, shadow.state);
         for (int i = 0; i < 3; ++i)
             EXPECT_EQ(child.colour[i], colour[i]);
         EXPECT_EQ(child.colour[3], 1.0f);
@@ -266,6 +273,7 @@ TEST(GenomeTest, CrossoverOfThreeAndSevenMembersFollowsTheDrawOrder)
 
 TEST(GenomeTest, CrossoverWithItselfAdjustsPowersByUseAndDropsSpentMembers)
 {
+    CRandom random;
     CCreature parent;
     parent.AddMember(FinAt(0.5f, 1.0f));
     parent.AddMember(FinAt(2.0f, 1.0f));
@@ -277,9 +285,9 @@ TEST(GenomeTest, CrossoverWithItselfAdjustsPowersByUseAndDropsSpentMembers)
     parent.colour[0] = 0.3f;
     parent.SetSize(1.7f);
 
-    randomSeed = 8;
+    random.state = 8;
     CCreature child;
-    child.Crossover(parent, parent);
+    child.Crossover(parent, parent, random);
     EXPECT_FLOAT_EQ(child.colour[0], 0.3f);
     EXPECT_FLOAT_EQ(child.size, 1.7f);
     ASSERT_EQ(child.members.size(), 2u);
@@ -287,11 +295,12 @@ TEST(GenomeTest, CrossoverWithItselfAdjustsPowersByUseAndDropsSpentMembers)
     EXPECT_FLOAT_EQ(child.members[0].power, 1.5f);
     EXPECT_EQ(child.members[1].angle, 2.0f);
     EXPECT_FLOAT_EQ(child.members[1].power, 1.0f);
-    EXPECT_EQ(DrawsSince(8), 5 + 2 * 3);
+    EXPECT_EQ(DrawsSince(random, 8), 5 + 2 * 3);
 }
 
 TEST(GenomeTest, CopiedMinimumPowerMemberNeedsMoreThanOnePercentUse)
 {
+    CRandom random;
     // The younger parent's age sets the bar: ⌊age × 0.0099999998⌋ in float,
     // 120 for 12000 and 1 for 100.
     const struct {
@@ -314,9 +323,9 @@ TEST(GenomeTest, CopiedMinimumPowerMemberNeedsMoreThanOnePercentUse)
         b.AddMember(FinAt(1.0f, 0.1f));
         b.members[0].fireCount = c.fireCount;
         b.age = c.ageB;
-        randomSeed = seed;
+        random.state = seed;
         CCreature child;
-        child.Crossover(a, b);
+        child.Crossover(a, b, random);
         ASSERT_EQ(child.members.size(), c.inherited ? 1u : 0u)
             << "ages " << c.ageA << ", " << c.ageB << ", fired " << c.fireCount;
         if (c.inherited) {
@@ -328,11 +337,12 @@ TEST(GenomeTest, CopiedMinimumPowerMemberNeedsMoreThanOnePercentUse)
 
 TEST(GenomeTest, CrossoverChildKeepsFullEnergyWhateverItsSize)
 {
+    CRandom random;
     CCreature small;
     small.SetSize(0.3f);
-    randomSeed = 3;
+    random.state = 3;
     CCreature child;
-    child.Crossover(small, small);
+    child.Crossover(small, small, random);
     EXPECT_FLOAT_EQ(child.size, 0.3f);
     EXPECT_EQ(child.energy, 10000.0f);
     child.SetEnergy(child.energy);

@@ -1,5 +1,4 @@
 #include "tests/Fins.h"
-#include "creature/CreatureDraw.h"
 #include "creature/Member.h"
 #include "tests/RandomDraws.h"
 
@@ -9,14 +8,9 @@
 
 namespace {
 
-TEST(MemberTest, NewFinHasFinDefaultsAndSharedSprites)
+TEST(MemberTest, NewFinHasFinDefaults)
 {
-    // Stand-ins for the shared sprites: only their addresses matter here.
-    char alive = 0, dead = 0;
-    memberSprite = reinterpret_cast<CSprite*>(&alive);
-    deadMemberSprite = reinterpret_cast<CSprite*>(&dead);
     const CFin fin;
-    memberSprite = deadMemberSprite = nullptr;
 
     EXPECT_EQ(fin.power, 1.0f);
     EXPECT_EQ(fin.angle, 0.0f);
@@ -28,14 +22,11 @@ TEST(MemberTest, NewFinHasFinDefaultsAndSharedSprites)
     EXPECT_TRUE(fin.strongWiggle);
     EXPECT_EQ(fin.fireCount, 0u);
     EXPECT_EQ(fin.activity, 0.0f);
-    EXPECT_EQ(fin.aliveSprite, reinterpret_cast<CSprite*>(&alive));
-    EXPECT_EQ(fin.deadSprite, reinterpret_cast<CSprite*>(&dead));
 
     const CMember base;
     EXPECT_EQ(base.waterEfficiency, 0.0f);
     EXPECT_EQ(base.outsideEfficiency, 1.0f);
     EXPECT_FALSE(base.strongWiggle);
-    EXPECT_EQ(base.aliveSprite, nullptr);
 }
 
 TEST(MemberTest, SetPowerClampsToItsRange)
@@ -130,15 +121,16 @@ RecombineExpectation Predict(std::uint32_t seed, const CMember& a, const CMember
 
 TEST(MemberTest, RecombineBlendsUseAdjustedPowersWithTwoDraws)
 {
+    CRandom random;
     const CFin a = FinAt(0.5f, 1.0f, 50);  // fired in half of 100 steps: 1.0
     const CFin b = FinAt(2.5f, 1.5f, 25);  // a quarter of 100 steps: 1.25
     for (std::uint32_t seed : {1u, 2u, 3u, 12345u}) {
         const RecombineExpectation expected = Predict(seed, a, b, 1.0f, 1.25f);
-        randomSeed = seed;
+        random.state = seed;
         CFin child = FinAt(4.0f, 0.3f, 9);
         child.activity = 1.0f;
-        child.Recombine(a, b, 100, 100);
-        EXPECT_EQ(DrawsSince(seed), 2);
+        child.Recombine(a, b, 100, 100, random);
+        EXPECT_EQ(DrawsSince(random, seed), 2);
         EXPECT_EQ(child.angle, expected.angle);
         EXPECT_FLOAT_EQ(child.power, expected.power);
         EXPECT_EQ(child.fireCount, 0u);
@@ -149,6 +141,7 @@ TEST(MemberTest, RecombineBlendsUseAdjustedPowersWithTwoDraws)
 
 TEST(MemberTest, RecombineClampsTheBlend)
 {
+    CRandom random;
     const struct {
         float power;
         std::uint32_t fireCount, age;
@@ -158,10 +151,10 @@ TEST(MemberTest, RecombineClampsTheBlend)
         {0.1f, 0, 200, 0.1f},   // -0.4 before the clamp
     };
     for (const auto& c : cases) {
-        randomSeed = 77;
+        random.state = 77;
         const CFin parent = FinAt(1.0f, c.power, c.fireCount);
         CFin child;
-        child.Recombine(parent, parent, c.age, c.age);
+        child.Recombine(parent, parent, c.age, c.age, random);
         EXPECT_EQ(child.power, c.result);
         EXPECT_EQ(child.angle, 1.0f);
     }
@@ -169,24 +162,26 @@ TEST(MemberTest, RecombineClampsTheBlend)
 
 TEST(MemberTest, RecombineOfParentsAgedZeroCountsThemAsNeverFired)
 {
+    CRandom random;
     // A creature held through a whole generation never ages.
     const CFin a = FinAt(0.5f, 1.5f, 0);
     const CFin b = FinAt(1.5f, 1.5f, 0);
-    randomSeed = 5;
+    random.state = 5;
     CFin child;
-    child.Recombine(a, b, 0, 0);
+    child.Recombine(a, b, 0, 0, random);
     EXPECT_FLOAT_EQ(child.power, 1.0f);
     EXPECT_FALSE(std::isnan(child.power));
 
     const CFin c = FinAt(1.5f, 1.0f, 30);
-    randomSeed = 6;
+    random.state = 6;
     const RecombineExpectation expected = Predict(6, a, c, 1.0f, 0.8f);
-    child.Recombine(a, c, 0, 100);
+    child.Recombine(a, c, 0, 100, random);
     EXPECT_FLOAT_EQ(child.power, expected.power);
 }
 
 TEST(MemberTest, MutateDrawsOneNumberOrThree)
 {
+    CRandom random;
     const CFin original = FinAt(1.0f, 1.0f);
     // Whether a member mutates and how is decided by its first two draws.
     const std::uint32_t quiet = FindSeed([](ShadowRandom& r) { return r.Next() > 2184; });
@@ -196,9 +191,9 @@ TEST(MemberTest, MutateDrawsOneNumberOrThree)
         FindSeed([](ShadowRandom& r) { return r.Next() <= 2184 && r.Next() % 2 == 1; });
 
     CFin fin = original;
-    randomSeed = quiet;
-    fin.Mutate();
-    EXPECT_EQ(DrawsSince(quiet), 1);
+    random.state = quiet;
+    fin.Mutate(random);
+    EXPECT_EQ(DrawsSince(random, quiet), 1);
     EXPECT_EQ(fin.power, original.power);
     EXPECT_EQ(fin.angle, original.angle);
 
@@ -206,9 +201,9 @@ TEST(MemberTest, MutateDrawsOneNumberOrThree)
     shadow.Next();
     shadow.Next();
     const float power = shadow.Fraction() * 1.9f + 0.1f;
-    randomSeed = newPower;
-    fin.Mutate();
-    EXPECT_EQ(DrawsSince(newPower), 3);
+    random.state = newPower;
+    fin.Mutate(random);
+    EXPECT_EQ(DrawsSince(random, newPower), 3);
     EXPECT_EQ(fin.power, power);
     EXPECT_EQ(fin.angle, original.angle);
 
@@ -217,9 +212,9 @@ TEST(MemberTest, MutateDrawsOneNumberOrThree)
     shadow.Next();
     const float angle = shadow.Fraction() * 6.2831855f;
     fin = original;
-    randomSeed = newAngle;
-    fin.Mutate();
-    EXPECT_EQ(DrawsSince(newAngle), 3);
+    random.state = newAngle;
+    fin.Mutate(random);
+    EXPECT_EQ(DrawsSince(random, newAngle), 3);
     EXPECT_EQ(fin.angle, angle);
     EXPECT_FLOAT_EQ(fin.offset.x, std::cos(angle) * 0.014f);
     EXPECT_EQ(fin.power, original.power);
@@ -227,12 +222,13 @@ TEST(MemberTest, MutateDrawsOneNumberOrThree)
 
 TEST(MemberTest, MutationChanceEndsAtDraw2184)
 {
+    CRandom random;
     for (const int draw : {2184, 2185}) {
         const std::uint32_t seed = FindSeed([draw](ShadowRandom& r) { return r.Next() == draw; });
-        randomSeed = seed;
+        random.state = seed;
         CFin fin = FinAt(1.0f, 1.0f);
-        fin.Mutate();
-        EXPECT_EQ(DrawsSince(seed), draw == 2184 ? 3 : 1) << "first draw " << draw;
+        fin.Mutate(random);
+        EXPECT_EQ(DrawsSince(random, seed), draw == 2184 ? 3 : 1) << "first draw " << draw;
     }
 }
 

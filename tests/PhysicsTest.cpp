@@ -1,5 +1,6 @@
 #include "creature/Creature.h"
 #include "creature/Goals.h"
+#include "creature/Physics.h"
 #include "engine/graphics/MatrixOps.h"
 #include "tests/PondFixture.h"
 
@@ -15,12 +16,8 @@ constexpr float LEFT = 3.1415927f; // a fin here pushes towards +x
 
 class PhysicsTest : public PondFixture {
 protected:
-    void TearDown() override
-    {
-        GoalList.clear();
-        StepClock = 0.0f;
-        PondFixture::TearDown();
-    }
+    // One physics step towards the fixture's goals, in its pond.
+    void Step(CCreature& c) { c.PhysicsStep(goals, stepClock, *scenery); }
 
     static CCreature At(float x, float y, const std::vector<float>& finAngles = {})
     {
@@ -47,15 +44,18 @@ protected:
             count += scenery->currentHeights[i] != 0;
         return count;
     }
+
+    std::vector<GoalPoint> goals;
+    float stepClock = 0.0f;
 };
 
 TEST_F(PhysicsTest, HeldCreatureIsFrozen)
 {
-    GoalList = {{0.3f, 0.0f, 0.0f, 10000.0f}};
+    goals = {{0.3f, 0.0f, 0.0f, 10000.0f}};
     CCreature c = At(-0.4f, -0.2f, {LEFT});
     c.velocity.x = 0.01f;
     c.held = true;
-    c.PhysicsStep();
+    Step(c);
     EXPECT_EQ(c.age, 0u);
     EXPECT_EQ(c.transform._41, -0.4f);
     EXPECT_EQ(c.velocity.x, 0.01f);
@@ -79,9 +79,9 @@ TEST_F(PhysicsTest, CreaturesThatCannotSteerDriftToAHalt)
         {"finished", -0.4f, -0.2f, 10000.0f, true, true, 0.2f},
     };
     for (const auto& c : cases) {
-        GoalList.clear();
+        goals.clear();
         if (c.goals)
-            GoalList = {{0.4f, 0.4f, 0.0f, 10000.0f}};
+            goals = {{0.4f, 0.4f, 0.0f, 10000.0f}};
         CCreature creature = At(c.x, c.y, {LEFT, RIGHT});
         creature.SetEnergy(c.energy);
         creature.finished = c.finished;
@@ -89,7 +89,7 @@ TEST_F(PhysicsTest, CreaturesThatCannotSteerDriftToAHalt)
         creature.members[1].activity = 0.4f;
         creature.velocity.x = 0.005f;
         creature.velocity.y = -0.0025f;
-        creature.PhysicsStep();
+        Step(creature);
         SCOPED_TRACE(c.what);
         EXPECT_EQ(creature.age, 1u);
         // It moves by the velocity it had, then loses part of it.
@@ -106,10 +106,10 @@ TEST_F(PhysicsTest, CreaturesThatCannotSteerDriftToAHalt)
 
 TEST_F(PhysicsTest, CreatureWithoutMembersStaysPutButAges)
 {
-    GoalList = {{0.3f, 0.0f, 0.0f, 10000.0f}};
+    goals = {{0.3f, 0.0f, 0.0f, 10000.0f}};
     CCreature c = At(0.1f, 0.0f);
     for (int i = 0; i < 10; ++i)
-        c.PhysicsStep();
+        Step(c);
     EXPECT_EQ(c.age, 10u);
     EXPECT_EQ(c.transform._41, 0.1f);
     EXPECT_EQ(c.transform._42, 0.0f);
@@ -119,11 +119,11 @@ TEST_F(PhysicsTest, CreatureWithoutMembersStaysPutButAges)
 TEST_F(PhysicsTest, FiresOnlyMembersThatPushTowardsTheGoal)
 {
     // Outside the water: 0.2 of the power, 0.001 per unit of force and weight.
-    GoalList = {{0.3f, 0.0f, 0.0f, 10000.0f}};
+    goals = {{0.3f, 0.0f, 0.0f, 10000.0f}};
     CCreature c = At(0.1f, 0.0f, {LEFT, RIGHT, 1.5f});
     c.members[1].activity = 0.8f;
     c.SetSize(2.0f);
-    c.PhysicsStep();
+    Step(c);
     EXPECT_EQ(c.members[0].fireCount, 1u);
     EXPECT_FLOAT_EQ(c.members[0].activity, 0.2f);
     EXPECT_EQ(c.members[1].fireCount, 0u);
@@ -139,10 +139,10 @@ TEST_F(PhysicsTest, FiresOnlyMembersThatPushTowardsTheGoal)
 
 TEST_F(PhysicsTest, SettlesAtAThousandthPerStepInTheWater)
 {
-    GoalList = {{-0.25f, -0.2f, 0.0f, 10000.0f}};
+    goals = {{-0.25f, -0.2f, 0.0f, 10000.0f}};
     CCreature c = At(-0.52f, -0.2f, {LEFT});
     for (int i = 0; i < 40; ++i)
-        c.PhysicsStep();
+        Step(c);
     EXPECT_NEAR(c.velocity.x, 0.001f, 1e-6f);
     EXPECT_NEAR(c.velocity.y, 0.0f, 1e-9f);
     EXPECT_EQ(c.energy, 10000.0f - 40.0f);
@@ -154,10 +154,10 @@ TEST_F(PhysicsTest, SettlesAtAThousandthPerStepInTheWater)
 
 TEST_F(PhysicsTest, OutsideTheWaterNothingIsStirred)
 {
-    GoalList = {{0.3f, 0.3f, 0.0f, 10000.0f}};
+    goals = {{0.3f, 0.3f, 0.0f, 10000.0f}};
     CCreature c = At(0.0f, 0.0f, {LEFT, 2.0f, 4.0f});
     for (int i = 0; i < 20; ++i)
-        c.PhysicsStep();
+        Step(c);
     EXPECT_EQ(StirredCells(), 0);
     EXPECT_GT(c.transform._41, 0.0f);
 }
@@ -174,24 +174,24 @@ TEST_F(PhysicsTest, EatsOnlyWhenCloseAndAtRest)
         {0.0050f, true},  // 0.002 exactly is slow enough
     };
     for (const auto& c : cases) {
-        GoalList = {{0.1f, 0.0f, 0.0f, 10000.0f}, {0.2f, 0.0f, 0.0f, 10000.0f}};
+        goals = {{0.1f, 0.0f, 0.0f, 10000.0f}, {0.2f, 0.0f, 0.0f, 10000.0f}};
         CCreature creature = At(0.1015f, -c.approach, {LEFT, RIGHT});
         creature.velocity.y = c.approach;
         creature.SetEnergy(5000.0f);
         creature.members[1].activity = 0.4f;
-        creature.PhysicsStep();
+        Step(creature);
         SCOPED_TRACE(c.approach);
         EXPECT_EQ(creature.members[0].fireCount, 0u); // no member fires on the goal
         EXPECT_EQ(creature.members[1].activity, 0.4f);
         if (c.eats) {
             EXPECT_EQ(creature.velocity.y, 0.0f);
             EXPECT_EQ(creature.energy, 5500.0f);
-            EXPECT_EQ(GoalList[0].store, 9500.0f);
+            EXPECT_EQ(goals[0].store, 9500.0f);
             EXPECT_EQ(creature.goalIndex, 1u);
         } else {
             EXPECT_GT(Speed(creature), 0.002f);
             EXPECT_EQ(creature.energy, 5000.0f);
-            EXPECT_EQ(GoalList[0].store, 10000.0f);
+            EXPECT_EQ(goals[0].store, 10000.0f);
             EXPECT_EQ(creature.goalIndex, 0u);
         }
         EXPECT_FALSE(creature.finished);
@@ -200,60 +200,60 @@ TEST_F(PhysicsTest, EatsOnlyWhenCloseAndAtRest)
 
 TEST_F(PhysicsTest, GoalsServeCreaturesInPopulationOrder)
 {
-    GoalList = {{0.1f, 0.0f, 0.0f, 300.0f}, {0.2f, 0.0f, 0.0f, 10000.0f}};
+    goals = {{0.1f, 0.0f, 0.0f, 300.0f}, {0.2f, 0.0f, 0.0f, 10000.0f}};
     std::vector<CCreature> population(2, At(0.1f, 0.0f));
     for (CCreature& c : population)
         c.SetEnergy(5000.0f);
     for (CCreature& c : population)
-        c.PhysicsStep();
+        Step(c);
     EXPECT_EQ(population[0].energy, 5300.0f);
     EXPECT_EQ(population[1].energy, 5000.0f); // the store is spent but the goal still counts
-    EXPECT_EQ(GoalList[0].store, 0.0f);
+    EXPECT_EQ(goals[0].store, 0.0f);
     EXPECT_EQ(population[0].goalIndex, 1u);
     EXPECT_EQ(population[1].goalIndex, 1u);
 }
 
 TEST_F(PhysicsTest, EnergyBeyondTheCapIsLostNotLeftInTheGoal)
 {
-    GoalList = {{0.1f, 0.0f, 0.0f, 10000.0f}, {0.2f, 0.0f, 0.0f, 10000.0f}};
+    goals = {{0.1f, 0.0f, 0.0f, 10000.0f}, {0.2f, 0.0f, 0.0f, 10000.0f}};
     CCreature c = At(0.1f, 0.0f);
     c.SetSize(0.5f);
     c.SetEnergy(9800.0f);
-    c.PhysicsStep();
+    Step(c);
     EXPECT_EQ(c.energy, 10000.0f);
-    EXPECT_EQ(GoalList[0].store, 9500.0f);
+    EXPECT_EQ(goals[0].store, 9500.0f);
 }
 
-TEST_F(PhysicsTest, LastGoalFinishesWithTheStepClock)
+TEST_F(PhysicsTest, LastGoalFinishesWithThestepClock)
 {
-    GoalList = {{0.1f, 0.0f, 0.0f, 10000.0f}};
-    StepClock = 1234.0f;
+    goals = {{0.1f, 0.0f, 0.0f, 10000.0f}};
+    stepClock = 1234.0f;
     CCreature c = At(0.1005f, 0.0f, {LEFT});
-    c.PhysicsStep();
+    Step(c);
     EXPECT_TRUE(c.finished);
     EXPECT_EQ(c.finishTime, 1234.0f);
     EXPECT_EQ(c.velocity.x, 0.0f);
     EXPECT_EQ(c.velocity.y, 0.0f);
     EXPECT_EQ(c.goalIndex, 0u);
 
-    StepClock = 1235.0f;
-    c.PhysicsStep();
+    stepClock = 1235.0f;
+    Step(c);
     EXPECT_EQ(c.finishTime, 1234.0f);
-    EXPECT_EQ(GoalList[0].store, 9500.0f); // a finished creature eats no more
+    EXPECT_EQ(goals[0].store, 9500.0f); // a finished creature eats no more
     EXPECT_EQ(c.transform._41, 0.1005f);
 }
 
 TEST_F(PhysicsTest, StarvingCreatureDiesAndStopsFiring)
 {
-    GoalList = {{0.4f, 0.0f, 0.0f, 10000.0f}};
+    goals = {{0.4f, 0.0f, 0.0f, 10000.0f}};
     CCreature c = At(0.0f, 0.0f, {LEFT});
     c.members[0].SetPower(2.0f);
     c.SetEnergy(1.5f);
-    c.PhysicsStep();
+    Step(c);
     EXPECT_EQ(c.energy, -0.5f);
     EXPECT_EQ(c.members[0].fireCount, 1u);
     const float velocity = c.velocity.x;
-    c.PhysicsStep();
+    Step(c);
     EXPECT_EQ(c.members[0].fireCount, 1u);
     EXPECT_EQ(c.velocity.x, velocity * 0.4f);
     EXPECT_EQ(c.energy, -0.5f);
@@ -261,7 +261,7 @@ TEST_F(PhysicsTest, StarvingCreatureDiesAndStopsFiring)
 
 TEST_F(PhysicsTest, SwimsToEveryGoalAndFinishes)
 {
-    GoalList = {{0.05f, 0.0f, 0.0f, 10000.0f}, {0.05f, 0.05f, 0.0f, 10000.0f}, {0.0f, 0.05f, 0.0f, 10000.0f}};
+    goals = {{0.05f, 0.0f, 0.0f, 10000.0f}, {0.05f, 0.05f, 0.0f, 10000.0f}, {0.0f, 0.05f, 0.0f, 10000.0f}};
     CCreature c = At(0.0f, 0.0f);
     for (int i = 0; i < 8; ++i) {
         CFin fin;
@@ -269,20 +269,20 @@ TEST_F(PhysicsTest, SwimsToEveryGoalAndFinishes)
         c.AddMember(fin);
     }
     for (int step = 1; step <= 12000 && !c.finished; ++step) {
-        StepClock = static_cast<float>(step);
-        c.PhysicsStep();
+        stepClock = static_cast<float>(step);
+        Step(c);
     }
     ASSERT_TRUE(c.finished);
     EXPECT_LT(c.finishTime, 12000.0f);
     EXPECT_GT(c.energy, 0.0f);
     EXPECT_EQ(c.heading, 0.0f);
-    for (const GoalPoint& goal : GoalList)
+    for (const GoalPoint& goal : goals)
         EXPECT_LT(goal.store, 10000.0f);
 }
 
 TEST_F(PhysicsTest, TransformFollowsTheHeadingWithThePositionKept)
 {
-    GoalList = {{0.3f, 0.0f, 0.0f, 10000.0f}};
+    goals = {{0.3f, 0.0f, 0.0f, 10000.0f}};
     const struct {
         float turnRate;
     } cases[] = {{0.0f}, {0.5f}, {-0.0f}};
@@ -291,7 +291,7 @@ TEST_F(PhysicsTest, TransformFollowsTheHeadingWithThePositionKept)
         creature.turnRate = c.turnRate;
         for (int step = 0; step < 3; ++step) {
             const float heading = creature.heading + creature.turnRate;
-            creature.PhysicsStep();
+            Step(creature);
             D3DXMATRIX expected = creature.transform;
             SetRotationKeepTranslation(&expected, 0.0f, 0.0f, heading);
             EXPECT_EQ(creature.heading, heading);
@@ -300,6 +300,19 @@ TEST_F(PhysicsTest, TransformFollowsTheHeadingWithThePositionKept)
         }
         EXPECT_FLOAT_EQ(creature.turnRate, c.turnRate * 0.4f * 0.4f * 0.4f);
     }
+}
+
+} // namespace
+
+namespace {
+
+TEST(RestingRotationTest, IsTheRotationOfHeadingZeroBitForBit)
+{
+    D3DXMATRIX rotated;
+    D3DXMatrixIdentity(&rotated);
+    SetRotationKeepTranslation(&rotated, 0.0f, 0.0f, 0.0f);
+    const D3DXMATRIX resting = RestingRotation();
+    EXPECT_EQ(std::memcmp(&rotated, &resting, sizeof rotated), 0);
 }
 
 } // namespace

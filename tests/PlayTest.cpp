@@ -239,7 +239,7 @@ TEST(Play, TheFirstGenerationBreedsThePinnedPopulation)
     ASSERT_EQ(run.Run("--frames 12000 --dump-state state.txt"), 0);
     const std::string dump = run.dir.Read("state.txt");
     EXPECT_EQ(run.Record("world").at("generation"), "1");
-    EXPECT_EQ(Fnv1a(dump), 0xdcc47bdce7261d1eull) << dump.substr(0, 400);
+    EXPECT_EQ(Fnv1a(dump), FIRST_GENERATION_DUMP_HASH) << dump.substr(0, 400);
 }
 
 } // namespace

@@ -21,11 +21,11 @@ public:
 
 // Number of draws that lead from seed `from` to the generator's current
 // state, or -1 if it is not reached within `limit` draws.
-inline int DrawsSince(std::uint32_t from, int limit = 10000)
+inline int DrawsSince(const CRandom& random, std::uint32_t from, int limit = 10000)
 {
     ShadowRandom shadow(from);
     for (int draws = 0; draws <= limit; ++draws) {
-        if (shadow.state == randomSeed)
+        if (shadow.state == random.state)
             return draws;
         shadow.Next();
     }

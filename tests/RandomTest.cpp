@@ -4,17 +4,17 @@
 
 TEST(Random, FirstResultsFromTheStartSeed)
 {
-    randomSeed = RANDOM_START_SEED;
+    CRandom random;
     const int expected[] = {43672, 21520, 20895, 25213, 40731};
     for (int value : expected)
-        EXPECT_EQ(NextRandom(), value);
+        EXPECT_EQ(random.NextRandom(), value);
 }
 
 TEST(Random, ResultsStayInSixteenBitsAndFractionsInTheUnitInterval)
 {
-    randomSeed = 12345;
+    CRandom random{12345};
     for (int i = 0; i < 200000; ++i) {
-        const int r = NextRandom();
+        const int r = random.NextRandom();
         ASSERT_GE(r, 0);
         ASSERT_LE(r, 65535);
         const float f = static_cast<float>(r) * RANDOM_TO_FRACTION;

@@ -50,7 +50,6 @@ protected:
 
 TEST_F(SceneryTest, ConstructionRegistersAndSizesTheWater)
 {
-    EXPECT_EQ(activeScenery, scenery.get());
     ASSERT_NE(scenery->waterTexture, nullptr);
     ASSERT_NE(scenery->rockTexture, nullptr);
     EXPECT_EQ(scenery->waterTexture->width, 256);
@@ -59,6 +58,9 @@ TEST_F(SceneryTest, ConstructionRegistersAndSizesTheWater)
     EXPECT_EQ(scenery->waterSprite->blendMode, 0);
     EXPECT_FLOAT_EQ(scenery->waterSprite->baseWidth, 255.0f / 800.0f);
     EXPECT_FLOAT_EQ(scenery->waterSprite->baseHeight, 255.0f / 600.0f);
+    // The water drawn is exactly the water the creatures swim in.
+    EXPECT_EQ(scenery->waterSprite->baseWidth, WATER_WIDTH);
+    EXPECT_EQ(scenery->waterSprite->baseHeight, WATER_HEIGHT);
     EXPECT_EQ(scenery->waterTransform._41, -0.4f);
     EXPECT_EQ(scenery->waterTransform._42, -0.2f);
     EXPECT_EQ(scenery->currentHeights, scenery->heightsB);
@@ -68,7 +70,6 @@ TEST_F(SceneryTest, ConstructionRegistersAndSizesTheWater)
     const unsigned waterRefs = scenery->waterTexture->refCount;
     CTexture* water = scenery->waterTexture;
     scenery.reset();
-    EXPECT_EQ(activeScenery, nullptr);
     EXPECT_EQ(water->refCount, waterRefs - 1);
 }
 
@@ -220,7 +221,7 @@ TEST_F(SceneryTest, StepBracketLocksTheWaterForReading)
     EXPECT_EQ(scenery->waterTexture->lockedBits, nullptr);
 }
 
-TEST(SceneryWithoutImages, WithoutABitmapManagerNothingIsInTheWaterAndNothingIsDrawn)
+TEST(SceneryWithoutImages, WithoutABitmapManagerTheWaterIsTheSameAndNothingIsDrawn)
 {
     IDirect3DDevice8 device(64, 64);
     SetD3DDevice(&device);
@@ -233,14 +234,14 @@ TEST(SceneryWithoutImages, WithoutABitmapManagerNothingIsInTheWaterAndNothingIsD
         D3DXVECTOR3 centre{};
         centre.x = WATER_CENTRE_X;
         centre.y = WATER_CENTRE_Y;
-        EXPECT_EQ(scenery.TouchWater(centre, 1.0f), 1.0f);
+        EXPECT_EQ(scenery.TouchWater(centre, 1.0f), 0.0f);
+        EXPECT_EQ(CScenery::Cell(scenery.currentHeights, 128, 128), 8);
         scenery.StepWater();
         scenery.EndStep();
         device.BeginScene();
         scenery.DrawWater();
         device.EndScene();
     }
-    EXPECT_EQ(activeScenery, nullptr);
     for (UINT i = 0; i < 64 * 64; ++i)
         ASSERT_EQ(device.BackBufferPixels()[i], 0u) << i;
     SetD3DDevice(nullptr);

@@ -1,13 +1,12 @@
 // A world as the program builds it, without the program: an 800 × 600
 // stand-alone device with the application's device states, the shipped data
 // folder as working directory, a focused 800 × 600 client area for the input
-// devices, and the generator at its start.
+// devices, and the world on the default seed.
 #pragma once
 
 #include "engine/graphics/Device.h"
 #include "engine/graphics/RenderStateCache.h"
 #include "engine/services/InputDeviceSet.h"
-#include "engine/services/Random.h"
 #include "platform/InputFeed.h"
 #include "platform/Win32Input.h"
 #include "world/World.h"
@@ -23,7 +22,6 @@ struct StandaloneWorld {
         SetD3DDevice(device);
         device->SetTextureStageState(0, D3DTSS_MINFILTER, D3DTEXF_LINEAR);
         device->SetTextureStageState(0, D3DTSS_MAGFILTER, D3DTEXF_LINEAR);
-        randomSeed = RANDOM_START_SEED;
         GetInputFeed() = InputFeed{};
         GetInputFeed().focused = true;
         SetWindowClientSize(800, 600);

@@ -1,6 +1,7 @@
 #include "creature/Goals.h"
 #include "platform/dinput8.h"
 #include "tests/StandaloneWorld.h"
+#include "world/Controls.h"
 
 #include <gtest/gtest.h>
 
@@ -72,23 +73,22 @@ TEST_F(WorldTest, ANewWorldIsReadyForTheUnattendedPhase)
     EXPECT_EQ(world->step, 0u);
     EXPECT_EQ(world->frameCounter, 0u);
     EXPECT_EQ(world->renderFrequency, 60u);
-    EXPECT_EQ(world->zoom, 1.0f);
-    EXPECT_EQ(world->pan.x, 0.0f);
+    EXPECT_EQ(world->camera.zoom, 1.0f);
+    EXPECT_EQ(world->camera.pan.x, 0.0f);
     EXPECT_FALSE(world->paused);
     EXPECT_TRUE(world->drawFlag);
     EXPECT_FALSE(world->playMode);
-    ASSERT_EQ(GoalList.size(), 1u);
-    EXPECT_EQ(GoalList[0].x, 0.0f);
-    EXPECT_EQ(GoalList[0].y, 0.0f);
-    EXPECT_EQ(GoalList[0].store, 10000.0f);
-    EXPECT_GE(GoalList.capacity(), 8u);
+    ASSERT_EQ(world->goals.size(), 1u);
+    EXPECT_EQ(world->goals[0].x, 0.0f);
+    EXPECT_EQ(world->goals[0].y, 0.0f);
+    EXPECT_EQ(world->goals[0].store, 10000.0f);
+    EXPECT_GE(world->goals.capacity(), 8u);
 }
 
 TEST_F(WorldTest, TheSameSeedBuildsTheSamePopulation)
 {
     std::vector<CCreature> first = world->creatures;
     delete engine->world;
-    randomSeed = RANDOM_START_SEED;
     world = engine->world = new CWorld();
     ASSERT_EQ(world->creatures.size(), first.size());
     for (std::size_t i = 0; i < first.size(); ++i) {
@@ -112,11 +112,11 @@ TEST_F(WorldTest, SetGoalRestartsProgressButKeepsPlaceAndEnergy)
     c.goalIndex = 2;
     c.SetEnergy(1234.0f);
     const float x = c.transform._41;
-    StepClock = 500.0f;
+    world->stepClock = 500.0f;
     world->SetGoal(GoalPoint{0.1f, 0.2f, 0.0f, 10000.0f});
-    EXPECT_EQ(StepClock, 0.0f);
-    ASSERT_EQ(GoalList.size(), 1u);
-    EXPECT_EQ(GoalList[0].x, 0.1f);
+    EXPECT_EQ(world->stepClock, 0.0f);
+    ASSERT_EQ(world->goals.size(), 1u);
+    EXPECT_EQ(world->goals[0].x, 0.1f);
     EXPECT_FALSE(c.finished);
     EXPECT_EQ(c.finishTime, 3.4028235e38f);
     EXPECT_EQ(c.goalIndex, 0u);
@@ -141,9 +141,9 @@ TEST_F(WorldTest, ResetPositionsStacksEveryCreatureAtTheOriginAndEndsADrag)
 TEST_F(WorldTest, EachGenerationPlacesThreeGoalsOnTheCircleApartFromTheirPredecessors)
 {
     world->StepGeneration();
-    ASSERT_EQ(GoalList.size(), 3u);
+    ASSERT_EQ(world->goals.size(), 3u);
     float previous = 0.0f;
-    for (const GoalPoint& g : GoalList) {
+    for (const GoalPoint& g : world->goals) {
         EXPECT_NEAR(std::sqrt(g.x * g.x + g.y * g.y), 0.45f, 1e-6f);
         EXPECT_EQ(g.store, 10000.0f);
         float angle = std::atan2(g.y, g.x);
@@ -154,7 +154,7 @@ TEST_F(WorldTest, EachGenerationPlacesThreeGoalsOnTheCircleApartFromTheirPredece
         previous = angle;
     }
     EXPECT_EQ(world->step, 1u);
-    EXPECT_EQ(StepClock, 0.0f);
+    EXPECT_EQ(world->stepClock, 0.0f);
 }
 
 TEST_F(WorldTest, AGenerationWithNoFinisherLastsTwelveThousandStepsAndBreedsAll)
@@ -182,7 +182,7 @@ TEST_F(WorldTest, AnAllDeadPopulationEndsTheGenerationAtOnceAndTheStepCountGoesO
         world->StepGeneration();
     for (CCreature& c : world->creatures)
         c.energy = 0.0f;
-    const std::vector<GoalPoint> goals = GoalList;
+    const std::vector<GoalPoint> goals = world->goals;
     EXPECT_TRUE(world->StepGeneration());
     EXPECT_EQ(world->generation, 1u);
     EXPECT_EQ(world->step, 102u);
@@ -196,8 +196,8 @@ TEST_F(WorldTest, AnAllDeadPopulationEndsTheGenerationAtOnceAndTheStepCountGoesO
     ASSERT_EQ(world->statistics.generations.size(), 2u);
     EXPECT_EQ(world->statistics.generations[1].steps, 1u);
     EXPECT_EQ(world->statistics.generations[1].endFrame, 103u);
-    ASSERT_EQ(GoalList.size(), 3u);
-    EXPECT_EQ(GoalList[0].x, goals[0].x); // fresh goals only after the wrap
+    ASSERT_EQ(world->goals.size(), 3u);
+    EXPECT_EQ(world->goals[0].x, goals[0].x); // fresh goals only after the wrap
     for (const CCreature& c : world->creatures)
         EXPECT_GT(c.energy, 0.0f);
 }
@@ -248,16 +248,16 @@ TEST_F(WorldTest, EscDuringTheUnattendedPhaseStartsPlayAtTheCornerGoal)
     Turn([](InputFeed& f) { f.keys[DIK_ESCAPE] = 1; });
     EXPECT_TRUE(world->playMode);
     EXPECT_EQ(world->frameCounter, 2u);
-    ASSERT_EQ(GoalList.size(), 1u);
-    EXPECT_EQ(GoalList[0].x, 0.45f);
-    EXPECT_EQ(GoalList[0].y, 0.45f);
+    ASSERT_EQ(world->goals.size(), 1u);
+    EXPECT_EQ(world->goals[0].x, 0.45f);
+    EXPECT_EQ(world->goals[0].y, 0.45f);
     EXPECT_TRUE(world->drawFlag);
     for (const CCreature& c : world->creatures)
         EXPECT_EQ(c.transform._41, 0.0f);
     const std::uint32_t frames = world->frameCounter;
     Turn([](InputFeed& f) { f.keys[DIK_ESCAPE] = 0; });
     EXPECT_EQ(world->frameCounter, frames); // the cycle never runs again
-    EXPECT_EQ(StepClock, 1.0f);
+    EXPECT_EQ(world->stepClock, 1.0f);
 }
 
 TEST_F(WorldTest, TheFirstDrawnStepIsTheSixtiethAndPageUpActsOnlyOnDrawnSteps)
@@ -304,19 +304,19 @@ TEST_F(WorldTest, DraggingWithTheLeftButtonPansAndTheWheelZoomsAboutThePan)
     Turn(); // the cursor rectangle takes the client area from the second step on
     Turn([](InputFeed& f) { f.buttons[0] = 1; });
     Turn([](InputFeed& f) { Cursor(f, 600, 300); }); // a quarter of the width to the right
-    EXPECT_NEAR(world->pan.x, -0.25f, CURSOR_TOLERANCE);
+    EXPECT_NEAR(world->camera.pan.x, -0.25f, CURSOR_TOLERANCE);
     Turn([](InputFeed& f) { f.buttons[0] = 0; });
-    world->pan = D3DXVECTOR3{{0.1f, 0.0f, 0.0f}};
+    world->camera.pan = D3DXVECTOR3{{0.1f, 0.0f, 0.0f}};
     Turn([](InputFeed& f) { f.wheel += 120; });
-    EXPECT_NEAR(world->zoom, 1.12f, 1e-6f);
-    EXPECT_NEAR(world->pan.x, 0.112f, 1e-6f);
+    EXPECT_NEAR(world->camera.zoom, 1.12f, 1e-6f);
+    EXPECT_NEAR(world->camera.pan.x, 0.112f, 1e-6f);
     Turn([](InputFeed& f) { f.wheel += 120 * 200; });
-    EXPECT_EQ(world->zoom, 10.0f);
-    const float pan = world->pan.x;
+    EXPECT_EQ(world->camera.zoom, 10.0f);
+    const float pan = world->camera.pan.x;
     Turn([](InputFeed& f) { f.wheel += 120; });
-    EXPECT_EQ(world->pan.x, pan);
+    EXPECT_EQ(world->camera.pan.x, pan);
     Turn([](InputFeed& f) { f.wheel -= 120 * 200; });
-    EXPECT_EQ(world->zoom, 0.01f);
+    EXPECT_EQ(world->camera.zoom, 0.01f);
 }
 
 // Every wheel turn multiplies the pan by zoom + 1 - old zoom: turns of 20
@@ -329,15 +329,15 @@ TEST_F(WorldTest, HugeWheelTurnsLeaveTheCameraAndTheGoalFinite)
     Turn([](InputFeed& f) { f.buttons[0] = 1; });
     Turn([](InputFeed& f) { Cursor(f, 600, 150); });
     Turn([](InputFeed& f) { f.buttons[0] = 0; });
-    ASSERT_NE(world->pan.x, 0.0f);
+    ASSERT_NE(world->camera.pan.x, 0.0f);
     const long turns[] = {2400, -2400, 2147483647L, -2147483648L};
     for (int pair = 0; pair < 2; ++pair) {
         for (int i = 0; i < 120; ++i) {
             const long units = turns[2 * pair + i % 2];
             Turn([units](InputFeed& f) { f.wheel += units; });
-            ASSERT_TRUE(std::isfinite(world->pan.x) && std::isfinite(world->pan.y)) << "turn " << i << " of " << units;
-            ASSERT_LE(std::fabs(world->pan.x), MAX_PAN);
-            ASSERT_LE(std::fabs(world->pan.y), MAX_PAN);
+            ASSERT_TRUE(std::isfinite(world->camera.pan.x) && std::isfinite(world->camera.pan.y)) << "turn " << i << " of " << units;
+            ASSERT_LE(std::fabs(world->camera.pan.x), MAX_PAN);
+            ASSERT_LE(std::fabs(world->camera.pan.y), MAX_PAN);
         }
     }
     Turn([](InputFeed& f) { f.keys[DIK_ESCAPE] = 1; });
@@ -347,8 +347,8 @@ TEST_F(WorldTest, HugeWheelTurnsLeaveTheCameraAndTheGoalFinite)
         f.keys[DIK_LCONTROL] = 1;
         f.buttons[0] = 1;
     });
-    ASSERT_EQ(GoalList.size(), 1u);
-    EXPECT_TRUE(std::isfinite(GoalList[0].x) && std::isfinite(GoalList[0].y)) << GoalList[0].x << " " << GoalList[0].y;
+    ASSERT_EQ(world->goals.size(), 1u);
+    EXPECT_TRUE(std::isfinite(world->goals[0].x) && std::isfinite(world->goals[0].y)) << world->goals[0].x << " " << world->goals[0].y;
     for (int i = 0; i < 5; ++i)
         Turn();
     for (const CCreature& c : world->creatures)
@@ -366,9 +366,9 @@ TEST_F(WorldTest, WithLeftControlHeldTheCameraStays)
         Cursor(f, 700, 100);
         f.wheel += 360;
     });
-    EXPECT_EQ(world->pan.x, 0.0f);
-    EXPECT_EQ(world->pan.y, 0.0f);
-    EXPECT_EQ(world->zoom, 1.0f);
+    EXPECT_EQ(world->camera.pan.x, 0.0f);
+    EXPECT_EQ(world->camera.pan.y, 0.0f);
+    EXPECT_EQ(world->camera.zoom, 1.0f);
 }
 
 TEST_F(WorldTest, PickingFindsTheFirstCreatureWithinAQuarterOfItsSize)
@@ -381,11 +381,13 @@ TEST_F(WorldTest, PickingFindsTheFirstCreatureWithinAQuarterOfItsSize)
     }
     world->creatures[7].transform._41 = 0.02f;
     world->creatures[9].transform._41 = -0.01f;
-    EXPECT_EQ(world->PickCreature(), 7);
+    const auto cursor = ReadCursor();
+    const D3DXVECTOR3 underCursor = world->camera.ToWorld(cursor.x, cursor.y);
+    EXPECT_EQ(world->PickCreature(underCursor), 7);
     world->creatures[7].transform._41 = 0.026f;
-    EXPECT_EQ(world->PickCreature(), 9);
+    EXPECT_EQ(world->PickCreature(underCursor), 9);
     world->creatures[9].transform._41 = 0.3f;
-    EXPECT_EQ(world->PickCreature(), -1);
+    EXPECT_EQ(world->PickCreature(underCursor), -1);
 }
 
 TEST_F(WorldTest, ARightDragCarriesTheCreatureAndLetsGo)
@@ -414,7 +416,7 @@ TEST_F(WorldTest, ControlClickSetsAGoalOnlyDuringPlay)
         f.keys[DIK_LCONTROL] = 1;
     });
     Turn([](InputFeed& f) { f.buttons[0] = 1; });
-    EXPECT_NE(GoalList[0].x, 0.25f);
+    EXPECT_NE(world->goals[0].x, 0.25f);
     Turn([](InputFeed& f) {
         f.buttons[0] = 0;
         f.keys[DIK_ESCAPE] = 1;
@@ -424,23 +426,23 @@ TEST_F(WorldTest, ControlClickSetsAGoalOnlyDuringPlay)
         f.keys[DIK_ESCAPE] = 0;
         f.buttons[0] = 1;
     });
-    ASSERT_EQ(GoalList.size(), 1u);
-    EXPECT_NEAR(GoalList[0].x, 0.25f, CURSOR_TOLERANCE);
-    EXPECT_NEAR(GoalList[0].y, 0.25f, CURSOR_TOLERANCE);
-    EXPECT_EQ(GoalList[0].store, 10000.0f);
+    ASSERT_EQ(world->goals.size(), 1u);
+    EXPECT_NEAR(world->goals[0].x, 0.25f, CURSOR_TOLERANCE);
+    EXPECT_NEAR(world->goals[0].y, 0.25f, CURSOR_TOLERANCE);
+    EXPECT_EQ(world->goals[0].store, 10000.0f);
 }
 
 TEST_F(WorldTest, HomeBringsTheCameraBackToZoomOneWithoutPan)
 {
-    world->zoom = 0.01f;
-    world->pan = D3DXVECTOR3{{3.0f, -2.0f, 0.0f}};
+    world->camera.zoom = 0.01f;
+    world->camera.pan = D3DXVECTOR3{{3.0f, -2.0f, 0.0f}};
     Turn([](InputFeed& f) { f.keys[DIK_HOME] = 1; });
-    EXPECT_EQ(world->zoom, 1.0f);
-    EXPECT_EQ(world->pan.x, 0.0f);
-    EXPECT_EQ(world->pan.y, 0.0f);
+    EXPECT_EQ(world->camera.zoom, 1.0f);
+    EXPECT_EQ(world->camera.pan.x, 0.0f);
+    EXPECT_EQ(world->camera.pan.y, 0.0f);
     // Held down it acts once; the camera moves freely again.
     Turn([](InputFeed& f) { f.wheel += 120; });
-    EXPECT_NEAR(world->zoom, 1.12f, 1e-6f);
+    EXPECT_NEAR(world->camera.zoom, 1.12f, 1e-6f);
 }
 
 TEST_F(WorldTest, F1ShowsAndHidesTheOverlayAndChangesNothingElse)
@@ -455,7 +457,7 @@ TEST_F(WorldTest, F1ShowsAndHidesTheOverlayAndChangesNothingElse)
     EXPECT_FALSE(world->overlayShown);
     EXPECT_EQ(world->frameCounter, 4u);
     EXPECT_EQ(world->paused, false);
-    EXPECT_EQ(world->zoom, 1.0f);
+    EXPECT_EQ(world->camera.zoom, 1.0f);
 }
 
 TEST_F(WorldTest, PlayCountsArrivalsSinceTheLastGoal)
@@ -464,8 +466,8 @@ TEST_F(WorldTest, PlayCountsArrivalsSinceTheLastGoal)
     ASSERT_TRUE(world->playMode);
     // Creature 0 rests on the goal: it eats and, the goal being the only one, finishes.
     CCreature& c = world->creatures[0];
-    c.transform._41 = GoalList[0].x;
-    c.transform._42 = GoalList[0].y;
+    c.transform._41 = world->goals[0].x;
+    c.transform._42 = world->goals[0].y;
     Turn([](InputFeed& f) { f.keys[DIK_ESCAPE] = 0; });
     ASSERT_TRUE(c.finished);
     EXPECT_EQ(world->statistics.play.finished, 1u);

@@ -57,8 +57,9 @@ void Place(CCreature* creature, float x, float y, float heading)
     creature->transform._42 = y;
 }
 
-void DrawSheet(CBitmapFont* font, CSprite* goalSprite, CSprite* cellBkgSprite)
+void DrawSheet(CBitmapFont* font, CSprite* goalSprite, CSprite* cellBkgSprite, const CreatureSprites& parts)
 {
+    float heldPhase = 0.0f;
     const Tint tints[] = {{1.0f, 0.55f, 0.5f}, {0.5f, 1.0f, 0.6f}, {0.55f, 0.7f, 1.0f},
                           {1.0f, 1.0f, 0.5f},  {0.8f, 0.5f, 1.0f}, {1.0f, 1.0f, 1.0f}};
 
@@ -67,7 +68,7 @@ void DrawSheet(CBitmapFont* font, CSprite* goalSprite, CSprite* cellBkgSprite)
     for (int i = 0; i < 6; ++i) {
         CCreature c = MakeCreature(1.0f, tints[i], finCounts[i], 0.3f * static_cast<float>(i), 0.6f, 1.2f);
         Place(&c, -0.4f + 0.16f * static_cast<float>(i), 0.36f, 0.0f);
-        c.Draw();
+        c.Draw(parts, heldPhase);
     }
 
     // Sizes.
@@ -76,7 +77,7 @@ void DrawSheet(CBitmapFont* font, CSprite* goalSprite, CSprite* cellBkgSprite)
     for (int i = 0; i < 4; ++i) {
         CCreature c = MakeCreature(sizes[i], tints[(i + 2) % 6], 6 + i, 0.5f, 1.0f, 0.0f);
         Place(&c, sizeX[i], 0.16f, 0.2f * static_cast<float>(i));
-        c.Draw();
+        c.Draw(parts, heldPhase);
     }
 
     // Dead ones, then held creatures: each draw advances the shared wiggle
@@ -85,13 +86,13 @@ void DrawSheet(CBitmapFont* font, CSprite* goalSprite, CSprite* cellBkgSprite)
         CCreature c = MakeCreature(0.8f + 0.6f * static_cast<float>(i), tints[i * 2], 5 + 3 * i, 0.1f, 1.0f, 0.0f);
         c.SetEnergy(0.0f);
         Place(&c, -0.42f + 0.12f * static_cast<float>(i), -0.06f, 0.0f);
-        c.Draw();
+        c.Draw(parts, heldPhase);
     }
     for (int i = 0; i < 3; ++i) {
         CCreature c = MakeCreature(1.2f, tints[1], 9, 0.0f, 1.2f, 0.0f);
         c.held = true;
         Place(&c, -0.02f + 0.1f * static_cast<float>(i), -0.06f, 0.0f);
-        c.Draw();
+        c.Draw(parts, heldPhase);
     }
 
     // A full goal, drawn at half its image size, with its label.
@@ -115,7 +116,7 @@ void DrawSheet(CBitmapFont* font, CSprite* goalSprite, CSprite* cellBkgSprite)
         SetWorldTransform(cell);
         cellBkgSprite->Draw();
         CCreature c = MakeCreature(0.6f + 0.2f * static_cast<float>(i), tints[i], 4 + 2 * i, 0.2f, 0.8f, 0.0f);
-        c.Draw(&cell);
+        c.Draw(parts, heldPhase, &cell);
     }
 
     // Text: hover information at half scale, head-up lines at both scales.
@@ -171,7 +172,7 @@ int main(int argc, char** argv)
     auto* goalSprite = new CSprite("Goal");
     goalSprite->blendMode = BLEND_ADDITIVE;
     auto* cellBkgSprite = new CSprite("CellBkg");
-    LoadCreatureSprites();
+    CreatureSprites parts = LoadCreatureSprites();
 
     device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000, 1.0f, 0);
     // A strip of water colour, to judge the additive images on it too.
@@ -179,7 +180,7 @@ int main(int argc, char** argv)
     device->Clear(1, &water, D3DCLEAR_TARGET, WATER_TEAL, 1.0f, 0);
     device->BeginScene();
     BeginDraw2D();
-    DrawSheet(font, goalSprite, cellBkgSprite);
+    DrawSheet(font, goalSprite, cellBkgSprite, parts);
     EndDraw2D();
     device->EndScene();
 
@@ -187,7 +188,7 @@ int main(int argc, char** argv)
     const bool written = WritePngScreenshot(output.c_str(), device->BackBufferPixels(),
                                             static_cast<int>(SHEET_WIDTH), static_cast<int>(SHEET_HEIGHT), writeError);
 
-    ReleaseCreatureSprites();
+    ReleaseCreatureSprites(parts);
     delete cellBkgSprite;
     delete goalSprite;
     delete fonts;

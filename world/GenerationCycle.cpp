@@ -1,11 +1,13 @@
 // The genetic algorithm of the unattended phase: one population step per
-// call, ranking and breeding when a generation ends.
+// call, ranking and breeding when a generation ends; and the phase's turn
+// around it, which draws one step in renderFrequency and starts play.
 #include "world/World.h"
 
 #include "creature/Ranking.h"
+#include "world/Controls.h"
 #include "engine/services/Angle.h"
 #include "engine/services/FloatMath.h"
-#include "engine/services/Random.h"
+#include "world/Scenery.h"
 
 #include <cmath>
 
@@ -16,13 +18,14 @@ constexpr float GOAL_DISTANCE = 0.45f;
 constexpr float MIN_GOAL_ANGLE_STEP = 1.5707964f; // π/2 between consecutive goals
 constexpr int EXTRA_GOAL_ANGLE_DRAWS = 20;
 constexpr float PARENT_SHARE = 0.5f; // parents come from the better half
+constexpr GoalPoint PLAY_START_GOAL = {0.45f, 0.45f, 0.0f, GOAL_ENERGY};
 
 // An angle at least π/2 away from the previous one, or the last of 21 draws.
-float DrawGoalAngle(float previous)
+float DrawGoalAngle(float previous, CRandom& random)
 {
     float angle = 0.0f;
     for (int draw = 0; draw <= EXTRA_GOAL_ANGLE_DRAWS; ++draw) {
-        angle = RandomFraction() * TWO_PI;
+        angle = random.RandomFraction() * TWO_PI;
         if (std::fabs(WrapAngle(angle - previous)) >= MIN_GOAL_ANGLE_STEP)
             break;
     }
@@ -50,17 +53,17 @@ bool CWorld::StepGeneration()
 {
     frameCounter += 1;
     if (step == 0) {
-        GoalList.clear();
+        goals.clear();
         float previous = 0.0f;
         for (int g = 0; g < GOALS_PER_GENERATION; ++g) {
-            const float angle = DrawGoalAngle(previous);
+            const float angle = DrawGoalAngle(previous, random);
             previous = angle;
-            GoalList.push_back(GoalPoint{GOAL_DISTANCE * FloatCos(angle), GOAL_DISTANCE * FloatSin(angle), 0.0f,
+            goals.push_back(GoalPoint{GOAL_DISTANCE * FloatCos(angle), GOAL_DISTANCE * FloatSin(angle), 0.0f,
                                          GOAL_ENERGY});
         }
         ResetPositions();
     }
-    StepClock = static_cast<float>(step);
+    stepClock = static_cast<float>(step);
     step += 1;
     if (step == STEPS_PER_GENERATION)
         step = 0;
@@ -69,7 +72,7 @@ bool CWorld::StepGeneration()
     for (CCreature& creature : creatures) {
         if (creature.finished || creature.energy <= 0.0f)
             done += 1;
-        creature.PhysicsStep();
+        creature.PhysicsStep(goals, stepClock, *scenery);
     }
     if (step != 0 && done != creatures.size())
         return true;
@@ -88,13 +91,38 @@ bool CWorld::StepGeneration()
     creatures.clear();
     for (int c = 0; c < POPULATION_SIZE; ++c) {
         CCreature child;
-        const std::size_t i = static_cast<std::size_t>(NextRandom()) % h;
-        std::size_t j = static_cast<std::size_t>(NextRandom()) % h;
+        const std::size_t i = static_cast<std::size_t>(random.NextRandom()) % h;
+        std::size_t j = static_cast<std::size_t>(random.NextRandom()) % h;
         if (j == i)
             j = (i + 1) % h;
-        child.Crossover(ranked[i], ranked[j]);
-        child.Mutate();
+        child.Crossover(ranked[i], ranked[j], random);
+        child.Mutate(random);
         creatures.push_back(child);
     }
     return true;
+}
+
+void CWorld::StepUnattended(const WorldControls& controls)
+{
+    bool going = true;
+    // With no generations to breed, play begins on the first turn.
+    if (!paused)
+        going = generation < unattendedGenerations && StepGeneration();
+    drawFlag = frameCounter % renderFrequency == 0;
+    if (drawFlag) {
+        if (controls.raiseRenderFrequency)
+            renderFrequency += 1;
+        if (controls.lowerRenderFrequency)
+            renderFrequency -= 1;
+        if (renderFrequency > MAX_RENDER_FREQUENCY)
+            renderFrequency = MAX_RENDER_FREQUENCY;
+        else if (renderFrequency < MIN_RENDER_FREQUENCY)
+            renderFrequency = MIN_RENDER_FREQUENCY;
+    }
+    if (controls.escape || !going) {
+        playMode = 1;
+        ResetPositions();
+        SetGoal(PLAY_START_GOAL);
+        drawFlag = true;
+    }
 }

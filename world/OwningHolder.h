@@ -19,6 +19,7 @@ public:
     }
     T* Get() const { return pointer; }
     T* operator->() const { return pointer; }
+    T& operator*() const { return *pointer; }
     explicit operator bool() const { return pointer != nullptr; }
 
 private:

@@ -11,8 +11,6 @@
 #include <cmath>
 #include <cstring>
 
-CScenery* activeScenery = nullptr;
-
 namespace {
 
 constexpr const char* ROCK_IMAGE_NAME = "Rock";
@@ -88,11 +86,8 @@ void ColumnSlopeIndices(const std::int16_t* heights, int x, std::uint16_t* indic
 
 CScenery::CScenery()
 {
-    activeScenery = this;
-    waterSprite = std::make_unique<CSprite>();
-    // Without a bitmap manager there are no images: the pond has no extent,
-    // so nothing is ever in the water, and it draws nothing.
     if (currentBitmapManager != nullptr) {
+        waterSprite = std::make_unique<CSprite>();
         rockTexture = currentBitmapManager->AddBitmap(ROCK_IMAGE_NAME, BITMAP_FROM_FILE_FORMAT,
                                                       BITMAP_FROM_FILE_SIDE, BITMAP_FROM_FILE_SIDE);
         waterTexture = currentBitmapManager->AddBitmap(WATER_IMAGE_NAME, D3DFMT_X8R8G8B8, WATER_SIDE, WATER_SIDE);
@@ -119,15 +114,14 @@ CScenery::~CScenery()
         currentBitmapManager->Release(rockTexture);
     }
     waterSprite.reset();
-    activeScenery = nullptr;
 }
 
 float CScenery::TouchWater(const D3DXVECTOR3& position, float weight)
 {
     const float dx = position.x - waterTransform._41;
     const float dy = position.y - waterTransform._42;
-    const float hw = 0.5f * waterSprite->baseWidth;
-    const float hh = 0.5f * waterSprite->baseHeight;
+    const float hw = 0.5f * WATER_WIDTH;
+    const float hh = 0.5f * WATER_HEIGHT;
     if (!(-hw < dx && dx < hw) || !(-hh < dy && dy < hh))
         return 1.0f;
 
@@ -164,18 +158,20 @@ void CScenery::StepWater()
 
 void CScenery::BeginStep()
 {
-    if (waterSprite->texture != nullptr)
-        waterSprite->texture->Lock(false, true);
+    if (waterTexture != nullptr)
+        waterTexture->Lock(false, true);
 }
 
 void CScenery::EndStep()
 {
-    if (waterSprite->texture != nullptr)
-        waterSprite->texture->Unlock();
+    if (waterTexture != nullptr)
+        waterTexture->Unlock();
 }
 
 void CScenery::DrawWater()
 {
+    if (!waterSprite)
+        return;
     const bool rockLocked = rockTexture != nullptr && rockTexture->Lock(false, true);
     // The image only feeds pixels: a frame the device does not rasterise
     // needs none, and the next one it does makes it whole from the heights.

@@ -1,10 +1,12 @@
 // The pond: a 256 × 256 ripple height field over a rectangle of the tank.
 // It tells the physics whether a position is in the water (and lets the
 // creatures there stir it), spreads and damps the ripples, and paints the
-// surface slope into its water texture.
+// surface slope into its water texture. Built without a bitmap manager, it
+// has no images and draws nothing; the water is the same.
 #pragma once
 
 #include "platform/d3dx8.h"
+#include "world/ReferenceScreen.h"
 
 #include <cstdint>
 #include <memory>
@@ -17,6 +19,12 @@ constexpr int WATER_CELLS = WATER_SIDE * WATER_SIDE;
 // Centre of the water area, tank units.
 constexpr float WATER_CENTRE_X = -0.4f;
 constexpr float WATER_CENTRE_Y = -0.2f;
+// Extent of the water area, tank units: its image of WATER_SIDE pixels on the
+// reference screen, less the one pixel a sprite takes off its texture's size.
+constexpr float WATER_WIDTH = static_cast<float>(WATER_SIDE) * (1.0f / static_cast<float>(REFERENCE_WIDTH)) -
+                              1.0f / static_cast<float>(REFERENCE_WIDTH);
+constexpr float WATER_HEIGHT = static_cast<float>(WATER_SIDE) * (1.0f / static_cast<float>(REFERENCE_HEIGHT)) -
+                               1.0f / static_cast<float>(REFERENCE_HEIGHT);
 // Height added per unit of weight by a creature in the water, and its limit.
 constexpr float WATER_STIR_PER_WEIGHT = 8.0f;
 constexpr int WATER_MAX_STIR = 128;
@@ -55,6 +63,3 @@ public:
     std::int16_t* previousHeights = heightsA;
     std::uint32_t slopePalette[2 * WATER_SIDE];
 };
-
-// The scenery in use, or null; creatures reach the water through it.
-extern CScenery* activeScenery;

@@ -1,6 +1,5 @@
 #include "world/StateDump.h"
 
-#include "engine/services/Random.h"
 #include "platform/AtomicFile.h"
 #include "world/World.h"
 
@@ -14,18 +13,18 @@ double F(float value) { return static_cast<double>(value); }
 
 void WriteStateRecords(const CWorld& world, std::FILE* out)
 {
-    std::fprintf(out, "randomSeed %u\n", randomSeed);
+    std::fprintf(out, "randomSeed %u\n", world.random.state);
     std::fprintf(out,
                  "world frameCounter %u generation %u step %u playMode %d paused %d drawFlag %d renderFrequency %u "
                  "grabbedIndex %d\n",
                  world.frameCounter, world.generation, world.step, world.playMode ? 1 : 0, world.paused ? 1 : 0,
                  world.drawFlag ? 1 : 0, world.renderFrequency, world.grabbedIndex);
-    std::fprintf(out, "camera zoom %.9g pan %.9g %.9g %.9g\n", F(world.zoom), F(world.pan.x), F(world.pan.y),
-                 F(world.pan.z));
-    std::fprintf(out, "stepClock %.9g\n", F(StepClock));
-    std::fprintf(out, "goals %zu\n", GoalList.size());
-    for (std::size_t i = 0; i < GoalList.size(); ++i) {
-        const GoalPoint& g = GoalList[i];
+    std::fprintf(out, "camera zoom %.9g pan %.9g %.9g %.9g\n", F(world.camera.zoom), F(world.camera.pan.x), F(world.camera.pan.y),
+                 F(world.camera.pan.z));
+    std::fprintf(out, "stepClock %.9g\n", F(world.stepClock));
+    std::fprintf(out, "goals %zu\n", world.goals.size());
+    for (std::size_t i = 0; i < world.goals.size(); ++i) {
+        const GoalPoint& g = world.goals[i];
         std::fprintf(out, "goal %zu %.9g %.9g %.9g %.9g\n", i, F(g.x), F(g.y), F(g.z), F(g.store));
     }
     std::fprintf(out, "creatures %zu\n", world.creatures.size());

@@ -179,7 +179,7 @@ void CStatisticsOverlay::Draw(const CWorld& world)
     y -= lineHeight;
 
     if (world.playMode)
-        FormatBounded(text, sizeof text, "Step %.0f since the goal", static_cast<double>(StepClock));
+        FormatBounded(text, sizeof text, "Step %.0f since the goal", static_cast<double>(world.stepClock));
     else
         FormatBounded(text, sizeof text, "Step %u    Render frequency %u", world.step, world.renderFrequency);
     Print(left, y, text);

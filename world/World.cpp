@@ -1,11 +1,10 @@
 #include "world/World.h"
 
-#include "creature/CreatureDraw.h"
+#include "engine/graphics/Device.h"
 #include "engine/graphics/BitmapManager.h"
 #include "engine/graphics/Sprite.h"
 #include "engine/graphics/Texture.h"
 #include "engine/services/FontManager.h"
-#include "engine/services/Random.h"
 #include "world/Scenery.h"
 #include "world/StatisticsOverlay.h"
 
@@ -14,10 +13,23 @@ namespace {
 constexpr float COLOUR_SPREAD = 0.5f;   // channels lie in 0.5 … 1
 constexpr float SIZE_SPREAD = 0.2f;     // sizes lie in 0.8 … 1.2
 
-
 } // namespace
 
-CWorld::CWorld()
+CWorld::CWorld(std::uint32_t seed)
+{
+    random.state = seed;
+    startSeed = seed;
+    // Without a device there is nothing to draw on: the world simulates alone.
+    if (GetD3DDevice() != nullptr)
+        LoadDrawing();
+    scenery.Reset(new CScenery(), true);
+    goals.reserve(GOAL_LIST_RESERVE);
+    creatures.reserve(POPULATION_SIZE);
+    Reset();
+    playMode = 0;
+}
+
+void CWorld::LoadDrawing()
 {
     SetTextureReferenceSize(REFERENCE_WIDTH, REFERENCE_HEIGHT);
     bitmaps.Reset(new CBitmapResourceAddManager(BITMAP_MANAGER_CAPACITY), true);
@@ -26,18 +38,13 @@ CWorld::CWorld()
     cellBkgSprite = new CSprite("CellBkg");
     goalSprite = new CSprite("Goal");
     goalSprite->blendMode = BLEND_ADDITIVE;
-    scenery.Reset(new CScenery(), true);
     overlay.Reset(new CStatisticsOverlay(), true);
-    LoadCreatureSprites();
-    if (creatures.capacity() < POPULATION_SIZE)
-        creatures.reserve(POPULATION_SIZE);
-    Reset();
-    playMode = 0;
+    creatureSprites = LoadCreatureSprites();
 }
 
 CWorld::~CWorld()
 {
-    ReleaseCreatureSprites();
+    ReleaseCreatureSprites(creatureSprites);
     delete goalSprite;
     goalSprite = nullptr;
     delete cellBkgSprite;
@@ -60,19 +67,18 @@ void CWorld::Reset()
     frameCounter = 0;
     renderFrequency = INITIAL_RENDER_FREQUENCY;
     grabbedIndex = -1;
-    pan = {};
-    zoom = 1.0f;
+    camera = CCamera{};
     statistics = WorldStatistics{};
     for (int i = 0; i < POPULATION_SIZE; ++i) {
         CCreature creature;
-        creature.colour[0] = 1.0f - COLOUR_SPREAD * RandomFraction();
-        creature.colour[1] = 1.0f - COLOUR_SPREAD * RandomFraction();
-        creature.colour[2] = 1.0f - COLOUR_SPREAD * RandomFraction();
+        creature.colour[0] = 1.0f - COLOUR_SPREAD * random.RandomFraction();
+        creature.colour[1] = 1.0f - COLOUR_SPREAD * random.RandomFraction();
+        creature.colour[2] = 1.0f - COLOUR_SPREAD * random.RandomFraction();
         creature.colour[3] = 1.0f;
-        creature.SetSize(1.0f + SIZE_SPREAD * (2.0f * RandomFraction() - 1.0f));
-        const int memberCount = NextRandom() % RANDOM_MEMBER_COUNT_RANGE;
+        creature.SetSize(1.0f + SIZE_SPREAD * (2.0f * random.RandomFraction() - 1.0f));
+        const int memberCount = random.NextRandom() % RANDOM_MEMBER_COUNT_RANGE;
         for (int m = 0; m < memberCount; ++m)
-            creature.AddRandomMember();
+            creature.AddRandomMember(random);
         creatures.push_back(creature);
     }
     ScatterCreatures();
@@ -82,8 +88,8 @@ void CWorld::Reset()
 void CWorld::ScatterCreatures()
 {
     for (CCreature& creature : creatures) {
-        const float x = RandomFraction() - 0.5f;
-        const float y = RandomFraction() - 0.5f;
+        const float x = random.RandomFraction() - 0.5f;
+        const float y = random.RandomFraction() - 0.5f;
         creature.transform._41 = x;
         creature.transform._42 = y;
         creature.transform._43 = 0.0f;
@@ -99,10 +105,10 @@ void CWorld::ResetPositions()
 
 void CWorld::SetGoal(const GoalPoint& goal)
 {
-    StepClock = 0.0f;
+    stepClock = 0.0f;
     statistics.play = PlayStatistics{};
-    GoalList.clear();
-    GoalList.push_back(goal);
+    goals.clear();
+    goals.push_back(goal);
     for (CCreature& creature : creatures) {
         creature.goalIndex = 0;
         creature.finished = false;

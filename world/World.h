@@ -1,12 +1,17 @@
-// The simulated tank: the population, the goals, the camera, the counters of
-// the generation cycle, and the managers, font and sprites the world draws
-// with. It breeds unattended first, then the user plays with it.
+// The simulated tank, the whole state of one run: the population, the goals
+// and the step clock, the random generator, the pond, the camera, the
+// counters of the generation cycle; and, when there is a device to draw on,
+// the managers, font and sprites the world draws with. It breeds unattended
+// first, then the user plays with it.
 #pragma once
 
 #include "creature/Creature.h"
+#include "creature/CreatureDraw.h"
 #include "creature/Goals.h"
 #include "engine/services/Random.h"
+#include "world/Camera.h"
 #include "world/OwningHolder.h"
+#include "world/ReferenceScreen.h"
 #include "world/Statistics.h"
 
 #include <cstdint>
@@ -17,13 +22,10 @@ class CFontManager;
 class CBitmapFont;
 class CScenery;
 class CSprite;
-class CMouse;
-class CKeyboard;
+struct WorldControls;
 class CStatisticsOverlay;
 
 constexpr int POPULATION_SIZE = 64;
-constexpr std::uint32_t REFERENCE_WIDTH = 800; // pixels of the screen the images are made for
-constexpr std::uint32_t REFERENCE_HEIGHT = 600;
 constexpr std::uint32_t STEPS_PER_GENERATION = 12000; // at most, before a generation ends
 // Generations bred unattended before play, unless the run asks for another
 // count (at most the second).
@@ -32,20 +34,14 @@ constexpr std::uint32_t MAX_UNATTENDED_GENERATIONS = 100000;
 constexpr std::uint32_t INITIAL_RENDER_FREQUENCY = 60;
 constexpr std::uint32_t MIN_RENDER_FREQUENCY = 1;
 constexpr std::uint32_t MAX_RENDER_FREQUENCY = 300;
-constexpr float MIN_ZOOM = 0.01f;
-constexpr float MAX_ZOOM = 10.0f;
-constexpr float ZOOM_PER_WHEEL_UNIT = 0.001f; // a notch of 120 units zooms by 0.12
-// Largest pan along each axis, screen units. Far beyond anything visible at
-// any zoom, yet a goal placed through it ((cursor + pan) / zoom) stays finite
-// even squared, so wheel turns of any size can never make the camera infinite.
-constexpr float MAX_PAN = 1.0e6f;
 constexpr float GOAL_ENERGY = 10000.0f;
 constexpr int RANDOM_MEMBER_COUNT_RANGE = 8; // a new creature gets 0 … 7 random members
 constexpr const char* HUD_FONT_NAME = "Font\\Arial16";
 
 class CWorld {
 public:
-    CWorld();
+    // seed: the generator's state before the population is drawn.
+    explicit CWorld(std::uint32_t seed = RANDOM_START_SEED);
     ~CWorld();
     CWorld(const CWorld&) = delete;
     CWorld& operator=(const CWorld&) = delete;
@@ -55,21 +51,28 @@ public:
     void ResetPositions();
     void SetGoal(const GoalPoint& goal);
 
+    // WorldStep.cpp: one turn, by concern: the controls, the camera, the
+    // drag, then the play step or the unattended phase's step.
+    void Step();
+    // Dragging.cpp: the first creature within half its radius of a tank point, or −1.
+    int PickCreature(const D3DXVECTOR3& point) const;
+    // GenerationCycle.cpp: one step of the genetic algorithm; false once
+    // the last unattended generation has ended.
     bool StepGeneration();
 
-    void Step();
-    D3DXVECTOR3 MouseToWorld() const;
-    int PickCreature() const;
-    void SetView(bool withPan, bool withZoom) const;
-
+    // WorldDraw.cpp.
     void Draw();
     void DrawCreatureInfo();
+    void SetView(bool withPan, bool withZoom) const;
 
     COwningHolder<CBitmapResourceAddManager> bitmaps;
     COwningHolder<CFontManager> fonts;
     std::vector<CCreature> creatures;
     CBitmapFont* hudFont = nullptr;
-    COwningHolder<CScenery> scenery;
+    COwningHolder<CScenery> scenery; // the pond the creatures swim in
+    CRandom random;                  // every draw of the run
+    std::vector<GoalPoint> goals;    // in the order the creatures visit them
+    float stepClock = 0.0f;          // simulation steps since the current goals were set
     std::int32_t playMode = 0;
     std::uint32_t generation = 0;
     std::uint32_t step = 0;
@@ -77,10 +80,10 @@ public:
     std::uint32_t renderFrequency = INITIAL_RENDER_FREQUENCY;
     bool drawFlag = false;
     bool paused = false;
-    D3DXVECTOR3 pan{};
-    float zoom = 1.0f;
+    CCamera camera;
     CSprite* cellBkgSprite = nullptr;
     CSprite* goalSprite = nullptr;
+    CreatureSprites creatureSprites;
     std::int32_t grabbedIndex = -1;
     WorldStatistics statistics;
     // The statistics panel drawn over the frame; it only draws.
@@ -90,17 +93,23 @@ public:
     // built, and how many generations breed before play.
     std::uint32_t startSeed = RANDOM_START_SEED;
     std::uint32_t unattendedGenerations = UNATTENDED_GENERATIONS;
+    // Drawing state that advances with every drawn frame: the green byte of
+    // the last goal's label, and the phase of the wiggle of held creatures.
+    std::uint8_t goalBlink = 0;
+    float heldPhase = 0.0f;
 
 private:
-    // The devices of the process-wide input device set, or null.
-    static CMouse* Mouse();
-    static CKeyboard* Keyboard();
+    // The managers, font, sprites and overlay the drawing needs.
+    void LoadDrawing();
+    // Dragging.cpp: grabbing with the right button, dragging while it is held.
+    void StepDrag(const WorldControls& controls);
+    // PlayStep.cpp: a goal or a reset when asked, then every creature's step.
+    void StepPlay(const WorldControls& controls);
+    // GenerationCycle.cpp: the generation cycle's step, the render frequency,
+    // and the start of play when it is done or asked for.
+    void StepUnattended(const WorldControls& controls);
 
     // The hall's sorted copy of the population, made afresh by every drawn
     // frame; kept between frames so that its room (members included) is reused.
     std::vector<CCreature> hallRanking;
 };
-
-// Green byte of the last goal's label, advanced every time it is drawn;
-// process-wide drawing state that lasts as long as the program.
-extern std::uint8_t goalBlink;

@@ -3,20 +3,19 @@
 // of the creature under the cursor and the head-up display.
 #include "world/World.h"
 
+#include "engine/graphics/Device.h"
 #include "creature/Ranking.h"
 #include "engine/graphics/Draw2D.h"
 #include "engine/graphics/MatrixOps.h"
 #include "engine/graphics/Sprite.h"
 #include "engine/services/BitmapFont.h"
 #include "engine/services/FileFunctions.h"
-#include "engine/services/Mouse.h"
 #include "engine/services/TextPrinter.h"
+#include "world/Controls.h"
 #include "world/Scenery.h"
 #include "world/StatisticsOverlay.h"
 
 #include <cmath>
-
-std::uint8_t goalBlink = 0;
 
 namespace {
 
@@ -52,16 +51,17 @@ void SetTextScale(float s) { SetUniformScale2D(&textMatrix, s); }
 
 void CWorld::Draw()
 {
+    if (!bitmaps) // built without a device: nothing to draw with
+        return;
     BeginDraw2D();
     SetView(true, true);
-    if (scenery)
-        scenery->DrawWater();
+    scenery->DrawWater();
 
     const float lineHeight = hudFont ? hudFont->lineHeight : 0.0f;
-    for (std::size_t i = 0; i < GoalList.size(); ++i) {
-        const GoalPoint& goal = GoalList[i];
+    for (std::size_t i = 0; i < goals.size(); ++i) {
+        const GoalPoint& goal = goals[i];
         char label[LABEL_SIZE];
-        if (i + 1 == GoalList.size()) {
+        if (i + 1 == goals.size()) {
             goalBlink = static_cast<std::uint8_t>(goalBlink + GOAL_BLINK_STEP);
             textColor = (GOAL_LABEL_COLOUR & 0xFFFF00FFu) | (static_cast<D3DCOLOR>(goalBlink) << 8);
             FormatBounded(label, sizeof label, "GOAL");
@@ -79,7 +79,7 @@ void CWorld::Draw()
 
     for (CCreature& creature : creatures)
         if (!creature.finished)
-            creature.Draw();
+            creature.Draw(creatureSprites, heldPhase);
 
     SetView(false, false);
 
@@ -97,7 +97,7 @@ void CWorld::Draw()
         finisher.ClearMemberCounters();
         SetWorldTransform(cell);
         cellBkgSprite->Draw();
-        finisher.Draw(&cell);
+        finisher.Draw(creatureSprites, heldPhase, &cell);
         cell._41 = cell._41 + HALL_CELL;
         if (cell._41 >= HALL_RIGHT_END) {
             cell._42 = cell._42 - HALL_CELL;
@@ -143,10 +143,10 @@ void CWorld::Draw()
 
 void CWorld::DrawCreatureInfo()
 {
-    const CMouse* mouse = Mouse();
-    const float cx = mouse ? mouse->cursorX : 0.0f;
-    const float cy = mouse ? mouse->cursorY : 0.0f;
-    const int k = PickCreature();
+    const CursorPosition cursor = ReadCursor();
+    const float cx = cursor.x;
+    const float cy = cursor.y;
+    const int k = PickCreature(camera.ToWorld(cx, cy));
     if (k < 0)
         return;
     SetTextScale(SMALL_TEXT);
@@ -159,4 +159,26 @@ void CWorld::DrawCreatureInfo()
         PrintText(hudFont, cx, cy, "Dead");
     }
     SetTextScale(1.0f);
+}
+
+void CWorld::SetView(bool withPan, bool withZoom) const
+{
+    D3DXVECTOR3 t{};
+    if (withPan) {
+        D3DXVECTOR3 scaled;
+        D3DXVec3TransformNormal(&scaled, static_cast<const D3DXVECTOR3*>(&camera.pan),
+                                static_cast<const D3DXMATRIX*>(&screenScaleMatrix));
+        t.x = -scaled.x;
+        t.y = -scaled.y;
+        t.z = -scaled.z;
+    }
+    D3DXVECTOR3 s;
+    s.x = withZoom ? camera.zoom : 1.0f;
+    s.y = withZoom ? camera.zoom : 1.0f;
+    s.z = 1.0f;
+    const D3DXQUATERNION identity = {0.0f, 0.0f, 0.0f, 1.0f};
+    D3DXMATRIX view;
+    ComposeTransform(&view, &identity, &t, &s);
+    if (IDirect3DDevice8* device = GetD3DDevice())
+        device->SetTransform(D3DTS_VIEW, &view);
 }

@@ -1,11 +1,9 @@
 #include "engine/services/Random.h"
 
-std::uint32_t randomSeed = RANDOM_START_SEED;
-
-int NextRandom()
+int CRandom::NextRandom()
 {
-    randomSeed = randomSeed * RANDOM_MULTIPLIER + RANDOM_INCREMENT;
-    return static_cast<int>(randomSeed >> 16);
+    state = state * RANDOM_MULTIPLIER + RANDOM_INCREMENT;
+    return static_cast<int>(state >> 16);
 }
 
-float RandomFraction() { return static_cast<float>(NextRandom()) * RANDOM_TO_FRACTION; }
+float CRandom::RandomFraction() { return static_cast<float>(NextRandom()) * RANDOM_TO_FRACTION; }

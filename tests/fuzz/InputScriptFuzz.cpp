@@ -36,7 +36,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     GetInputFeed().focused = true;
     delete standalone->input;
     standalone->input = new CInputDeviceSet();
-    randomSeed = RANDOM_START_SEED;
     world = new CWorld();
     if ((size & 1) != 0) { // half the inputs play as after the breeding, half breed
         world->playMode = 1;
@@ -51,9 +50,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         standalone->input->UpdateAll();
         world->Step();
         // The camera and every goal stay finite whatever the input.
-        if (!std::isfinite(world->pan.x) || !std::isfinite(world->pan.y) || !std::isfinite(world->zoom))
+        if (!std::isfinite(world->camera.pan.x) || !std::isfinite(world->camera.pan.y) || !std::isfinite(world->camera.zoom))
             __builtin_trap();
-        for (const GoalPoint& goal : GoalList)
+        for (const GoalPoint& goal : world->goals)
             if (!std::isfinite(goal.x) || !std::isfinite(goal.y))
                 __builtin_trap();
     }
