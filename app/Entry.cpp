@@ -9,6 +9,7 @@
 #include "engine/services/Keyboard.h"
 #include "engine/services/Log.h"
 #include "engine/services/Random.h"
+#include "engine/services/Version.h"
 #include "engine/services/WorkingFolder.h"
 #include "platform/Win32.h"
 #include "platform/InputFeed.h"
@@ -59,7 +60,12 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "swimlab: %s\n%s", error.c_str(), PROGRAM_USAGE);
         return 2;
     }
+    if (options.version && !options.help) {
+        std::printf("%s\n", PROGRAM_VERSION);
+        return 0;
+    }
     if (options.help) {
+        std::printf("%s\n", PROGRAM_VERSION);
         std::fputs(PROGRAM_USAGE, stdout);
         std::fputs(PROGRAM_FORMATS, stdout);
         std::printf("\nColumns of the --stats file:\n  %s\n", STATISTICS_CSV_HEADER);

@@ -21,6 +21,7 @@ const char* const PROGRAM_USAGE =
     "  --load FILE          resume the run a save holds; --frames and --input turns count from here\n"
     "  --stats FILE.csv     write one CSV row of statistics per ended generation (columns below)\n"
     "  --overlay            show the statistics overlay from the start (F1 toggles it)\n"
+    "  --version            print the program's version\n"
     "  --help               show this text\n";
 
 const char* const PROGRAM_FORMATS =
@@ -85,6 +86,8 @@ bool ParseProgramOptions(int argc, const char* const* argv, ProgramOptions& out,
             out.shell.rasteriseAll = true;
         } else if (option == "--help" || option == "-h") {
             out.help = true;
+        } else if (option == "--version") {
+            out.version = true;
         } else if (option == "--frames") {
             if (!needValue("a number"))
                 return false;

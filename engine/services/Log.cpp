@@ -1,5 +1,7 @@
 #include "engine/services/Log.h"
 
+#include "engine/services/Version.h"
+
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -37,8 +39,10 @@ void OpenLog()
     char stamp[32] = "";
     if (local)
         std::strftime(stamp, sizeof stamp, "%m/%d/%y %H:%M:%S", local);
-    // "Mmm dd yyyy" from the compiler has a space-padded day, as it always had.
-    LogPrintf(">>>>>>>>>>>> %s <<<<<<<<<<<<< Compiled at %s %s\n", stamp, BUILD_TIME, BUILD_DATE);
+    // "Mmm dd yyyy" from the compiler has a space-padded day, as it always had;
+    // the version follows the banner on its line.
+    LogPrintf(">>>>>>>>>>>> %s <<<<<<<<<<<<< Compiled at %s %s, %s\n", stamp, BUILD_TIME, BUILD_DATE,
+              PROGRAM_VERSION);
 }
 
 void CloseLog()
