@@ -78,8 +78,8 @@ int main(int argc, char** argv)
     AnchorToStartFolder(options.stats);
     AnchorToStartFolder(options.save);
     AnchorToStartFolder(options.load);
-    char startFolder[HOST_PATH_BUFFER];
-    GetWorkingDirectory(startFolder, sizeof startFolder);
+    char saveFolder[HOST_PATH_BUFFER];
+    GetUserFilesFolder(saveFolder, sizeof saveFolder);
 
     // A save is read and checked whole before anything else is read or started.
     SaveState loaded;
@@ -125,13 +125,13 @@ int main(int argc, char** argv)
         });
     if (!options.inputScript.empty())
         app->SetTurnHook([&script](long long turn) { ApplyInputScriptTurn(script, turn, GetInputFeed()); });
-    app->SetTurnEndHook([app, &startFolder, turnsBefore](long long turn) {
+    app->SetTurnEndHook([app, &saveFolder, turnsBefore](long long turn) {
         CKeyboard* keyboard = app->inputDevices ? app->inputDevices->GetKeyboard() : nullptr;
         if (!keyboard || !keyboard->WasPressed(SAVE_KEY))
             return;
         const std::uint64_t runTurn = turnsBefore + static_cast<std::uint64_t>(turn);
         const std::string name = "swimlab-" + std::to_string(runTurn) + ".save";
-        WriteSave(*app, (std::filesystem::path(startFolder) / name).string(), runTurn);
+        WriteSave(*app, (std::filesystem::path(saveFolder) / name).string(), runTurn);
     });
     if (!options.dumpState.empty() || !options.save.empty())
         app->SetFramesReachedHook([app, &options, turnsBefore] {

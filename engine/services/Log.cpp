@@ -1,15 +1,19 @@
 #include "engine/services/Log.h"
 
 #include "engine/services/Version.h"
+#include "engine/services/WorkingFolder.h"
+#include "platform/Win32.h"
 
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <string>
 
 namespace {
 
 std::FILE* logStream = nullptr;
+constexpr const char* LOG_FILE_NAME = "Log.txt";
 
 // The build's own stamp, fixed when this file is compiled.
 constexpr const char* BUILD_TIME = __TIME__;
@@ -30,7 +34,13 @@ struct LogOpener {
 void OpenLog()
 {
     CloseLog();
-    logStream = std::fopen("Log.txt", "w");
+    // In the starting folder, or installed, in the user's data folder.
+    std::string path = LOG_FILE_NAME;
+    if (RunsInstalled()) {
+        char folder[HOST_PATH_BUFFER];
+        path = std::string(GetUserFilesFolder(folder, sizeof folder)) + "/" + LOG_FILE_NAME;
+    }
+    logStream = std::fopen(path.c_str(), "w");
     if (!logStream)
         return;
     const std::time_t now = std::time(nullptr);
