@@ -24,14 +24,23 @@ const char* const PROGRAM_USAGE =
     "  --version            print the program's version\n"
     "  --help               show this text\n";
 
+// Where the README comes with the program.
+#ifdef _WIN32
+#define README_SHIPPED "README.html beside swimlab.exe (installed: in the installation's folder)"
+#else
+#define README_SHIPPED "README.md in the source tree (installed: /usr/share/doc/swimlab/README.md)"
+#endif
+
 const char* const PROGRAM_FORMATS =
     "\n"
     "The --input script, the --dump-state file, the --stats file and the save files are described in\n"
-    "README.md, sections \"Input scripts\", \"State dump\", \"Statistics file\" and \"Saves\".\n"
+    "the README, sections \"Input scripts\", \"State dump\", \"Statistics file\" and \"Saves\":\n"
+    "  " README_SHIPPED "\n"
     "\n"
     "Keys besides Esc, Space, Page Up/Down, left Ctrl and the mouse: F1 (input-API code 59) shows or\n"
     "hides the statistics overlay; Home (code 199) resets the view to zoom 1 and no pan; F5 (code 63)\n"
-    "writes a save, swimlab-<turn>.save, in the folder the program was started from.\n";
+    "writes a save, swimlab-<turn>.save, in the folder the program was started from (an installed\n"
+    "program started elsewhere writes it and its log in the user's data folder: README, \"Installing\").\n";
 
 namespace {
 
