@@ -42,13 +42,14 @@ struct InstalledRun {
         root.Write("start/input.txt", F5_AT_TURN_3);
     }
 
-    // Runs the installed program in start/ with HOME in home/ and the given
-    // variables; returns its exit status.
-    int Run(const std::string& environment, const std::string& arguments)
+    // Runs the installed program in start/ with the given variables and HOME
+    // in home/ (or no HOME at all); returns its exit status.
+    int Run(const std::string& environment, const std::string& arguments, bool home = true)
     {
+        const std::string homeVariable = home ? "HOME='" + (root / "home").string() + "' " : "";
         const std::string command = "cd '" + (root / "start").string() +
-                                    "' && env -u XDG_CONFIG_HOME -u XDG_DATA_HOME HOME='" + (root / "home").string() +
-                                    "' " + environment + " '" +
+                                    "' && env -u XDG_CONFIG_HOME -u XDG_DATA_HOME -u HOME " + homeVariable +
+                                    environment + " '" +
                                     (root / "prefix/bin/swimlab").string() + "' --headless " + arguments +
                                     " >stdout.txt 2>stderr.txt";
         const int status = std::system(command.c_str());
@@ -114,6 +115,17 @@ TEST(InstalledRun, AnUnwritableDataFolderLosesTheLogButNotTheRun)
     installed.root.Write("home/.local/share", "a file where the folder should be");
     ASSERT_EQ(installed.Run("", "--frames 5 --dump-state state.txt"), 0);
     EXPECT_TRUE(fs::exists(installed.root / "start/state.txt"));
+}
+
+// With neither HOME nor the XDG variables the starting folder takes the log
+// and the saves; the settings are the installation's.
+TEST(InstalledRun, WithoutAnyUserFolderTheStartingFolderServes)
+{
+    InstalledRun installed;
+    ASSERT_EQ(installed.Run("", "--frames 5 --input input.txt --screenshot shot.png", false), 0);
+    EXPECT_EQ(PngSize(installed.root.Read("start/shot.png")), std::make_pair(800u, 600u));
+    EXPECT_TRUE(fs::exists(installed.root / "start/Log.txt"));
+    EXPECT_TRUE(fs::exists(installed.root / "start/swimlab-3.save"));
 }
 
 } // namespace

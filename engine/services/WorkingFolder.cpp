@@ -73,10 +73,12 @@ char* GetUserFilesFolder(char* buffer, std::size_t size)
 {
     if (!RunsInstalled())
         return GetWorkingDirectory(buffer, size);
+    // Without the variables that name the user's folder the starting folder serves.
     const std::string folder = UserDataFolder();
+    if (folder.empty())
+        return GetWorkingDirectory(buffer, size);
     std::error_code error;
-    if (!folder.empty())
-        std::filesystem::create_directories(folder, error);
+    std::filesystem::create_directories(folder, error);
     return CopyInto(folder, buffer, size);
 }
 

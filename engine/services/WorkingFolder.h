@@ -25,7 +25,8 @@ bool RunsInstalled();
 char* GetSettingsFolder(char* buffer, std::size_t size);
 
 // The folder the log and F5 saves are written in into buffer: the working
-// directory, or installed, the user's data folder, made when missing.
+// directory, or installed, the user's data folder, made when missing (the
+// working directory when the system names no such folder).
 // Returns buffer.
 char* GetUserFilesFolder(char* buffer, std::size_t size);
 
