@@ -19,20 +19,28 @@ if [ "$(id -u)" -ne 0 ]; then
 fi
 "$root/scripts/setup.sh"
 "$root/scripts/setup-package.sh"
-FRAMES=12000
+# One generation; the last frame shows that the data and main.INI were found.
+RUN_OPTIONS=(--headless --frames 12000 --dump-state state.txt --screenshot shot.png)
 work="$(mktemp -d)"
 # The wine prefix's server goes before its folder.
 trap '[ ! -d "$work/wine" ] || WINEPREFIX="$work/wine" wineserver -k 2>/dev/null || true; rm -rf "$work"' EXIT
 failed=0
 fail() { echo "test-package: FAILED: $*"; failed=1; }
 step() { echo "test-package: $*"; }
+# The state dump and last frame in folder are the build tree's.
+same_run() {
+    local file
+    for file in state.txt shot.png; do
+        cmp -s "$1/$file" "$work/expected/$file" || fail "$2: $file differs from the build tree's"
+    done
+}
 
 # The state the build tree's program reaches, from a folder holding main.INI and Data/.
 QUIET=1 "$root/scripts/build.sh" build Release
 mkdir "$work/expected"
 cp "$root/main.INI" "$work/expected/"
 ln -s "$root/Data" "$work/expected/Data"
-(cd "$work/expected" && "$root/build/swimlab" --headless --frames $FRAMES --dump-state state.txt >/dev/null)
+(cd "$work/expected" && "$root/build/swimlab" "${RUN_OPTIONS[@]}" >/dev/null)
 
 # --- Debian -----------------------------------------------------------------
 start=$SECONDS
@@ -54,18 +62,18 @@ export DEBIAN_FRONTEND=noninteractive
 # What the package brings that the machine does not have yet must be gone after its removal.
 dpkg-deb --fsys-tarfile "$deb" | tar -t | sed 's|^\./|/|; s|/$||' | grep -v '^$' |
     while read -r path; do [ -e "$path" ] || echo "$path"; done >"$work/new-paths.txt"
-apt-get install -y -qq "$deb" >"$work/apt.txt" 2>&1 || { cat "$work/apt.txt"; fail "apt-get install"; exit 1; }
+apt-get install -y -qq -o DPkg::Lock::Timeout=600 "$deb" >"$work/apt.txt" 2>&1 || { cat "$work/apt.txt"; fail "apt-get install"; exit 1; }
 desktop-file-validate /usr/share/applications/swimlab.desktop || fail "the desktop entry does not validate"
 [ "$(swimlab --version)" = "$("$root/build/swimlab" --version)" ] || fail "the installed program's version differs"
 
 mkdir "$work/run" "$work/home"
 (cd "$work/run" && env -u XDG_CONFIG_HOME -u XDG_DATA_HOME HOME="$work/home" \
-    swimlab --headless --frames $FRAMES --dump-state state.txt >/dev/null) || fail "the installed program's run"
-cmp -s "$work/run/state.txt" "$work/expected/state.txt" || fail "the installed program's state dump differs"
+    swimlab "${RUN_OPTIONS[@]}" >/dev/null) || fail "the installed program's run"
+same_run "$work/run" "the installed program"
 [ -s "$work/home/.local/share/swimlab/Log.txt" ] || fail "no log in the user's data folder"
-[ "$(ls "$work/run")" = state.txt ] || fail "the installed program wrote into its start folder: $(ls "$work/run")"
+[ "$(ls "$work/run" | xargs)" = "shot.png state.txt" ] || fail "the installed program wrote into its start folder: $(ls "$work/run")"
 
-apt-get remove --purge -y -qq swimlab >"$work/apt.txt" 2>&1 || { cat "$work/apt.txt"; fail "apt-get remove"; }
+apt-get remove --purge -y -qq -o DPkg::Lock::Timeout=600 swimlab >"$work/apt.txt" 2>&1 || { cat "$work/apt.txt"; fail "apt-get remove"; }
 left=()
 while read -r path; do
     [ ! -e "$path" ] || left+=("$path")
@@ -85,19 +93,25 @@ wine_run "$setup" /S || fail "the silent install"
 wine_path() { wine_run winepath -u "$1" 2>/dev/null | tr -d '\r'; }
 programs="$(wine_path "$(wine_run cmd /c echo %LOCALAPPDATA%\\Programs\\Swimlab 2>/dev/null | tr -d '\r')")"
 appdata="$(wine_path "$(wine_run cmd /c echo %APPDATA%\\Swimlab 2>/dev/null | tr -d '\r')")"
+shortcut="$(wine_path "$(wine_run cmd /c echo %APPDATA%\\Microsoft\\Windows\\Start Menu\\Programs\\Swimlab.lnk \
+    2>/dev/null | tr -d '\r')")"
+[ -f "$shortcut" ] || fail "no Start-menu entry"
 [ -f "$programs/bin/swimlab.exe" ] || fail "no program in $programs"
 [ -f "$programs/README.html" ] && [ -f "$programs/README.txt" ] || fail "no readme in $programs"
 wine_run reg query 'HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\Swimlab' /v UninstallString \
     >/dev/null 2>&1 || fail "the uninstaller is not registered"
 mkdir "$work/wine-run"
-(cd "$work/wine-run" && wine_run "$programs/bin/swimlab.exe" --headless --frames $FRAMES --dump-state state.txt \
-    >/dev/null) || fail "the installed Windows program's run"
-cmp -s "$work/wine-run/state.txt" "$work/expected/state.txt" || fail "the installed Windows program's state dump differs"
+(cd "$work/wine-run" && wine_run "$programs/bin/swimlab.exe" "${RUN_OPTIONS[@]}" >/dev/null) ||
+    fail "the installed Windows program's run"
+same_run "$work/wine-run" "the installed Windows program"
 [ -s "$appdata/Log.txt" ] || fail "no log in %APPDATA%\\Swimlab"
+[ "$(ls "$work/wine-run" | xargs)" = "shot.png state.txt" ] ||
+    fail "the installed Windows program wrote into its start folder: $(ls "$work/wine-run")"
 wine_run "$programs/uninstall.exe" /S || fail "the silent uninstall"
 # The uninstaller copies itself away and runs from there: wait for it.
 wineserver -w
 [ ! -e "$programs" ] || fail "left after uninstalling: $(cd "$programs" && find . | head -5)"
+[ ! -e "$shortcut" ] || fail "the Start-menu entry is left after uninstalling"
 ! wine_run reg query 'HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\Swimlab' >/dev/null 2>&1 ||
     fail "the uninstaller is still registered"
 step "Windows installer checked in $((SECONDS - start)) s"
