@@ -595,7 +595,8 @@ bool ReadHeader(CSaveParser& p, const std::string& text)
     }
     const std::string first = text.substr(0, text.find('\n'));
     if (first == SAVE_HEADER || first == std::string(SAVE_HEADER) + "\r")
-        return p.Record(SAVE_HEADER_WORD) && p.Word("1") && p.LineEnd();
+        return p.Record(SAVE_HEADER_WORD) && p.Word("1") && p.LineEnd() &&
+               p.SkipOptional(PROGRAM_RECORD);
     if (first.rfind(std::string(SAVE_HEADER_WORD) + " ", 0) == 0) {
         p.error = "line 1: version '" + PrintableExcerpt(first.substr(std::strlen(SAVE_HEADER_WORD) + 1)) +
                   "' is not one this program reads (it reads '" + SAVE_HEADER + "')";
@@ -629,10 +630,9 @@ bool ParseSave(const std::string& text, SaveState& out, std::string& error)
     CSaveParser p(text);
     SaveState s;
     int worldLine = 0;
-    const bool ok = ReadHeader(p, text) && p.SkipOptional(PROGRAM_RECORD) && ReadRun(p, s) &&
-                    ReadWorld(p, s, worldLine) && ReadGoals(p, s) && ReadCreatures(p, s, worldLine) &&
-                    ReadDrawingAndStatistics(p, s) && ReadWater(p, s) && ReadInput(p, s) && p.Record("end") &&
-                    p.LineEnd();
+    const bool ok = ReadHeader(p, text) && ReadRun(p, s) && ReadWorld(p, s, worldLine) && ReadGoals(p, s) &&
+                    ReadCreatures(p, s, worldLine) && ReadDrawingAndStatistics(p, s) && ReadWater(p, s) &&
+                    ReadInput(p, s) && p.Record("end") && p.LineEnd();
     if (!ok) {
         error = p.error;
         return false;
