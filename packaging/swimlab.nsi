@@ -12,6 +12,8 @@ RequestExecutionLevel user
 
 Name "Swimlab ${VERSION}"
 OutFile "${OUTFILE}"
+Icon "${STAGE}\share\swimlab\swimlab.ico"
+UninstallIcon "${STAGE}\share\swimlab\swimlab.ico"
 InstallDir "$LOCALAPPDATA\Programs\Swimlab"
 InstallDirRegKey HKCU "Software\Swimlab" "InstallDir"
 
@@ -27,12 +29,12 @@ Section
     ; The entry starts the program in bin\, which holds neither main.INI nor
     ; Data\, so it runs as installed: its log and saves go to %APPDATA%\Swimlab.
     SetOutPath "$INSTDIR\bin"
-    CreateShortcut "$SMPROGRAMS\Swimlab.lnk" "$INSTDIR\bin\swimlab.exe"
+    CreateShortcut "$SMPROGRAMS\Swimlab.lnk" "$INSTDIR\bin\swimlab.exe" "" "$INSTDIR\share\swimlab\swimlab.ico"
     WriteRegStr HKCU "Software\Swimlab" "InstallDir" "$INSTDIR"
     WriteRegStr HKCU "${UNINSTALL_KEY}" "DisplayName" "Swimlab"
     WriteRegStr HKCU "${UNINSTALL_KEY}" "DisplayVersion" "${VERSION}"
     WriteRegStr HKCU "${UNINSTALL_KEY}" "Publisher" "Swimlab developers"
-    WriteRegStr HKCU "${UNINSTALL_KEY}" "DisplayIcon" "$INSTDIR\bin\swimlab.exe"
+    WriteRegStr HKCU "${UNINSTALL_KEY}" "DisplayIcon" "$INSTDIR\share\swimlab\swimlab.ico"
     WriteRegStr HKCU "${UNINSTALL_KEY}" "InstallLocation" "$INSTDIR"
     WriteRegStr HKCU "${UNINSTALL_KEY}" "UninstallString" '"$INSTDIR\uninstall.exe"'
     WriteRegStr HKCU "${UNINSTALL_KEY}" "QuietUninstallString" '"$INSTDIR\uninstall.exe" /S'

@@ -3,7 +3,7 @@
 # swimlab-windows-x86_64.zip and swimlab-windows-i686.zip (the program,
 # main.INI, Data/, a short readme and the whole README as HTML in one folder
 # "swimlab"), and the installer swimlab-<version>-setup.exe of the 64-bit
-# program (packaging/swimlab.nsi). Text files end their lines in CRLF. Brings
+# program with its icon (packaging/swimlab.nsi). Text files end their lines in CRLF. Brings
 # the programs' builds up to date first.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
@@ -50,10 +50,17 @@ for target in x86_64 i686; do
     echo "$archive"
 done
 
-# The installer holds the layout the install rules make (bin\, share\swimlab\)
-# and the readme; its uninstaller removes exactly these files.
+# The installer holds the layout the install rules make (bin\, share\swimlab\),
+# the readme and the icon, which the host build draws with tools/make_icon;
+# its uninstaller removes exactly these files.
+"$root/scripts/setup.sh"
+cmake -S "$root" -B "$root/build" -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake --build "$root/build" --target swimlab_packaging_files >/dev/null
 install="$stage/install"
 cmake --install "$root/build-windows/x86_64" --prefix "$install" >/dev/null
+# The largest image stays PNG-compressed, as Windows reads it.
+icotool -c -o "$install/share/swimlab/swimlab.ico" "$root"/build/packaging/icons/{16,24,32,48}/swimlab.png \
+    -r "$root/build/packaging/icons/256/swimlab.png"
 crlf <"$root/main.INI" >"$install/share/swimlab/main.INI"
 user_files "$install" "Swimlab $version" 64
 (cd "$install" && find . -type f | sort | sed 's|^\./||; s|/|\\|g; s|.*|  Delete "$INSTDIR\\&"|'

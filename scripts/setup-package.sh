@@ -2,11 +2,12 @@
 # Installs what the packages and their test need (./test --package,
 # scripts/package-windows.sh), when any of it is missing: Debian's package
 # tools (dpkg-dev for the dependencies, lintian), desktop-file-utils, NSIS for
-# the Windows installer and discount for the readme in HTML. As root it
-# installs them; otherwise it prints the one command to run and stops.
+# the Windows installer with icoutils for its icon, and discount for the
+# readme in HTML. As root it installs them; otherwise it prints the one
+# command to run and stops.
 set -euo pipefail
 
-packages=(dpkg-dev lintian desktop-file-utils nsis discount)
+packages=(dpkg-dev lintian desktop-file-utils nsis icoutils discount)
 missing=()
 for p in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
