@@ -36,7 +36,9 @@ struct InstalledRun {
         fs::create_directories(root / "prefix/bin");
         fs::copy_file(SWIMLAB_BINARY, root / "prefix/bin/swimlab");
         root.Write("prefix/share/swimlab/main.INI", "[Screen]\nWidth=800\nHeight=600\n");
-        fs::create_directory_symlink(fs::path(SWIMLAB_SOURCE_DIR) / "Data", root / "prefix/share/swimlab/Data");
+        // A copy, so that nothing the program writes in its data folder reaches the source tree.
+        fs::copy(fs::path(SWIMLAB_SOURCE_DIR) / "Data", root / "prefix/share/swimlab/Data",
+                 fs::copy_options::recursive);
         fs::create_directories(root / "start");
         fs::create_directories(root / "home");
         root.Write("start/input.txt", F5_AT_TURN_3);
