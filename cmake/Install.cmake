@@ -6,7 +6,9 @@
 set(SWIMLAB_SHARE_FOLDER share/swimlab)
 install(TARGETS swimlab RUNTIME DESTINATION bin)
 install(FILES ${CMAKE_SOURCE_DIR}/main.INI DESTINATION ${SWIMLAB_SHARE_FOLDER})
-install(DIRECTORY ${CMAKE_SOURCE_DIR}/Data DESTINATION ${SWIMLAB_SHARE_FOLDER})
+# Only the images and font metrics: nothing a run left in the folder ships.
+install(DIRECTORY ${CMAKE_SOURCE_DIR}/Data DESTINATION ${SWIMLAB_SHARE_FOLDER}
+        FILES_MATCHING PATTERN "*.TGA" PATTERN "*.FNT")
 if(WIN32 OR CMAKE_CROSSCOMPILING)
     return()
 endif()

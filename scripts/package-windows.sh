@@ -36,12 +36,14 @@ version="$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$root/build-windows/x86
 stage="$(mktemp -d)"
 trap 'rm -rf "$stage"' EXIT
 
+# The archives hold what the install rules ship, in one folder.
 for target in x86_64 i686; do
     bits=$([ "$target" = x86_64 ] && echo 64 || echo 32)
+    cmake --install "$root/build-windows/$target" --prefix "$stage/$target" >/dev/null
     mkdir "$stage/swimlab"
-    cp "$root/build-windows/$target/swimlab.exe" "$stage/swimlab/"
-    crlf <"$root/main.INI" >"$stage/swimlab/main.INI"
-    cp -r "$root/Data" "$stage/swimlab/Data"
+    cp "$stage/$target/bin/swimlab.exe" "$stage/swimlab/"
+    crlf <"$stage/$target/share/swimlab/main.INI" >"$stage/swimlab/main.INI"
+    cp -r "$stage/$target/share/swimlab/Data" "$stage/swimlab/Data"
     user_files "$stage/swimlab" "Swimlab $version" "$bits"
     archive="$root/build-windows/swimlab-windows-$target.zip"
     rm -f "$archive"
