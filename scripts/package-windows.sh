@@ -33,6 +33,8 @@ for target in x86_64 i686; do
         -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-$target.cmake"
 done
 version="$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$root/build-windows/x86_64/CMakeCache.txt")"
+# The readmes name the build as --version does.
+version_text() { sed -n 's/^const char PROGRAM_VERSION\[\] = "\(.*\)";$/\1/p' "$root/build-windows/$1/generated/Version.cpp"; }
 stage="$(mktemp -d)"
 trap 'rm -rf "$stage"' EXIT
 
@@ -44,7 +46,7 @@ for target in x86_64 i686; do
     cp "$stage/$target/bin/swimlab.exe" "$stage/swimlab/"
     crlf <"$stage/$target/share/swimlab/main.INI" >"$stage/swimlab/main.INI"
     cp -r "$stage/$target/share/swimlab/Data" "$stage/swimlab/Data"
-    user_files "$stage/swimlab" "Swimlab $version" "$bits"
+    user_files "$stage/swimlab" "$(version_text "$target")" "$bits"
     archive="$root/build-windows/swimlab-windows-$target.zip"
     rm -f "$archive"
     (cd "$stage" && zip -qr -X "$archive" swimlab)
@@ -64,7 +66,7 @@ cmake --install "$root/build-windows/x86_64" --prefix "$install" >/dev/null
 icotool -c -o "$install/share/swimlab/swimlab.ico" "$root"/build/packaging/icons/{16,24,32,48}/swimlab.png \
     -r "$root/build/packaging/icons/256/swimlab.png"
 crlf <"$root/main.INI" >"$install/share/swimlab/main.INI"
-user_files "$install" "Swimlab $version" 64
+user_files "$install" "$(version_text x86_64)" 64
 (cd "$install" && find . -type f | sort | sed 's|^\./||; s|/|\\|g; s|.*|  Delete "$INSTDIR\\&"|'
     find . -mindepth 1 -type d | sort -r | sed 's|^\./||; s|/|\\|g; s|.*|  RMDir "$INSTDIR\\&"|') >"$stage/uninstall-files.nsh"
 setup="$root/build-windows/swimlab-$version-setup.exe"
