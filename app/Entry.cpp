@@ -9,6 +9,7 @@
 #include "engine/services/Keyboard.h"
 #include "engine/services/Log.h"
 #include "engine/services/Random.h"
+#include "engine/services/Version.h"
 #include "engine/services/WorkingFolder.h"
 #include "platform/Win32.h"
 #include "platform/InputFeed.h"
@@ -60,7 +61,12 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "swimlab: %s\n%s", error.c_str(), PROGRAM_USAGE);
         return 2;
     }
+    if (options.version && !options.help) {
+        std::printf("%s\n", PROGRAM_VERSION);
+        return 0;
+    }
     if (options.help) {
+        std::printf("%s\n", PROGRAM_VERSION);
         std::fputs(PROGRAM_USAGE, stdout);
         std::fputs(PROGRAM_FORMATS, stdout);
         std::printf("\nColumns of the --stats file:\n  %s\n", STATISTICS_CSV_HEADER);
@@ -73,8 +79,8 @@ int main(int argc, char** argv)
     AnchorToStartFolder(options.stats);
     AnchorToStartFolder(options.save);
     AnchorToStartFolder(options.load);
-    char startFolder[HOST_PATH_BUFFER];
-    GetWorkingDirectory(startFolder, sizeof startFolder);
+    char saveFolder[HOST_PATH_BUFFER];
+    GetUserFilesFolder(saveFolder, sizeof saveFolder);
     if (!CheckOutputFiles(options, error)) {
         std::fprintf(stderr, "swimlab: %s\n", error.c_str());
         return 2;
@@ -124,13 +130,13 @@ int main(int argc, char** argv)
         });
     if (!options.inputScript.empty())
         app->SetTurnHook([&script](long long turn) { ApplyInputScriptTurn(script, turn, GetInputFeed()); });
-    app->SetTurnEndHook([app, &startFolder, turnsBefore, &outputFailed](long long turn) {
+    app->SetTurnEndHook([app, &saveFolder, turnsBefore, &outputFailed](long long turn) {
         CKeyboard* keyboard = app->inputDevices ? app->inputDevices->GetKeyboard() : nullptr;
         if (!keyboard || !keyboard->WasPressed(SAVE_KEY))
             return;
         const std::uint64_t runTurn = turnsBefore + static_cast<std::uint64_t>(turn);
         const std::string name = "swimlab-" + std::to_string(runTurn) + ".save";
-        if (!WriteSave(*app, (std::filesystem::path(startFolder) / name).string(), runTurn))
+        if (!WriteSave(*app, (std::filesystem::path(saveFolder) / name).string(), runTurn))
             outputFailed = true;
     });
     if (!options.dumpState.empty() || !options.save.empty())

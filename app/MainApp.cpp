@@ -79,7 +79,7 @@ CMainApp::CMainApp()
     showCursorWhenFullscreen = true;
 
     char path[MAX_PATH];
-    GetWorkingDirectory(path, sizeof path);
+    GetSettingsFolder(path, sizeof path);
     std::strncat(path, "\\", sizeof path - std::strlen(path) - 1);
     std::strncat(path, CONFIG_FILE_NAME, sizeof path - std::strlen(path) - 1);
     ReadClientSide(path, "Width", clientWidth);

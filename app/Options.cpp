@@ -23,16 +23,26 @@ const char* const PROGRAM_USAGE =
     "  --load FILE          resume the run a save holds; --frames and --input turns count from here\n"
     "  --stats FILE.csv     write one CSV row of statistics per ended generation (columns below)\n"
     "  --overlay            show the statistics overlay from the start (F1 toggles it)\n"
+    "  --version            print the program's version\n"
     "  --help               show this text\n";
+
+// Where the README comes with the program.
+#ifdef _WIN32
+#define README_SHIPPED "README.html beside swimlab.exe (installed: in the installation's folder)"
+#else
+#define README_SHIPPED "README.md in the source tree (installed: /usr/share/doc/swimlab/README.md)"
+#endif
 
 const char* const PROGRAM_FORMATS =
     "\n"
     "The --input script, the --dump-state file, the --stats file and the save files are described in\n"
-    "README.md, sections \"Input scripts\", \"State dump\", \"Statistics file\" and \"Saves\".\n"
+    "the README, sections \"Input scripts\", \"State dump\", \"Statistics file\" and \"Saves\":\n"
+    "  " README_SHIPPED "\n"
     "\n"
     "Keys besides Esc, Space, Page Up/Down, left Ctrl and the mouse: F1 (input-API code 59) shows or\n"
     "hides the statistics overlay; Home (code 199) resets the view to zoom 1 and no pan; F5 (code 63)\n"
-    "writes a save, swimlab-<turn>.save, in the folder the program was started from.\n"
+    "writes a save, swimlab-<turn>.save, in the folder the program was started from (an installed\n"
+    "program started elsewhere writes it and its log in the user's data folder: README, \"Installing\").\n"
     "\n"
     "Exit status: 0; 1 when an output could not be written; 2 for a bad command line or input file;\n"
     "128 + N when stopped by signal N (130 for Ctrl+C).\n";
@@ -96,6 +106,8 @@ bool ParseProgramOptions(int argc, const char* const* argv, ProgramOptions& out,
             out.shell.rasteriseAll = true;
         } else if (option == "--help") {
             out.help = true;
+        } else if (option == "--version") {
+            out.version = true;
         } else if (option == "--frames") {
             if (!needValue("a number"))
                 return false;

@@ -20,6 +20,7 @@ struct ProgramOptions {
     bool generationsGiven = false; // --generations N
     std::uint32_t generations = 0;
     bool help = false;
+    bool version = false; // --version
 };
 
 extern const char* const PROGRAM_USAGE;

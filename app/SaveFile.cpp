@@ -5,6 +5,7 @@
 #include "creature/Goals.h"
 #include "engine/services/InputDeviceSet.h"
 #include "engine/services/Keyboard.h"
+#include "engine/services/Version.h"
 #include "platform/AtomicFile.h"
 #include "platform/InputFeed.h"
 #include "world/StateDump.h"
@@ -22,6 +23,8 @@ namespace {
 
 constexpr const char* SAVE_HEADER = "swimlab-save 1";
 constexpr const char* SAVE_HEADER_WORD = "swimlab-save";
+// The version of the program that wrote the save, for people; older saves lack it.
+constexpr const char* PROGRAM_RECORD = "program";
 constexpr std::size_t MAX_GOALS = GOAL_LIST_RESERVE;
 constexpr std::size_t MOUSE_BUTTONS = sizeof(DIMOUSESTATE2::rgbButtons);
 constexpr std::uintmax_t MAX_SAVE_BYTES = 64u << 20; // far above any real save
@@ -149,6 +152,15 @@ public:
         lineNumber = static_cast<int>(next) + 1;
         Split(lines[next++]);
         return Word(word);
+    }
+
+    // Passes over the next line when it is the record named word; true, to
+    // chain with the reads.
+    bool SkipOptional(const char* word)
+    {
+        if (next < lines.size() && lines[next].rfind(std::string(word) + " ", 0) == 0)
+            lineNumber = static_cast<int>(++next);
+        return true;
     }
 
     bool AtEnd() const { return next >= lines.size(); }
@@ -583,7 +595,8 @@ bool ReadHeader(CSaveParser& p, const std::string& text)
     }
     const std::string first = text.substr(0, text.find('\n'));
     if (first == SAVE_HEADER || first == std::string(SAVE_HEADER) + "\r")
-        return p.Record(SAVE_HEADER_WORD) && p.Word("1") && p.LineEnd();
+        return p.Record(SAVE_HEADER_WORD) && p.Word("1") && p.LineEnd() &&
+               p.SkipOptional(PROGRAM_RECORD);
     if (first.rfind(std::string(SAVE_HEADER_WORD) + " ", 0) == 0) {
         p.error = "line 1: version '" + PrintableExcerpt(first.substr(std::strlen(SAVE_HEADER_WORD) + 1)) +
                   "' is not one this program reads (it reads '" + SAVE_HEADER + "')";
@@ -602,6 +615,7 @@ bool WriteSaveFile(const char* path, const CWorld& world, const CInputDeviceSet*
     std::FILE* out = file.Stream();
     if (out) {
         std::fprintf(out, "%s\n", SAVE_HEADER);
+        std::fprintf(out, "%s %s\n", PROGRAM_RECORD, PROGRAM_VERSION);
         std::fprintf(out, "run seed %u generations %u turn %llu\n", world.startSeed, world.unattendedGenerations,
                      static_cast<unsigned long long>(turn));
         WriteStateRecords(world, out);

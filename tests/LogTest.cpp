@@ -15,7 +15,7 @@ TEST(Log, BannerThenMessagesEachOnItsOwnLine)
     CloseLog();
     const std::string text = dir.ReadText("Log.txt");
     const std::regex expected(
-        R"(>>>>>>>>>>>> \d\d/\d\d/\d\d \d\d:\d\d:\d\d <<<<<<<<<<<<< Compiled at \d\d:\d\d:\d\d [A-Z][a-z][a-z] [ \d]\d \d{4}\n)"
+        R"(>>>>>>>>>>>> \d\d/\d\d/\d\d \d\d:\d\d:\d\d <<<<<<<<<<<<< Compiled at \d\d:\d\d:\d\d [A-Z][a-z][a-z] [ \d]\d \d{4}, swimlab \d+\.\d+\.\d+( \(git [0-9a-f]{12}(-modified)?\))?\n)"
         "\n42 app/Main.cpp\nAlready in memory Cell : 2");
     EXPECT_TRUE(std::regex_match(text, expected)) << text;
 }

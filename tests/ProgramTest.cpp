@@ -1,4 +1,5 @@
 // Runs the real program headless in a temporary folder.
+#include "engine/services/Version.h"
 #include "tests/ProgramRun.h"
 
 #include <gtest/gtest.h>
@@ -42,6 +43,19 @@ TEST(Program, BadOptionsStopBeforeAnythingStarts)
                      run.dir.ReadText("Log.txt").find("MainApp.cpp") != std::string::npos)
             << arguments;
     }
+}
+
+// --version prints the version alone and starts nothing; --help begins with it.
+TEST(Program, VersionIsPrintedAloneAndHeadsTheHelp)
+{
+    ProgramRun run;
+    ASSERT_EQ(run.Run("--version"), 0);
+    EXPECT_EQ(run.dir.ReadText("stdout.txt"), std::string(PROGRAM_VERSION) + "\n");
+    EXPECT_FALSE(std::filesystem::exists(run.dir / "Log.txt") &&
+                 run.dir.ReadText("Log.txt").find("Main.cpp") != std::string::npos);
+    ASSERT_EQ(run.Run("--help"), 0);
+    EXPECT_EQ(run.dir.ReadText("stdout.txt").rfind(std::string(PROGRAM_VERSION) + "\nusage: swimlab", 0), 0u);
+    EXPECT_EQ(run.Run("--version --bogus"), 2);
 }
 
 TEST(Program, FramesZeroClosesRightAfterStartUpWithoutDataFolder)

@@ -2,6 +2,7 @@
 // turn, saved and loaded goes on exactly as one that never stopped; bad saves
 // are refused before anything starts; --seed and --generations.
 #include "app/SaveFile.h"
+#include "engine/services/Version.h"
 #include "tests/Hash.h"
 #include "tests/ProgramRun.h"
 
@@ -250,6 +251,28 @@ TEST(Save, ACutOrInconsistentRealSaveIsRefusedAtItsLine)
     std::string grabbed = save;
     grabbed.replace(grabbed.find("grabbedIndex -1"), 15, "grabbedIndex 64");
     EXPECT_FALSE(ParseSave(grabbed, state, error));
+    EXPECT_EQ(error, "line 5: grabbedIndex 64 is out of range (64 creatures)");
+}
+
+// A save names the program that wrote it on its second line; saves without
+// that line, as older programs wrote them, load the same.
+TEST(Save, NamesTheProgramVersionWhichOlderSavesMayLack)
+{
+    ProgramRun source;
+    ASSERT_EQ(source.Run("--frames 100 --save k.save"), 0);
+    const std::string save = source.dir.Read("k.save");
+    const std::string programLine = std::string("program ") + PROGRAM_VERSION + "\n";
+    ASSERT_EQ(save.find(programLine), std::string("swimlab-save 1\n").size()) << save.substr(0, 100);
+    SaveState withVersion, withoutVersion;
+    std::string error;
+    ASSERT_TRUE(ParseSave(save, withVersion, error)) << error;
+    std::string older = save;
+    older.erase(older.find(programLine), programLine.size());
+    ASSERT_TRUE(ParseSave(older, withoutVersion, error)) << error;
+    EXPECT_EQ(withoutVersion.turn, withVersion.turn);
+    EXPECT_EQ(withoutVersion.frameCounter, withVersion.frameCounter);
+    older.replace(older.find("grabbedIndex -1"), 15, "grabbedIndex 64");
+    EXPECT_FALSE(ParseSave(older, withoutVersion, error));
     EXPECT_EQ(error, "line 4: grabbedIndex 64 is out of range (64 creatures)");
 }
 

@@ -1,13 +1,19 @@
 #include "engine/services/Log.h"
 
+#include "engine/services/Version.h"
+#include "engine/services/WorkingFolder.h"
+#include "platform/Win32.h"
+
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <string>
 
 namespace {
 
 std::FILE* logStream = nullptr;
+constexpr const char* LOG_FILE_NAME = "Log.txt";
 
 // The build's own stamp, fixed when this file is compiled.
 constexpr const char* BUILD_TIME = __TIME__;
@@ -28,7 +34,13 @@ struct LogOpener {
 void OpenLog()
 {
     CloseLog();
-    logStream = std::fopen("Log.txt", "w");
+    // In the starting folder, or installed, in the user's data folder.
+    std::string path = LOG_FILE_NAME;
+    if (RunsInstalled()) {
+        char folder[HOST_PATH_BUFFER];
+        path = std::string(GetUserFilesFolder(folder, sizeof folder)) + "/" + LOG_FILE_NAME;
+    }
+    logStream = std::fopen(path.c_str(), "w");
     if (!logStream)
         return;
     const std::time_t now = std::time(nullptr);
@@ -37,8 +49,10 @@ void OpenLog()
     char stamp[32] = "";
     if (local)
         std::strftime(stamp, sizeof stamp, "%m/%d/%y %H:%M:%S", local);
-    // "Mmm dd yyyy" from the compiler has a space-padded day, as it always had.
-    LogPrintf(">>>>>>>>>>>> %s <<<<<<<<<<<<< Compiled at %s %s\n", stamp, BUILD_TIME, BUILD_DATE);
+    // "Mmm dd yyyy" from the compiler has a space-padded day, as it always had;
+    // the version follows the banner on its line.
+    LogPrintf(">>>>>>>>>>>> %s <<<<<<<<<<<<< Compiled at %s %s, %s\n", stamp, BUILD_TIME, BUILD_DATE,
+              PROGRAM_VERSION);
 }
 
 void CloseLog()

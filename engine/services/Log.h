@@ -1,4 +1,5 @@
-// The program's plain-text trace, "Log.txt" in the starting folder, opened
+// The program's plain-text trace, "Log.txt" in the starting folder (for an
+// installed program, in the user's data folder: WorkingFolder.h), opened
 // before the program entry runs and closed at exit. Every message is flushed
 // at once, so the file is complete up to the last message.
 #pragma once

@@ -1,0 +1,5 @@
+// The program's version, "swimlab 0.1.0 (git 1a2b3c4d5e6f)", made by the build
+// from the project's version and the source revision (cmake/Version.cmake).
+#pragma once
+
+extern const char PROGRAM_VERSION[];
