@@ -147,30 +147,35 @@ INT CAppShell::RunMessageLoop()
             framesReachedHook();
         HandleMessage(mainWindow, WM_CLOSE, 0, 0);
     }
-    long long turn = 0;
-    while (!quit) {
-        PumpEvents(!active);
-        if (quit || !active || !ready)
-            continue;
-        ++turn;
-        if (turnHook)
-            turnHook(turn);
-        if (d3dDevice)
-            d3dDevice->SkipPixelWork(!SomeoneSees(turn));
-        if (FAILED(RunFrame())) {
-            HandleMessage(mainWindow, WM_CLOSE, 0, 0);
-            continue;
-        }
-        ++framesRun;
-        if (turnEndHook)
-            turnEndHook(turn);
-        if (options.frames > 0 && framesRun >= options.frames) {
-            if (framesReachedHook)
-                framesReachedHook();
-            HandleMessage(mainWindow, WM_CLOSE, 0, 0);
-        }
-    }
+    if (!quit)
+        backend->RunLoop([this] { return RunTurn(); });
     return exitCode;
+}
+
+bool CAppShell::RunTurn()
+{
+    PumpEvents(!active);
+    if (quit || !active || !ready)
+        return !quit;
+    ++turn;
+    backend->BeginTurn(turn);
+    if (turnHook)
+        turnHook(turn);
+    if (d3dDevice)
+        d3dDevice->SkipPixelWork(!SomeoneSees(turn));
+    if (FAILED(RunFrame())) {
+        HandleMessage(mainWindow, WM_CLOSE, 0, 0);
+        return !quit;
+    }
+    ++framesRun;
+    if (turnEndHook)
+        turnEndHook(turn);
+    if (options.frames > 0 && framesRun >= options.frames) {
+        if (framesReachedHook)
+            framesReachedHook();
+        HandleMessage(mainWindow, WM_CLOSE, 0, 0);
+    }
+    return !quit;
 }
 
 LRESULT CAppShell::HandleMessage(HWND, UINT message, WPARAM, LPARAM)
