@@ -191,16 +191,21 @@ void CAppShell::SetPaused(bool paused)
     ready = pausedDepth <= 0 && d3dDevice != nullptr;
 }
 
-// A window shows every frame; a headless run only the last presented one, in
-// its screenshot. When the run's last turn is known, only the turns within
-// the longest gap between presented frames before it can present that one.
+// A window shows the frames its backend would show; a headless run only the
+// last presented one, in its screenshot. When the run's last turn is known,
+// only the turns within the longest gap between presented frames before it
+// can present that one, which a window shows too.
 bool CAppShell::SomeoneSees(long turn) const
 {
-    if (!options.headless || options.rasteriseAll)
+    if (options.rasteriseAll)
         return true;
+    const bool mayPresentTheLast =
+        options.frames >= 0 && (longestPresentGap <= 0 || turn + longestPresentGap >= options.frames);
+    if (!options.headless)
+        return backend->WouldShowFrame() || mayPresentTheLast;
     if (options.screenshot.empty())
         return false;
-    return options.frames < 0 || longestPresentGap <= 0 || turn + longestPresentGap >= options.frames;
+    return options.frames < 0 || mayPresentTheLast;
 }
 
 void CAppShell::WriteScreenshot()

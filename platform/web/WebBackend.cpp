@@ -22,9 +22,13 @@ namespace {
 enum PageEvent { NONE = 0, KEY = 1, BUTTON = 2, CURSOR = 3, WHEEL = 4, FOCUS = 5, VISIBLE = 6 };
 
 constexpr int KEY_POSITION_SIZE = 32; // longer than every KeyboardEvent.code
-// Turns run in one display frame while the next is expected to end within
-// this; the rest of the frame is the browser's.
-constexpr double TURN_BUDGET_PER_DISPLAY_FRAME_MS = 12.0;
+// Turns run in a display frame while the next is expected to end this long
+// before the frame's end; the rest is the browser's, to show the frame.
+constexpr double BROWSER_SHARE_OF_DISPLAY_FRAME_MS = 3.0;
+// The display's rate is not told; most run at 60 Hz, and at a faster one the
+// page shows fewer frames, never fewer turns.
+constexpr double DISPLAY_FRAME_MS = 1000.0 / 60.0;
+constexpr double TURN_BUDGET_MS = DISPLAY_FRAME_MS - BROWSER_SHARE_OF_DISPLAY_FRAME_MS;
 
 // clang-format off
 EM_JS(int, PageExists, (), { return Module.swimlabPage ? 1 : 0; });
@@ -44,7 +48,7 @@ EM_JS(void, PageShowFrame, (const void* rgba, int width, int height), {
 EM_JS(void, PageLogInput, (const char* lines), { Module.swimlabPage.logInput(UTF8ToString(lines)); });
 EM_JS(void, PageMessage, (const char* text), { Module.swimlabPage.message(UTF8ToString(text)); });
 EM_JS(void, PageMoveCursor, (), { Module.swimlabPage.moveCursor(); });
-EM_JS(void, PageFrameShown, (), { Module.swimlabPage.frameShown(); });
+EM_JS(void, PageFrameShown, (double turns), { Module.swimlabPage.frameShown(turns); });
 EM_JS(void, PageClosed, (), { Module.swimlabPage.closed(); });
 EM_JS(int, PageStopped, (), { return Module.swimlabPage.stopped ? 1 : 0; });
 #ifdef SWIMLAB_WEB_ASYNCIFY
@@ -117,6 +121,10 @@ public:
         frameWaiting = true;
     }
 
+    // One frame per display frame: the first presented in it (or, towards a
+    // known last turn, the last presented) is shown; the others never are.
+    bool WouldShowFrame() const override { return showing && !frameWaiting; }
+
     void SetClassCursor(LPCSTR cursorName) override
     {
         if (page && cursorName == IDC_SIZEALL)
@@ -138,16 +146,12 @@ public:
         }
         runTurn = turn;
 #ifdef SWIMLAB_WEB_ASYNCIFY
-        // The loop as everywhere, handing the thread to the browser once per display frame.
-        double start = emscripten_get_now();
-        while (runTurn()) {
-            if (emscripten_get_now() - start >= TURN_BUDGET_PER_DISPLAY_FRAME_MS) {
-                EndDisplayFrame();
-                WaitForDisplayFrame();
-                if (PageStopped())
-                    return;
-                start = emscripten_get_now();
-            }
+        // The loop stays here; ASYNCIFY hands the thread to the browser between display frames.
+        while (RunDisplayFrameTurns()) {
+            EndDisplayFrame();
+            WaitForDisplayFrame();
+            if (PageStopped())
+                return;
         }
         EndDisplayFrame();
         PageClosed();
@@ -160,6 +164,7 @@ public:
     void BeginTurn(long long turn) override
     {
         turnRan = true;
+        turnsBegun = turn;
         if (inputLog.empty())
             return;
         // Each line of the turn's events gets the turn's number.
@@ -180,19 +185,7 @@ private:
             emscripten_cancel_main_loop();
             return;
         }
-        const double start = emscripten_get_now();
-        double longestTurn = 0.0;
-        bool open = true;
-        for (;;) {
-            const double before = emscripten_get_now();
-            backend.turnRan = false;
-            open = backend.runTurn();
-            const double now = emscripten_get_now();
-            if (now - before > longestTurn)
-                longestTurn = now - before;
-            if (!open || !backend.turnRan || now - start + longestTurn > TURN_BUDGET_PER_DISPLAY_FRAME_MS)
-                break;
-        }
+        const bool open = backend.RunDisplayFrameTurns();
         backend.EndDisplayFrame();
         if (!open) {
             emscripten_cancel_main_loop();
@@ -200,10 +193,31 @@ private:
         }
     }
 
+    // The turns of one display frame, while the next is expected to end within
+    // the budget (a turn while minimised ends them); false once the shell has closed.
+    bool RunDisplayFrameTurns()
+    {
+        const double start = emscripten_get_now();
+        double longestTurn = 0.0;
+        for (;;) {
+            const double before = emscripten_get_now();
+            const bool held = frameWaiting;
+            turnRan = false;
+            if (!runTurn())
+                return false;
+            const double now = emscripten_get_now();
+            // The turn that drew the frame to show is no measure of the others.
+            if (held == frameWaiting && now - before > longestTurn)
+                longestTurn = now - before;
+            if (!turnRan || now - start + longestTurn > TURN_BUDGET_MS)
+                return true;
+        }
+    }
+
     void EndDisplayFrame()
     {
         ShowFrame();
-        PageFrameShown();
+        PageFrameShown(static_cast<double>(turnsBegun));
     }
 
     void ShowFrame()
@@ -266,6 +280,7 @@ private:
     bool windowOpen = false;
     std::function<bool()> runTurn;
     bool turnRan = false;
+    long long turnsBegun = 0;
     std::vector<std::string> inputLog; // events fed since the last turn began
     std::vector<std::uint32_t> frame;  // the last presented frame, as the canvas's bytes
     int frameWidth = 0, frameHeight = 0;
