@@ -288,6 +288,14 @@ class Page(unittest.TestCase):
         chooser.send_keys(bad)
         self.wait_for('s.stderr.length > 0')
         self.assertIn('swimlab: cannot load /cut.save: line 2', self.message())
+        # A dropped file is loaded the same way.
+        self.session('s.picked = true')
+        self.browser.execute_script('''
+            const files = new DataTransfer();
+            files.items.add(new File(['swimlab-save 2\\n'], 'other version.save'));
+            document.body.dispatchEvent(new DragEvent('drop', {dataTransfer: files, bubbles: true, cancelable: true}));''')
+        self.wait_for('!s.picked && s.stderr.length > 0')
+        self.assertIn('swimlab: cannot load /other_version.save: line 1', self.message())
 
     def test_without_webassembly_the_page_says_so(self):
         self.browser.execute_cdp_cmd('Page.addScriptToEvaluateOnNewDocument', {'source': 'delete window.WebAssembly;'})
@@ -378,6 +386,11 @@ class Page(unittest.TestCase):
         # F5, F1 and Esc are the program's; A is not; the context menu never shows; a repeat is no event.
         self.assertEqual(suppressed[:5], [True, True, True, False, True])
         self.assertEqual(suppressed[5], 4)
+        # The window's focus is the program's.
+        self.browser.execute_script("window.dispatchEvent(new Event('blur'))")
+        self.wait_for("s.inputLog.includes(' focus lost')")
+        self.browser.execute_script("window.dispatchEvent(new Event('focus'))")
+        self.wait_for("s.inputLog.endsWith(' focus gained\\n')")
 
 
 if __name__ == '__main__':
