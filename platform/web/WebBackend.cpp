@@ -1,9 +1,9 @@
 // The browser backend of the shell, for the WebAssembly builds. In a page
 // (site/page.js gives it Module.swimlabPage) the window is the page's
 // canvas: the page queues the DOM's events, the backend feeds them in at
-// every pump, logs them as an input script, and shows the last presented
-// frame once per display frame. The loop turns in the browser's frame
-// callback, as many turns per display frame as fit in its budget. Without a
+// every pump, logs them as an input script, and shows one presented frame
+// per display frame. The loop turns in the browser's frame callback, as many
+// turns per display frame as fit in its budget. Without a
 // page (under node) there is no window: headless runs work as everywhere.
 #include "platform/InputFeed.h"
 #include "platform/ShellBackend.h"
