@@ -5,7 +5,6 @@
 #   scripts/bench-web.sh [REPETITIONS]
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
-"$root/scripts/setup.sh"
 "$root/scripts/setup.sh" --web
 export NODE_PATH=/usr/share/nodejs
 QUIET=1 "$root/scripts/build.sh" build Release

@@ -5,7 +5,6 @@
 # against the native one and tests/pinned/, the page in headless Chromium.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
-"$root/scripts/setup.sh"
 "$root/scripts/setup.sh" --web
 # Debian's node modules, which this node does not look in by itself.
 export NODE_PATH=/usr/share/nodejs
