@@ -92,6 +92,8 @@ protected:
 
 private:
     void PumpEvents(bool wait);
+    // One turn of the loop; false once the shell has closed.
+    bool RunTurn();
     bool HandleShellEvent(ShellEvent event);
     void Close();
     // The one way out of a failed Start: says why, then tears down.
@@ -111,6 +113,7 @@ private:
     bool quit = false;
     INT exitCode = 0;
     long long framesRun = 0;
+    long long turn = 0; // turns that ran RunFrame or failed it
     bool closed = false;
     bool presentedUnseen = false; // the last presented frame skipped its pixel work
     bool appInitialised = false; // InitApp ran, so ShutdownApp is owed

@@ -57,6 +57,21 @@ public:
     // IDC_* cursors; one the backend does not know is ignored.
     virtual void SetClassCursor(LPCSTR cursorName) = 0;
     virtual void ShowMessage(const char* text) = 0;
+    // Whether a frame presented now would reach the screen. A backend that
+    // shows one frame per display frame says no once it holds the next one;
+    // the shell then has the device skip its pixel work.
+    virtual bool WouldShowFrame() const { return true; }
+    // Runs the shell's loop: calls turn until it returns false. A backend
+    // whose system owns the loop (the browser's) calls it from its own frame
+    // callback and returns at once.
+    virtual void RunLoop(const std::function<bool()>& turn)
+    {
+        while (turn()) {
+        }
+    }
+    // Called at the start of every loop turn that runs the frame, with its
+    // 1-based number, after that turn's events were pumped.
+    virtual void BeginTurn(long long) {}
 };
 
 // The backend of headless runs (platform/headless/).

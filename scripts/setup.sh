@@ -2,7 +2,8 @@
 # Installs the Debian packages Swimlab needs to build, run and test, when any
 # is missing. As root it installs them; otherwise it prints the one command to
 # run and stops. With --fuzz it also installs clang and its libFuzzer runtime,
-# which only ./test --fuzz needs.
+# which only ./test --fuzz needs; with --web emscripten, node and a headless
+# browser with its driver, which only ./test --web needs.
 set -euo pipefail
 
 packages=(cmake g++ make pkg-config libsdl2-dev libstb-dev googletest libgtest-dev libbenchmark-dev)
@@ -12,6 +13,7 @@ packages+=(xvfb x11-utils xdotool)
 # parallel, which it runs its seeds with.
 packages+=(python3 parallel)
 [ "${1:-}" = --fuzz ] && packages+=(clang libclang-rt-dev)
+[ "${1:-}" = --web ] && packages+=(emscripten nodejs chromium chromium-driver python3-selenium)
 missing=()
 for p in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

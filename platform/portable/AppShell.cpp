@@ -153,35 +153,40 @@ INT CAppShell::RunMessageLoop()
             framesReachedHook();
         HandleMessage(mainWindow, WM_CLOSE, 0, 0);
     }
-    long long turn = 0;
-    while (!quit) {
-        if (StopSignalReceived() != 0) {
-            HandleMessage(mainWindow, WM_CLOSE, 0, 0);
-            break;
-        }
-        PumpEvents(!active);
-        if (quit || !active || !ready)
-            continue;
-        ++turn;
-        if (turnHook)
-            turnHook(turn);
-        if (d3dDevice)
-            d3dDevice->SkipPixelWork(!SomeoneSees(turn));
-        if (FAILED(RunFrame())) {
-            HandleMessage(mainWindow, WM_CLOSE, 0, 0);
-            continue;
-        }
-        ++framesRun;
-        if (turnEndHook)
-            turnEndHook(turn);
-        if (options.frames > 0 && framesRun >= options.frames) {
-            if (framesReachedHook)
-                framesReachedHook();
-            HandleMessage(mainWindow, WM_CLOSE, 0, 0);
-        }
-    }
+    if (!quit)
+        backend->RunLoop([this] { return RunTurn(); });
     const int stopSignal = StopSignalReceived();
     return stopSignal != 0 ? 128 + stopSignal : exitCode;
+}
+
+bool CAppShell::RunTurn()
+{
+    if (StopSignalReceived() != 0) {
+        HandleMessage(mainWindow, WM_CLOSE, 0, 0);
+        return false;
+    }
+    PumpEvents(!active);
+    if (quit || !active || !ready)
+        return !quit;
+    ++turn;
+    backend->BeginTurn(turn);
+    if (turnHook)
+        turnHook(turn);
+    if (d3dDevice)
+        d3dDevice->SkipPixelWork(!SomeoneSees(turn));
+    if (FAILED(RunFrame())) {
+        HandleMessage(mainWindow, WM_CLOSE, 0, 0);
+        return !quit;
+    }
+    ++framesRun;
+    if (turnEndHook)
+        turnEndHook(turn);
+    if (options.frames > 0 && framesRun >= options.frames) {
+        if (framesReachedHook)
+            framesReachedHook();
+        HandleMessage(mainWindow, WM_CLOSE, 0, 0);
+    }
+    return !quit;
 }
 
 LRESULT CAppShell::HandleMessage(HWND, UINT message, WPARAM, LPARAM)
@@ -197,16 +202,21 @@ void CAppShell::SetPaused(bool paused)
     ready = pausedDepth <= 0 && d3dDevice != nullptr;
 }
 
-// A window shows every frame; a headless run only the last presented one, in
-// its screenshot. When the run's last turn is known, only the turns within
-// the longest gap between presented frames before it can present that one.
+// A window shows the frames its backend would show; a headless run only the
+// last presented one, in its screenshot. When the run's last turn is known,
+// only the turns within the longest gap between presented frames before it
+// can present that one, which a window shows too.
 bool CAppShell::SomeoneSees(long turn) const
 {
-    if (!options.headless || options.rasteriseAll)
+    if (options.rasteriseAll)
         return true;
+    const bool mayPresentTheLast =
+        options.frames >= 0 && (longestPresentGap <= 0 || turn + longestPresentGap >= options.frames);
+    if (!options.headless)
+        return backend->WouldShowFrame() || mayPresentTheLast;
     if (options.screenshot.empty())
         return false;
-    return options.frames < 0 || longestPresentGap <= 0 || turn + longestPresentGap >= options.frames;
+    return options.frames < 0 || mayPresentTheLast;
 }
 
 bool CAppShell::WriteScreenshot()
