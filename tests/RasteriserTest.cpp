@@ -57,7 +57,7 @@ DWORD OnePixel(Op4 op, DWORD a, DWORD b)
 
 // The top-left rule: pixel centres on a top or left edge are covered, on a
 // right or bottom edge they are not.
-TEST(Device, FillRuleCoversTopAndLeftEdgesOnly)
+TEST(Rasteriser, FillRuleCoversTopAndLeftEdgesOnly)
 {
     IDirect3DDevice8 dev(8, 8);
     FlatState(dev);
@@ -78,7 +78,7 @@ TEST(Device, FillRuleCoversTopAndLeftEdgesOnly)
             EXPECT_EQ(At(dev, x, y) != 0, x < y && y < 5) << x << ", " << y;
 }
 
-TEST(Device, AxisAlignedQuadCoversItsPixelCentresOnce)
+TEST(Rasteriser, AxisAlignedQuadCoversItsPixelCentresOnce)
 {
     IDirect3DDevice8 dev(8, 8);
     CountingState(dev);
@@ -90,7 +90,7 @@ TEST(Device, AxisAlignedQuadCoversItsPixelCentresOnce)
 
 // The sprite case: a quad one pixel smaller than its image, centred on the
 // reference screen, covers exactly (w − 1) × (h − 1) pixels.
-TEST(Device, CentredQuadOnTheReferenceScreenCoversWMinusOneByHMinusOne)
+TEST(Rasteriser, CentredQuadOnTheReferenceScreenCoversWMinusOneByHMinusOne)
 {
     IDirect3DDevice8 dev(800, 600);
     CountingState(dev);
@@ -117,7 +117,7 @@ TEST(Device, CentredQuadOnTheReferenceScreenCoversWMinusOneByHMinusOne)
 
 // A rotated quad, split along its diagonal, covers each pixel whose centre
 // is clearly inside exactly once and none clearly outside.
-TEST(Device, RotatedQuadCoversTheCentresInsideItOnce)
+TEST(Rasteriser, RotatedQuadCoversTheCentresInsideItOnce)
 {
     IDirect3DDevice8 dev(32, 32);
     CountingState(dev);
@@ -157,7 +157,7 @@ TEST(Device, RotatedQuadCoversTheCentresInsideItOnce)
 
 // Triangles fanned around an off-centre point tile the whole screen: every
 // pixel is drawn exactly once, whatever the angles of the shared edges.
-TEST(Device, TrianglesSharingEdgesNeitherOverlapNorLeaveGaps)
+TEST(Rasteriser, TrianglesSharingEdgesNeitherOverlapNorLeaveGaps)
 {
     IDirect3DDevice8 dev(16, 16);
     CountingState(dev);
@@ -178,7 +178,7 @@ TEST(Device, TrianglesSharingEdgesNeitherOverlapNorLeaveGaps)
 // Long, thin and slanted triangles over many rows cover exactly the pixel
 // centres their edge functions say (exact on vertices in 1/256 pixel, with
 // the top-left rule), however far the span ends are stepped from the top.
-TEST(Device, LongSlantedTrianglesCoverExactlyTheirEdgeFunctions)
+TEST(Rasteriser, LongSlantedTrianglesCoverExactlyTheirEdgeFunctions)
 {
     const float triangles[][6] = {
         {0.5f, 0.25f, 63.75f, 1.0f, 2.0f, 63.5f},           // one edge nearly horizontal
@@ -221,7 +221,7 @@ TEST(Device, LongSlantedTrianglesCoverExactlyTheirEdgeFunctions)
 // textured and filtered, whether the pair is a rectangle (either way
 // round), a parallelogram, folded over its shared edge, gouraud-shaded or
 // partly off the target.
-TEST(Device, StripPairsDrawAsTheirTrianglesDrawnApart)
+TEST(Rasteriser, StripPairsDrawAsTheirTrianglesDrawnApart)
 {
     struct Case {
         const char* name;
@@ -282,7 +282,7 @@ TEST(Device, StripPairsDrawAsTheirTrianglesDrawnApart)
 
 // Counter-clockwise culling drops triangles that turn counter-clockwise on
 // the screen (y down); clockwise culling the others; strips keep one winding.
-TEST(Device, CullModesFollowScreenWinding)
+TEST(Rasteriser, CullModesFollowScreenWinding)
 {
     const std::vector<TexturedVertex> clockwise = {{0, 0, 0, ONCE, 0, 0}, {4, 0, 0, ONCE, 0, 0}, {0, 4, 0, ONCE, 0, 0}};
     const std::vector<TexturedVertex> counter = {{0, 0, 0, ONCE, 0, 0}, {0, 4, 0, ONCE, 0, 0}, {4, 0, 0, ONCE, 0, 0}};
@@ -311,7 +311,7 @@ TEST(Device, CullModesFollowScreenWinding)
 
 // Texture × diffuse with the three blend modes the engine uses, over a known
 // target. Products are (a·b + 127) / 255; blends saturate.
-TEST(Device, BlendModesWithModulatedTexture)
+TEST(Rasteriser, BlendModesWithModulatedTexture)
 {
     const DWORD texel = 0x80FF8040;   // a 128, r 255, g 128, b 64
     const DWORD diffuse = 0xC0808080; // a 192, r g b 128
@@ -353,7 +353,7 @@ TEST(Device, BlendModesWithModulatedTexture)
 // path: per channel min(255, (s·fs + d·fd + 127) / 255). These channels make
 // the rounding constant matter: truncating (+0), +128 or +254 each give a
 // different pixel in at least one case.
-TEST(Device, TheGeneralBlendRoundsToNearest)
+TEST(Rasteriser, TheGeneralBlendRoundsToNearest)
 {
     const DWORD source = 0xF2C6DACA; // alpha 242: SRCALPHA 242, INVSRCALPHA 13
     const DWORD target = 0xE344BB31;
@@ -384,7 +384,7 @@ TEST(Device, TheGeneralBlendRoundsToNearest)
 // Spans of one to six pixels blend in groups of four: the pixels past a
 // span's end, on its row, on the next row and at the end of the back buffer,
 // keep what they held, and the span's own pixels blend as single ones do.
-TEST(Device, ShortSpansBlendOnlyTheirOwnPixels)
+TEST(Rasteriser, ShortSpansBlendOnlyTheirOwnPixels)
 {
     const struct {
         DWORD src, dest;
@@ -425,7 +425,7 @@ TEST(Device, ShortSpansBlendOnlyTheirOwnPixels)
 // Pixel centres map onto texel centres when a W-texel texture spans W pixels,
 // so bilinear filtering returns the texels themselves; half a texel further
 // on it averages neighbours, wrapping or clamping at the border.
-TEST(Device, BilinearSamplingAtTexelCentresWithWrapAndClamp)
+TEST(Rasteriser, BilinearSamplingAtTexelCentresWithWrapAndClamp)
 {
     const std::vector<DWORD> texels = {0xFF000000, 0xFF400000, 0xFF800000, 0xFFC00000,
                                        0xFF000010, 0xFF400010, 0xFF800010, 0xFFC00010};
@@ -465,7 +465,7 @@ TEST(Device, BilinearSamplingAtTexelCentresWithWrapAndClamp)
     }
 }
 
-TEST(Device, PointSamplingWrapsAndClampsTextureCoordinates)
+TEST(Rasteriser, PointSamplingWrapsAndClampsTextureCoordinates)
 {
     const std::vector<DWORD> texels = {0xFF0000FF, 0xFF00FF00};
     const struct {
@@ -489,7 +489,7 @@ TEST(Device, PointSamplingWrapsAndClampsTextureCoordinates)
 
 // Stage-0 operations and arguments; CURRENT at stage 0 is the diffuse colour,
 // a missing texture reads opaque white and an X8R8G8B8 texture has alpha 1.
-TEST(Device, StageZeroOperationsAndArguments)
+TEST(Rasteriser, StageZeroOperationsAndArguments)
 {
     const DWORD texel = 0x40FF0080, diffuse = 0x80808080;
     const DWORD mod = 0x20800040; // texel × diffuse
@@ -537,7 +537,7 @@ TEST(Device, StageZeroOperationsAndArguments)
 }
 
 // Colours interpolate affinely between vertices, each channel rounded.
-TEST(Device, DiffuseColourInterpolatesAcrossTheTriangle)
+TEST(Rasteriser, DiffuseColourInterpolatesAcrossTheTriangle)
 {
     IDirect3DDevice8 dev(4, 1);
     FlatState(dev);
@@ -552,7 +552,7 @@ TEST(Device, DiffuseColourInterpolatesAcrossTheTriangle)
 
 // A triangle far larger than the screen is cut to a guard band first and
 // still fills the screen exactly.
-TEST(Device, HugeTrianglesAreClippedNotLost)
+TEST(Rasteriser, HugeTrianglesAreClippedNotLost)
 {
     IDirect3DDevice8 dev(8, 8);
     CountingState(dev);
@@ -565,7 +565,7 @@ TEST(Device, HugeTrianglesAreClippedNotLost)
 // Spans whose taps all fall inside the texture skip addressing: they draw
 // the same pixels as the same spans moved a whole texture along, whose taps
 // wrap. Minified and magnified rows, and spans walking across rows.
-TEST(Device, SpansInsideTheTextureSampleAsWrappedOnes)
+TEST(Rasteriser, SpansInsideTheTextureSampleAsWrappedOnes)
 {
     const struct {
         const char* name;
@@ -608,7 +608,7 @@ TEST(Device, SpansInsideTheTextureSampleAsWrappedOnes)
 // taps at floor(s), s = u·W − 0.5, weights of 1/256 rounded, the rows blended
 // first and the columns then, each step rounded. Checked for a span along one
 // texture row and for one that crosses rows, with wrapping at both ends.
-TEST(Device, BilinearFollowsItsIntegerArithmeticOnEveryPath)
+TEST(Rasteriser, BilinearFollowsItsIntegerArithmeticOnEveryPath)
 {
     const std::vector<DWORD> texels = {0xFF10E020, 0x80FF0000, 0x20406080, 0xC0FFFFFF,
                                        0x00000000, 0xFF123456, 0x7F7F7F7F, 0xFF00FF00};
@@ -658,7 +658,7 @@ TEST(Device, BilinearFollowsItsIntegerArithmeticOnEveryPath)
 // The colour arithmetic is exact for every pair of channels: a product is
 // (a·b + 127) / 255, an alpha blend (s·a + d·(255 − a) + 127) / 255, and an
 // additive blend saturates.
-TEST(Device, ColourArithmeticIsExactForEveryChannelPair)
+TEST(Rasteriser, ColourArithmeticIsExactForEveryChannelPair)
 {
     int wrong = 0;
     for (std::uint32_t a = 0; a < 256; ++a)
