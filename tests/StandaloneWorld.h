@@ -5,7 +5,7 @@
 #pragma once
 
 #include "app/Device.h"
-#include "engine/graphics/RenderStateCache.h"
+#include "app/Main.h"
 #include "engine/services/InputDeviceSet.h"
 #include "engine/services/Random.h"
 #include "platform/InputFeed.h"
@@ -21,8 +21,7 @@ struct StandaloneWorld {
         std::filesystem::current_path(std::filesystem::path(SWIMLAB_SOURCE_DIR) / "Data");
         device = new IDirect3DDevice8(800, 600);
         SetStandaloneDevice(device);
-        device->SetTextureStageState(0, D3DTSS_MINFILTER, D3DTEXF_LINEAR);
-        device->SetTextureStageState(0, D3DTSS_MAGFILTER, D3DTEXF_LINEAR);
+        SetupDeviceState();
         randomSeed = RANDOM_START_SEED;
         GetInputFeed() = InputFeed{};
         GetInputFeed().focused = true;
