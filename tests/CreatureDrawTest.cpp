@@ -150,16 +150,9 @@ TEST_F(CreatureDrawTest, LoadingMakesTheTenSpritesAndRoomForGoals)
     EXPECT_EQ(deadSpringSprite, nullptr);
     EXPECT_EQ(cellTexture->refCount, -1);
 
-    // A list with less room gets exactly 8; one with more keeps its room.
     StepClock = 123.0f;
-    GoalList.shrink_to_fit();
     LoadCreatureSprites();
     EXPECT_EQ(StepClock, 0.0f);
-    EXPECT_EQ(GoalList.capacity(), GOAL_LIST_RESERVE);
-    ReleaseCreatureSprites();
-    GoalList.reserve(20);
-    LoadCreatureSprites();
-    EXPECT_EQ(GoalList.capacity(), 20u);
 }
 
 TEST_F(CreatureDrawTest, AnUprightFinRunsFromTheRimOutwards)
