@@ -4,10 +4,12 @@
 // xkill (scripts/setup.sh installs them); skipped where they are missing.
 // Memory limits also run the program headless, outside a sanitizer build
 // (whose shadow memory no such limit leaves room for).
+#include "tests/Picture.h"
 #include "tests/ProgramRun.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -199,20 +201,25 @@ TEST_F(WindowTest, AFailedStartShowsItsReasonInAMessageBox)
 // xkill closes the program's connection to the X server.
 TEST_F(WindowTest, AWindowKilledFromOutsideClosesThroughTheNormalPath)
 {
-    const std::unique_ptr<Child> program = Start("", "--screenshot shot.png");
+    const std::unique_ptr<Child> program = Start("", "--screenshot shot.png --stats stats.csv");
     std::string window;
     ASSERT_TRUE(Await(*program, [&] {
         window = display.FindWindow("Swimlab");
         return !window.empty();
     })) << "no window on " << display.name << "; stderr: " << run.dir.ReadText("stderr.txt")
         << Output("DISPLAY=" + display.name + " xwininfo -root -children 2>&1");
-    std::this_thread::sleep_for(std::chrono::milliseconds(500)); // a few frames
+    // The first generation's row (after the header) comes at turn 12000: by
+    // then every 60th turn has drawn and presented a frame.
+    ASSERT_TRUE(Await(*program, [&] {
+        const std::string rows = run.dir.ReadText("stats.csv");
+        return std::count(rows.begin(), rows.end(), '\n') >= 2;
+    })) << "no generation ended; stderr: " << run.dir.ReadText("stderr.txt");
     display.Run("xkill -id " + window + " >/dev/null");
     ASSERT_TRUE(Finish(*program)) << "still running";
     EXPECT_TRUE(WIFEXITED(program->status) && WEXITSTATUS(program->status) == 0)
         << "status " << program->status << "; stderr: " << run.dir.ReadText("stderr.txt");
     EXPECT_EQ(run.dir.ReadText("stderr.txt"), "");
-    EXPECT_TRUE(std::filesystem::exists(run.dir / "shot.png")) << "the close path writes the screenshot";
+    EXPECT_TRUE(Picture((run.dir / "shot.png").string()).Loaded()) << "the close path writes the screenshot";
 }
 
 TEST(MemoryLimit, ABackBufferTheMachineCannotHoldIsAStartUpError)
