@@ -202,18 +202,19 @@ TEST_F(WindowTest, AFailedStartShowsItsReasonInAMessageBox)
 TEST_F(WindowTest, AWindowKilledFromOutsideClosesThroughTheNormalPath)
 {
     const std::unique_ptr<Child> program = Start("", "--screenshot shot.png --stats stats.csv");
+    // The first generation's row (after the header) comes at turn 12000: by
+    // then every 60th turn has drawn and presented a frame, in the window the
+    // program keeps.
+    ASSERT_TRUE(Await(*program, [&] {
+        const std::string rows = run.dir.ReadText("stats.csv");
+        return std::count(rows.begin(), rows.end(), '\n') >= 2;
+    })) << "no generation ended; stderr: " << run.dir.ReadText("stderr.txt");
     std::string window;
     ASSERT_TRUE(Await(*program, [&] {
         window = display.FindWindow("Swimlab");
         return !window.empty();
     })) << "no window on " << display.name << "; stderr: " << run.dir.ReadText("stderr.txt")
         << Output("DISPLAY=" + display.name + " xwininfo -root -children 2>&1");
-    // The first generation's row (after the header) comes at turn 12000: by
-    // then every 60th turn has drawn and presented a frame.
-    ASSERT_TRUE(Await(*program, [&] {
-        const std::string rows = run.dir.ReadText("stats.csv");
-        return std::count(rows.begin(), rows.end(), '\n') >= 2;
-    })) << "no generation ended; stderr: " << run.dir.ReadText("stderr.txt");
     display.Run("xkill -id " + window + " >/dev/null");
     ASSERT_TRUE(Finish(*program)) << "still running";
     EXPECT_TRUE(WIFEXITED(program->status) && WEXITSTATUS(program->status) == 0)
