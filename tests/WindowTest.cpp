@@ -105,7 +105,10 @@ public:
         if (pipe(fds) != 0)
             return;
         // exec: the child is the server itself, so killing it ends the server.
-        server = std::make_unique<Child>("exec Xvfb -displayfd 1 -nolisten tcp -screen 0 1024x768x24", fds[1]);
+        // -noreset: by default the server resets when its last client goes,
+        // dropping a client that connects meanwhile (the message box, which
+        // connects just after the program's window has gone).
+        server = std::make_unique<Child>("exec Xvfb -displayfd 1 -noreset -nolisten tcp -screen 0 1024x768x24", fds[1]);
         close(fds[1]);
         char digits[16] = {};
         const ssize_t got = read(fds[0], digits, sizeof digits - 1);
