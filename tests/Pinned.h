@@ -15,15 +15,15 @@ inline const std::filesystem::path PINNED_FOLDER = std::filesystem::path(SWIMLAB
 // generation was bred, in hexadecimal.
 constexpr const char* PINNED_POPULATION_FILE = "population-generation-1.fnv1a";
 
-inline bool Updating() { return std::getenv("SWIMLAB_UPDATE_PINNED") != nullptr; }
+inline bool UpdatingPinned() { return std::getenv("SWIMLAB_UPDATE_PINNED") != nullptr; }
 
-inline std::string ReadText(const std::filesystem::path& path)
+inline std::string ReadPinnedFile(const std::filesystem::path& path)
 {
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-inline void WriteText(const std::filesystem::path& path, const std::string& text)
+inline void WritePinnedFile(const std::filesystem::path& path, const std::string& text)
 {
     std::ofstream(path, std::ios::binary) << text;
 }
@@ -32,7 +32,7 @@ inline void WriteText(const std::filesystem::path& path, const std::string& text
 // missing or unreadable.
 inline std::uint64_t PinnedPopulationHash()
 {
-    const std::string text = ReadText(PINNED_FOLDER / PINNED_POPULATION_FILE);
+    const std::string text = ReadPinnedFile(PINNED_FOLDER / PINNED_POPULATION_FILE);
     char* end = nullptr;
     const std::uint64_t hash = std::strtoull(text.c_str(), &end, 16);
     return end != text.c_str() && (*end == '\n' || *end == '\0') ? hash : 0;

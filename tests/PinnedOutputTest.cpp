@@ -84,12 +84,12 @@ TEST_P(PinnedFrameTest, ThePixelsAreThePinnedOnes)
     ASSERT_TRUE(shot.Loaded());
     const std::string digest = PixelDigest(shot);
     const std::filesystem::path pinnedFile = PINNED_FOLDER / (std::string("frame-") + frame.name + ".sha256");
-    if (Updating()) {
-        WriteText(pinnedFile, digest + "\n");
+    if (UpdatingPinned()) {
+        WritePinnedFile(pinnedFile, digest + "\n");
         std::printf("pinned %s: %s\n", pinnedFile.string().c_str(), digest.c_str());
         return;
     }
-    std::string pinned = ReadText(pinnedFile);
+    std::string pinned = ReadPinnedFile(pinnedFile);
     pinned = pinned.substr(0, pinned.find('\n'));
     if (pinned != digest) {
         const std::filesystem::path kept =
@@ -118,12 +118,12 @@ TEST(PinnedOutput, TheHeadlessRunPrintsThePinnedProgress)
     ASSERT_EQ(run.Run("--frames 240000"), 0);
     const std::string printed = run.dir.ReadText("stdout.txt"); // text: CRLF on Windows
     const std::filesystem::path pinnedFile = PINNED_FOLDER / "headless-stdout.txt";
-    if (Updating()) {
-        WriteText(pinnedFile, printed);
+    if (UpdatingPinned()) {
+        WritePinnedFile(pinnedFile, printed);
         std::printf("pinned %s\n", pinnedFile.string().c_str());
         return;
     }
-    EXPECT_EQ(printed, ReadText(pinnedFile)) << "the progress output of --headless --frames 240000 changed";
+    EXPECT_EQ(printed, ReadPinnedFile(pinnedFile)) << "the progress output of --headless --frames 240000 changed";
 }
 
 // The state right after the first generation was bred. Any change of the
@@ -135,10 +135,10 @@ TEST(PinnedOutput, TheFirstGenerationBreedsThePinnedPopulation)
     const std::string dump = run.dir.Read("state.txt");
     EXPECT_EQ(run.Record("world").at("generation"), "1");
     const std::uint64_t hash = Fnv1a(dump);
-    if (Updating()) {
+    if (UpdatingPinned()) {
         char text[32];
         std::snprintf(text, sizeof text, "%016" PRIx64 "\n", hash);
-        WriteText(PINNED_FOLDER / PINNED_POPULATION_FILE, text);
+        WritePinnedFile(PINNED_FOLDER / PINNED_POPULATION_FILE, text);
         std::printf("pinned %s: %s", PINNED_POPULATION_FILE, text);
         return;
     }
