@@ -4,6 +4,7 @@
 #include "app/SaveFile.h"
 #include "engine/services/Version.h"
 #include "tests/Hash.h"
+#include "tests/Pinned.h"
 #include "tests/ProgramRun.h"
 
 #include <gtest/gtest.h>
@@ -286,7 +287,7 @@ TEST(Seed, AnotherSeedBreedsAnotherPopulationAndTheDefaultOneThePinned)
 {
     ProgramRun given, other, largest;
     ASSERT_EQ(given.Run("--seed 1 --generations 20 --frames 12000 --dump-state state.txt"), 0);
-    EXPECT_EQ(Fnv1a(given.dir.Read("state.txt")), FIRST_GENERATION_DUMP_HASH);
+    EXPECT_EQ(Fnv1a(given.dir.Read("state.txt")), PinnedPopulationHash());
     ASSERT_EQ(other.Run("--seed 2 --frames 0 --dump-state state.txt"), 0);
     ASSERT_EQ(largest.Run("--seed 4294967295 --frames 0 --dump-state state.txt --save s.save"), 0);
     ProgramRun fresh;
