@@ -9,7 +9,7 @@ void CWorld::StepPlay(const WorldControls& controls)
 {
     if (controls.control && controls.leftClicked) {
         const D3DXVECTOR3 point = camera.ToWorld(controls.cursor.x, controls.cursor.y);
-        SetGoal(GoalPoint{point.x, point.y, 0.0f, GOAL_ENERGY});
+        SetGoal(GoalPoint{point.x, point.y, 0.0f, parameters.goalEnergy});
     }
     if (controls.escape)
         ResetPositions();

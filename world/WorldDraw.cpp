@@ -33,7 +33,6 @@ constexpr int HALL_TILE_ALPHA = 150;
 constexpr float SMALL_TEXT = 0.5f;
 constexpr const char* PROGRESS_DOTS = ".............";
 constexpr int PROGRESS_DOT_COUNT = 13;
-constexpr float STEP_FRACTION = 1.0f / static_cast<float>(STEPS_PER_GENERATION);
 constexpr float PROGRESS_DOTS_DROP = 0.002f;
 constexpr std::size_t LABEL_SIZE = 32;
 constexpr std::uint32_t PERCENT = 100; // the whole; also shown when no generation is bred at all
@@ -116,7 +115,9 @@ void CWorld::Draw()
                                                              : PERCENT));
         PrintText(hudFont, -0.25f, y0 - PROGRESS_DOTS_DROP, "%s", PROGRESS_DOTS);
         textColor = PROGRESS_COLOUR;
-        const float f = static_cast<float>(step) * STEP_FRACTION;
+        // The reciprocal first, as a constant of the generation length would be.
+        const float stepFraction = 1.0f / static_cast<float>(parameters.stepsPerGeneration);
+        const float f = static_cast<float>(step) * stepFraction;
         const int k = static_cast<int>(std::floor(static_cast<float>(PROGRESS_DOT_COUNT) * f));
         char dots[PROGRESS_DOT_COUNT + 1];
         FormatBounded(dots, sizeof dots, "%.*s", k, PROGRESS_DOTS);
