@@ -1,5 +1,6 @@
 // The program entry: builds the one application object, starts it and runs
 // its message loop.
+#include "app/Experiment.h"
 #include "app/InputScript.h"
 #include "app/MainApp.h"
 #include "app/Options.h"
@@ -70,6 +71,7 @@ int main(int argc, char** argv)
         std::fputs(PROGRAM_USAGE, stdout);
         std::fputs(PROGRAM_FORMATS, stdout);
         std::printf("\nColumns of the --stats file:\n  %s\n", STATISTICS_CSV_HEADER);
+        std::printf("\nParameters of --set and --experiment (README, \"Experiments\"):\n%s", ParameterHelp().c_str());
         return 0;
     }
 
@@ -79,6 +81,7 @@ int main(int argc, char** argv)
     AnchorToStartFolder(options.stats);
     AnchorToStartFolder(options.save);
     AnchorToStartFolder(options.load);
+    AnchorToStartFolder(options.experiment);
     char saveFolder[HOST_PATH_BUFFER];
     GetUserFilesFolder(saveFolder, sizeof saveFolder);
     if (!CheckOutputFiles(options, error)) {
@@ -95,6 +98,11 @@ int main(int argc, char** argv)
     }
     // Turns of this process count from the load; the run's own count goes on.
     const std::uint64_t turnsBefore = resume ? loaded.turn : 0;
+
+    if (!options.experiment.empty() && !ReadExperimentFile(options.experiment, options.settings, error)) {
+        std::fprintf(stderr, "swimlab: %s\n", error.c_str());
+        return 2;
+    }
 
     InputScript script;
     if (!options.inputScript.empty() && !LoadInputScript(options.inputScript.c_str(), script, error)) {
@@ -153,6 +161,7 @@ int main(int argc, char** argv)
         });
     if (options.seedGiven)
         app->worldSeed = options.seed;
+    ApplyParameterSettings(options.settings, app->worldParameters);
     if (FAILED(app->Start(nullptr))) { // the shell has told the user why
         delete app;
         return 1;
@@ -165,6 +174,13 @@ int main(int argc, char** argv)
             const bool headless = options.shell.headless;
             RestoreSaveState(loaded, *world, headless ? app->inputDevices : nullptr,
                              headless ? &GetInputFeed() : nullptr);
+            // Parameters set on a loaded run fork it: the run goes on under them.
+            EvolutionParameters forked = world->parameters;
+            ApplyParameterSettings(options.settings, forked);
+            if (!(forked == world->parameters)) {
+                world->parameters = forked;
+                world->fork = RunFork{true, world->startSeed, world->generation};
+            }
             progress.Resume(*world);
             // The saved history is written at once, so even a run that stops
             // before its first step has it.

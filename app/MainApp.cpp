@@ -117,7 +117,7 @@ HRESULT CMainApp::CreateDeviceObjects()
     LogCheckpoint(__LINE__);
     SetupTransforms();
     LogCheckpoint(__LINE__);
-    world = new (std::nothrow) CWorld(worldSeed);
+    world = new (std::nothrow) CWorld(worldSeed, worldParameters);
     if (world && overlayAtStart)
         world->overlayShown = true;
     return S_OK;

@@ -5,6 +5,7 @@
 
 #include "engine/services/Random.h"
 #include "platform/AppShell.h"
+#include "world/Parameters.h"
 
 #include <functional>
 
@@ -42,6 +43,8 @@ public:
     bool overlayAtStart = false;
     // The world's generator state before it draws its population.
     std::uint32_t worldSeed = RANDOM_START_SEED;
+    // What its evolution runs under.
+    EvolutionParameters worldParameters;
 
 private:
     std::function<void(const CWorld&)> stepHook;

@@ -23,6 +23,8 @@ const char* const PROGRAM_USAGE =
     "  --load FILE          resume the run a save holds; --frames and --input turns count from here\n"
     "  --stats FILE.csv     write one CSV row of statistics per ended generation (columns below)\n"
     "  --overlay            show the statistics overlay from the start (F1 toggles it)\n"
+    "  --set NAME=VALUE     set a parameter of the evolution (parameters below); repeatable, each name once\n"
+    "  --experiment FILE    set parameters from an INI file's [Evolution] section, NAME=VALUE lines\n"
     "  --version            print the program's version\n"
     "  --help               show this text\n";
 
@@ -88,7 +90,8 @@ bool ParseProgramOptions(int argc, const char* const* argv, ProgramOptions& out,
         const std::string option = std::string(argv[i]) == "-h" ? "--help" : argv[i];
         const char* value = i + 1 < argc ? argv[i + 1] : nullptr;
         // A second value would silently win over the first.
-        if (option.rfind("--", 0) == 0 && !given.insert(option).second) {
+        // --set repeats, with a parameter each.
+        if (option.rfind("--", 0) == 0 && option != "--set" && !given.insert(option).second) {
             error = option + " is given twice";
             return false;
         }
@@ -129,8 +132,12 @@ bool ParseProgramOptions(int argc, const char* const* argv, ProgramOptions& out,
             (seed ? out.seedGiven : out.generationsGiven) = true;
             (seed ? out.seed : out.generations) = static_cast<std::uint32_t>(number);
             ++i;
+        } else if (option == "--set") {
+            if (!needValue("NAME=VALUE") || !AddParameterSetting(value, out.settings, error))
+                return false;
+            ++i;
         } else if (option == "--screenshot" || option == "--input" || option == "--dump-state" ||
-                   option == "--stats" || option == "--save" || option == "--load") {
+                   option == "--stats" || option == "--save" || option == "--load" || option == "--experiment") {
             if (!needValue("a file name"))
                 return false;
             if (!*value) {
@@ -142,6 +149,7 @@ bool ParseProgramOptions(int argc, const char* const* argv, ProgramOptions& out,
                                 : option == "--stats"    ? out.stats
                                 : option == "--save"     ? out.save
                                 : option == "--load"     ? out.load
+                                : option == "--experiment" ? out.experiment
                                                          : out.dumpState;
             file = value;
             ++i;
@@ -179,9 +187,9 @@ bool SameFile(const std::string& a, const std::string& b)
 bool CheckOutputFiles(const ProgramOptions& options, std::string& error)
 {
     const std::pair<const char*, const std::string*> files[] = {
-        {"--load", &options.load},          {"--input", &options.inputScript},  {"--screenshot", &options.shell.screenshot},
+        {"--load", &options.load},          {"--input", &options.inputScript}, {"--experiment", &options.experiment},  {"--screenshot", &options.shell.screenshot},
         {"--dump-state", &options.dumpState}, {"--stats", &options.stats},     {"--save", &options.save}};
-    constexpr std::size_t INPUT_COUNT = 2; // the first ones; every later one is an output
+    constexpr std::size_t INPUT_COUNT = 3; // the first ones; every later one is an output
     for (std::size_t output = INPUT_COUNT; output < std::size(files); ++output)
         for (std::size_t other = 0; other < output; ++other) {
             const std::string& a = *files[output].second;

@@ -1,11 +1,13 @@
 // The program's command-line options.
 #pragma once
 
+#include "app/Experiment.h"
 #include "platform/AppShell.h"
 #include "world/World.h"
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 struct ProgramOptions {
     ShellOptions shell;
@@ -19,6 +21,9 @@ struct ProgramOptions {
     std::uint32_t seed = 0;
     bool generationsGiven = false; // --generations N
     std::uint32_t generations = 0;
+    std::string experiment; // --experiment FILE.ini
+    // --set NAME=VALUE, each checked as it is read, in the order given.
+    std::vector<ParameterSetting> settings;
     bool help = false;
     bool version = false; // --version
 };

@@ -35,21 +35,23 @@ const ParameterInfo TABLE[] = {
      static_cast<double>(MAX_ENERGY)},
 };
 
+// Whole values as whole numbers (100000, not 1e+05).
 std::string Shortest(double value, bool whole)
 {
     char text[32];
-    const std::to_chars_result r = whole ? std::to_chars(text, text + sizeof text, static_cast<long long>(value))
-                                         : std::to_chars(text, text + sizeof text, static_cast<float>(value));
+    const bool integral = whole || (value == std::floor(value) && std::fabs(value) < 1.0e9);
+    const std::to_chars_result r = integral ? std::to_chars(text, text + sizeof text, static_cast<long long>(value))
+                                            : std::to_chars(text, text + sizeof text, static_cast<float>(value));
     return std::string(text, r.ptr);
 }
 
-std::string RangeText(const ParameterInfo& info)
+} // namespace
+
+std::string ParameterRangeText(const ParameterInfo& info)
 {
     const bool whole = info.whole != nullptr;
     return Shortest(info.min, whole) + " ... " + Shortest(info.max, whole);
 }
-
-} // namespace
 
 std::span<const ParameterInfo> ParameterTable() { return TABLE; }
 
@@ -65,7 +67,7 @@ std::string ParameterText(const ParameterInfo& info, const EvolutionParameters& 
 {
     if (info.whole)
         return std::to_string(parameters.*info.whole);
-    return Shortest(parameters.*info.real, false);
+    return Shortest(static_cast<double>(parameters.*info.real), false);
 }
 
 bool SetParameter(const ParameterInfo& info, const std::string& text, EvolutionParameters& parameters,
@@ -77,7 +79,7 @@ bool SetParameter(const ParameterInfo& info, const std::string& text, EvolutionP
         std::uint64_t value = 0;
         const std::from_chars_result r = std::from_chars(begin, end, value);
         if (text.empty() || r.ptr != end || r.ec != std::errc{} || value < info.min || value > info.max) {
-            error = std::string(info.name) + " wants a whole number in " + RangeText(info);
+            error = std::string(info.name) + " wants a whole number in " + ParameterRangeText(info);
             return false;
         }
         parameters.*info.whole = static_cast<std::uint32_t>(value);
@@ -87,7 +89,7 @@ bool SetParameter(const ParameterInfo& info, const std::string& text, EvolutionP
     const std::from_chars_result r = std::from_chars(begin, end, value);
     if (text.empty() || r.ptr != end || r.ec != std::errc{} || !std::isfinite(value) || value < info.min ||
         value > info.max) {
-        error = std::string(info.name) + " wants a number in " + RangeText(info);
+        error = std::string(info.name) + " wants a number in " + ParameterRangeText(info);
         return false;
     }
     parameters.*info.real = value;

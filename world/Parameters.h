@@ -38,6 +38,14 @@ struct EvolutionParameters {
     bool operator==(const EvolutionParameters&) const = default;
 };
 
+// Where a run was forked: it was loaded from a save of the run of parentSeed
+// after `generation` generations and went on under other parameters.
+struct RunFork {
+    bool forked = false;
+    std::uint32_t parentSeed = 0;
+    std::uint32_t generation = 0;
+};
+
 // One row of the table: a whole-number parameter has `whole`, a real one `real`.
 struct ParameterInfo {
     const char* name;
@@ -54,6 +62,8 @@ const ParameterInfo* FindParameter(const std::string& name);
 // The value as text: a whole number, or the shortest decimal that reads back
 // as the same float.
 std::string ParameterText(const ParameterInfo& info, const EvolutionParameters& parameters);
+// "2 ... 4096": the values the parameter takes.
+std::string ParameterRangeText(const ParameterInfo& info);
 // Reads text as the parameter's value; false with a one-line reason when it
 // is not a number of the parameter's kind or lies outside its range (the
 // reason leaves the text out: the caller quotes it as it may print it).

@@ -95,6 +95,7 @@ public:
     // What the evolution runs under; a fork changes them, from the next
     // generation on.
     EvolutionParameters parameters;
+    RunFork fork;
     // Drawing state that advances with every drawn frame: the green byte of
     // the last goal's label, and the phase of the wiggle of held creatures.
     std::uint8_t goalBlink = 0;
