@@ -2,7 +2,7 @@
 
 #include "app/Device.h"
 #include "app/Main.h"
-#include "app/Printable.h"
+#include "engine/services/Printable.h"
 #include "platform/InputFeed.h"
 
 #include <cerrno>

@@ -1,6 +1,6 @@
 #include "app/SaveFile.h"
 
-#include "app/Printable.h"
+#include "engine/services/Printable.h"
 
 #include "creature/CreatureDraw.h"
 #include "engine/services/InputDeviceSet.h"
