@@ -204,13 +204,13 @@ INSTANTIATE_TEST_SUITE_P(
         BadSave{"GoalIndexOutOfRange", HEAD + ONE_GOAL +
                                            "creature 0 colour 1 1 1 1 size 1 weight 1 energy 1 age 0 position 0 0 0 "
                                            "velocity 0 0 0 heading 0 turnRate 0 goalIndex 1 finished 0\n",
-                "line 10: goalIndex 1 is out of range (1 goals)"},
+                "line 10: goalIndex '1' is not a whole number in 0 ... 0"},
         BadSave{"RecordIndexOutOfOrder", HEAD + ONE_GOAL + "creature 3 colour 1\n",
                 "line 10: creature 3 where creature 0 was expected"},
         BadSave{"SizeAboveTheSetters", HEAD + ONE_GOAL + "creature 0 colour 1 1 1 1 size 11\n",
                 "line 10: size 11 is outside 0.200000003 ... 10"},
         BadSave{"EnergyAboveTheCap", HEAD + ONE_GOAL + "creature 0 colour 1 1 1 1 size 0.5 weight 0.5 energy 10001\n",
-                "line 10: energy 10001 is above 10000 for size 0.5"},
+                "line 10: energy 10001 is outside -3.40282347e+38 ... 10000"},
         BadSave{"PowerBelowTheSetters", HEAD + ONE_GOAL + CREATURE + "members 1\n" +
                                             "member 0 angle 1 power 0.05 fireCount 0\n",
                 "line 11: power 0.0500000007 is outside 0.100000001 ... 2"},
