@@ -67,12 +67,12 @@ bool ReadGoals(CRecordReader& r, SaveState& s)
     return true;
 }
 
-bool ReadCreature(CRecordReader& r, std::size_t index, std::size_t goalCount, CCreature& c)
+bool ReadCreature(CRecordReader& r, std::size_t index, const SaveState& s, CCreature& c)
 {
     std::size_t memberCount = 0;
     r(Begin{"creature"});
     r(Index{"creature"}, index);
-    CreatureFields(r, c, goalCount);
+    CreatureFields(r, c, s.goals.size(), s.stepClock);
     if (!r(Word{"members"}) ||
         !r.Count("members", U32_MAX, memberCount) || !r.LineEnd())
         return false;
@@ -99,7 +99,7 @@ bool ReadCreatures(CRecordReader& r, SaveState& s, int worldLine)
         return r.Fail("creatures " + std::to_string(count) + ": a population has " + std::to_string(POPULATION_SIZE));
     s.creatures.assign(count, CCreature{});
     for (std::size_t i = 0; i < count; ++i)
-        if (!ReadCreature(r, i, s.goals.size(), s.creatures[i]))
+        if (!ReadCreature(r, i, s, s.creatures[i]))
             return false;
     if (s.grabbedIndex < -1 || s.grabbedIndex >= static_cast<std::int32_t>(count)) {
         r.error = "line " + std::to_string(worldLine) + ": grabbedIndex " + std::to_string(s.grabbedIndex) +
@@ -196,6 +196,10 @@ bool ReadHeader(CRecordReader& r, const std::string& text)
 {
     if (text.empty()) {
         r.error = "line 1: the file is empty";
+        return false;
+    }
+    if (text.rfind("\xEF\xBB\xBF", 0) == 0) {
+        r.error = "line 1: the file begins with a UTF-8 byte-order mark; a save is plain ASCII text";
         return false;
     }
     const std::string first = text.substr(0, text.find('\n'));

@@ -29,7 +29,7 @@ void RotationFields(V& v, M& m)
 {
     for (auto* entry : {&m._11, &m._12, &m._13, &m._14, &m._21, &m._22, &m._23, &m._24, &m._31, &m._32, &m._33,
                         &m._34, &m._44})
-        v(Real{"rotation", -ANY_FLOAT, ANY_FLOAT, Label::NONE}, *entry);
+        v(Real{"rotation", -1.0f, 1.0f, Label::NONE}, *entry); // a rotation's entries
 }
 
 // "drawing goalBlink <0-255> heldPhase <f> overlayShown <0|1>"
@@ -37,7 +37,7 @@ template <typename V, typename... W>
 void DrawingFields(V& v, W&... w)
 {
     v(Whole{"goalBlink", 0, 255}, GoalBlinkOf(w)...);
-    v(Real{"heldPhase", -ANY_FLOAT, ANY_FLOAT}, HeldPhaseOf(w)...);
+    v(Real{"heldPhase", 0.0f, MAX_PHASE}, HeldPhaseOf(w)...);
     v(Flag{"overlayShown"}, w.overlayShown...);
 }
 
@@ -85,8 +85,8 @@ void MouseFields(V& v, M& m)
     for (auto* value : {&m.totalX, &m.totalY, &m.totalZ})
         v(Signed{"totals", I32_MIN, I32_MAX, Label::NONE}, *value);
     v(Word{"cursor"});
-    v(Real{"cursor", -ANY_FLOAT, ANY_FLOAT, Label::NONE}, m.cursorX);
-    v(Real{"cursor", -ANY_FLOAT, ANY_FLOAT, Label::NONE}, m.cursorY);
+    v(Real{"cursor", -MAX_CURSOR, MAX_CURSOR, Label::NONE}, m.cursorX);
+    v(Real{"cursor", -MAX_CURSOR, MAX_CURSOR, Label::NONE}, m.cursorY);
     v(Word{"clip"});
     for (auto* value : {&m.clipLeft, &m.clipTop, &m.clipRight, &m.clipBottom})
         v(Signed{"clip", I32_MIN, I32_MAX, Label::NONE}, *value);

@@ -11,7 +11,6 @@
 #include <limits>
 
 constexpr std::uint64_t U32_MAX = std::numeric_limits<std::uint32_t>::max();
-constexpr float ANY_FLOAT = std::numeric_limits<float>::max(); // a finite float with no tighter bound
 
 // Whether a value is written after its name ("zoom 1") or on its own (the
 // coordinates of a goal).

@@ -149,7 +149,9 @@ bool CRecordReader::operator()(const Real& field, float& out)
     errno = 0;
     char* end = nullptr;
     const float value = std::strtof(word->c_str(), &end);
-    if (word->empty() || *end != '\0')
+    // Decimal only: strtof would take a hex float, and stop at a NUL inside the word.
+    const bool decimal = word->find_first_not_of("0123456789+-.eE") == std::string::npos;
+    if (word->empty() || *end != '\0' || (!decimal && std::isfinite(value)))
         return Fail(std::string(field.name) + " '" + PrintableExcerpt(*word) + "' is not a number");
     if (!std::isfinite(value))
         return Fail(std::string(field.name) + " '" + PrintableExcerpt(*word) + "' is not a finite number");

@@ -4,29 +4,40 @@
 
 #include "world/RecordFields.h"
 #include "world/Statistics.h"
+#include "world/StateRecords.h"
 #include "world/World.h"
 
+// A generation's finish time: a step of the generation when some finished.
+constexpr Real GenerationTime(const char* name, const char* column, std::uint32_t finished)
+{
+    Real field = FinishTime(name, finished > 0, static_cast<float>(STEPS_PER_GENERATION));
+    field.column = column;
+    return field;
+}
+
+// The means: of values in their own bounds (a member count, a size, a power,
+// an energy, at most one firing per fin and step), 0 for an empty population.
 // The fields of a generation's record in the save, in the order of the
 // statistics file's columns; finish times are empty there when none finished.
 template <typename V, typename S>
 void GenerationStatisticsFields(V& v, S& s)
 {
     v(Whole{"generation", 0, U32_MAX, Label::WORD, "generation"}, s.generation);
-    v(Whole{"steps", 0, STEPS_PER_GENERATION, Label::WORD, "steps"}, s.steps);
+    v(Whole{"steps", 1, STEPS_PER_GENERATION, Label::WORD, "steps"}, s.steps);
     v(Whole{"endFrame", 0, U32_MAX, Label::WORD, "end_step"}, s.endFrame);
     v(Whole{"finished", 0, POPULATION_SIZE, Label::WORD, "finished"}, s.finished);
     v(Whole{"dead", 0, POPULATION_SIZE, Label::WORD, "dead"}, s.dead);
-    v(Real{"bestFinishTime", -ANY_FLOAT, ANY_FLOAT, Label::WORD, "best_time", true}, s.bestFinishTime);
-    v(Real{"medianFinishTime", -ANY_FLOAT, ANY_FLOAT, Label::WORD, "median_time", true}, s.medianFinishTime);
-    v(Real{"worstFinishTime", -ANY_FLOAT, ANY_FLOAT, Label::WORD, "worst_time", true}, s.worstFinishTime);
-    v(Whole{"parents", 0, POPULATION_SIZE, Label::WORD, "parents"}, s.parents);
+    v(GenerationTime("bestFinishTime", "best_time", s.finished), s.bestFinishTime);
+    v(GenerationTime("medianFinishTime", "median_time", s.finished), s.medianFinishTime);
+    v(GenerationTime("worstFinishTime", "worst_time", s.finished), s.worstFinishTime);
+    v(Whole{"parents", 1, POPULATION_SIZE, Label::WORD, "parents"}, s.parents);
     // The save's word is the one of its first format.
-    v(Real{"meanMembers", -ANY_FLOAT, ANY_FLOAT, Label::WORD, "mean_fins"}, s.meanFins);
-    v(Real{"meanSize", -ANY_FLOAT, ANY_FLOAT, Label::WORD, "mean_size"}, s.meanSize);
-    v(Real{"meanWeight", -ANY_FLOAT, ANY_FLOAT, Label::WORD, "mean_weight"}, s.meanWeight);
-    v(Real{"meanFinPower", -ANY_FLOAT, ANY_FLOAT, Label::WORD, "mean_fin_power"}, s.meanFinPower);
-    v(Real{"meanEnergy", -ANY_FLOAT, ANY_FLOAT, Label::WORD, "mean_energy"}, s.meanEnergy);
-    v(Real{"meanFiringsPerStep", -ANY_FLOAT, ANY_FLOAT, Label::WORD, "mean_firings_per_step"}, s.meanFiringsPerStep);
+    v(Real{"meanMembers", 0.0f, static_cast<float>(MAX_MEMBERS), Label::WORD, "mean_fins"}, s.meanFins);
+    v(Real{"meanSize", 0.0f, MAX_SIZE, Label::WORD, "mean_size"}, s.meanSize);
+    v(Real{"meanWeight", 0.0f, MAX_SIZE, Label::WORD, "mean_weight"}, s.meanWeight);
+    v(Real{"meanFinPower", 0.0f, MEMBER_MAX_POWER, Label::WORD, "mean_fin_power"}, s.meanFinPower);
+    v(Real{"meanEnergy", 0.0f, MAX_ENERGY, Label::WORD, "mean_energy"}, s.meanEnergy);
+    v(Real{"meanFiringsPerStep", 0.0f, static_cast<float>(MAX_MEMBERS), Label::WORD, "mean_firings_per_step"}, s.meanFiringsPerStep);
 }
 
 // "playFinished <u> playBestFinishTime <f>" in the save's statistics record.
@@ -34,5 +45,5 @@ template <typename V, typename P>
 void PlayStatisticsFields(V& v, P& p)
 {
     v(Whole{"playFinished", 0, POPULATION_SIZE}, p.finished);
-    v(Real{"playBestFinishTime", -ANY_FLOAT, ANY_FLOAT}, p.bestFinishTime);
+    v(FinishTime("playBestFinishTime", p.finished > 0, MAX_STEP_CLOCK), p.bestFinishTime);
 }
