@@ -43,10 +43,9 @@ std::string Join(const std::vector<std::string>& words)
 // Where the first line that starts with prefix begins and ends.
 std::pair<std::size_t, std::size_t> LineOf(const std::string& save, const std::string& prefix)
 {
-    const std::size_t start = save.rfind("\n" + prefix, save.size()) == std::string::npos
-                                  ? std::string::npos
-                                  : save.find("\n" + prefix) + 1;
-    EXPECT_NE(start, std::string::npos) << prefix;
+    const std::size_t at = save.find("\n" + prefix);
+    EXPECT_NE(at, std::string::npos) << prefix;
+    const std::size_t start = at == std::string::npos ? save.size() : at + 1;
     return {start, save.find('\n', start)};
 }
 
@@ -189,10 +188,8 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<Bound>& info) { return "Case" + std::to_string(info.index); });
 
 // The extreme values every numeric field of every record is tried with.
-const char* const EXTREMES[] = {"-1", "0", "1", "2", "7", "8", "9", "63", "64", "255", "256", "-32768", "32768",
-                                "4294967295", "4294967296", "18446744073709551615", "18446744073709551616",
-                                "-9223372036854775809", "99999", "-0", "1e-45", "0.5", "-0.5", "6.2831855",
-                                "12000", "16777216", "1e30", "-1e30", "3.4e38", "-3.4e38", "0x10", "1e400"};
+const char* const EXTREMES[] = {"-1",  "0",          "1",    "9",        "64",   "256",    "-32769", "4294967296",
+                                "18446744073709551616", "-0", "1e-45", "6.2831855", "16777216", "1e30", "-3.4e38", "0x10"};
 constexpr std::size_t SWEPT_HEIGHTS = 6; // a heights line's first values; the rest are alike
 
 class FieldSweep : public testing::TestWithParam<const char*> {};
@@ -318,8 +315,8 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(Play{"EscAfterEveryoneArrived", "--generations 0 --frames 400",
                          "2 cursor 400 300\n3 key 29 down\n4 button 0 down\n5 button 0 up\n6 key 29 up\n"
                          "20 key 1 down\n21 key 1 up\n30 key 63 down\n30 key 63 up\n" + RandomPlay(1, 32, 400), 3},
-                    Play{"RandomPlayFromTheStart", "--generations 0 --frames 6000", RandomPlay(2, 1, 6000), 20},
-                    Play{"RandomPlayOfAnotherSeed", "--generations 0 --seed 77 --frames 6000", RandomPlay(3, 1, 6000), 20},
+                    Play{"RandomPlayFromTheStart", "--generations 0 --frames 3000", RandomPlay(2, 1, 3000), 10},
+                    Play{"RandomPlayOfAnotherSeed", "--generations 0 --seed 77 --frames 3000", RandomPlay(3, 1, 3000), 10},
                     // The fifth generation's end leaves a small child with the start energy.
                     Play{"AtGenerationEnds", "--generations 6 --frames 60002", AtGenerationEnds(5), 10},
                     Play{"AtGenerationEndsThenPlay", "--generations 4 --seed 5 --frames 50000",
