@@ -187,6 +187,55 @@ INSTANTIATE_TEST_SUITE_P(
         Bound{"camera ", "zoom", 0, std::string("1\0", 2), false}),
     [](const testing::TestParamInfo<Bound>& info) { return "Case" + std::to_string(info.index); });
 
+// The real save with the goal list, or creature 0's members, grown to count
+// (copies of the first), the members of every later creature as they were.
+std::string WithGoals(const std::string& save, std::size_t count)
+{
+    const std::size_t listStart = save.find("\ngoals ") + 1;
+    const std::size_t goalStart = save.find('\n', listStart) + 1;
+    const std::size_t goalEnd = save.find('\n', goalStart) + 1;
+    const std::string values = save.substr(goalStart + 7, goalEnd - goalStart - 7); // after "goal 0 "
+    std::string list = "goals " + std::to_string(count) + "\n";
+    for (std::size_t i = 0; i < count; ++i)
+        list += "goal " + std::to_string(i) + " " + values;
+    const std::size_t creatures = save.find("\ncreatures ") + 1;
+    return save.substr(0, listStart) + list + save.substr(creatures);
+}
+
+std::string WithMembers(const std::string& save, std::size_t count)
+{
+    const std::size_t creature = save.find("\ncreature 0 ") + 1;
+    const std::size_t countAt = save.rfind(" members ", save.find('\n', creature)) + 9;
+    const std::size_t firstMember = save.find('\n', creature) + 1;
+    const std::size_t next = save.find("\ncreature 1 ") + 1;
+    const std::string values = save.substr(firstMember + 9, save.find('\n', firstMember) + 1 - firstMember - 9);
+    std::string members;
+    for (std::size_t i = 0; i < count; ++i)
+        members += "member " + std::to_string(i) + " " + values;
+    return save.substr(0, countAt) + std::to_string(count) + "\n" + members + save.substr(next);
+}
+
+// The counts at their limits: 8 goals, 16 members.
+TEST(SaveBounds, CountsAreKeptAtTheirLimits)
+{
+    SaveState state;
+    std::string error;
+    ASSERT_NE(RealSave().find("\ngoal 0 "), std::string::npos);
+    ASSERT_TRUE(ParseSave(WithGoals(RealSave(), 8), state, error)) << error;
+    EXPECT_EQ(state.goals.size(), 8u);
+    EXPECT_TRUE(LoadsAgain(state));
+    EXPECT_FALSE(ParseSave(WithGoals(RealSave(), 9), state, error));
+    EXPECT_NE(error.find("goals 9 is above 8"), std::string::npos) << error;
+
+    ASSERT_TRUE(ParseSave(WithMembers(RealSave(), 16), state, error)) << error;
+    EXPECT_EQ(state.creatures[0].members.size(), 16u);
+    EXPECT_TRUE(LoadsAgain(state));
+    EXPECT_FALSE(ParseSave(WithMembers(RealSave(), 17), state, error));
+    EXPECT_NE(error.find("members 17 is above 16"), std::string::npos) << error;
+    ASSERT_TRUE(ParseSave(WithMembers(RealSave(), 0), state, error)) << error;
+    EXPECT_TRUE(state.creatures[0].members.empty());
+}
+
 // The extreme values every numeric field of every record is tried with.
 const char* const EXTREMES[] = {"-1",  "0",          "1",    "9",        "64",   "256",    "-32769", "4294967296",
                                 "18446744073709551616", "-0", "1e-45", "6.2831855", "16777216", "1e30", "-3.4e38", "0x10"};
