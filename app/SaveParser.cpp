@@ -220,7 +220,6 @@ bool ParseSave(const std::string& text, SaveState& out, std::string& error)
 {
     CRecordReader r(text);
     SaveState s;
-    s.feed.focused = true;
     int worldLine = 0;
     const bool ok = ReadHeader(r, text) && ReadRun(r, s) && ReadWorld(r, s, worldLine) && ReadGoals(r, s) &&
                     ReadCreatures(r, s, worldLine) && ReadDrawingAndStatistics(r, s) && ReadWater(r, s) &&
