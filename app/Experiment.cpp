@@ -1,6 +1,6 @@
 #include "app/Experiment.h"
 
-#include "app/Printable.h"
+#include "engine/services/Printable.h"
 #include "platform/Win32.h"
 
 #include <algorithm>

@@ -261,7 +261,7 @@ TEST(Save, ACutOrInconsistentRealSaveIsRefusedAtItsLine)
     std::string grabbed = save;
     grabbed.replace(grabbed.find("grabbedIndex -1"), 15, "grabbedIndex 64");
     EXPECT_FALSE(ParseSave(grabbed, state, error));
-    EXPECT_EQ(error, "line 5: grabbedIndex 64 is out of range (64 creatures)");
+    EXPECT_EQ(error, "line 6: grabbedIndex 64 is out of range (64 creatures)"); // after run and parameters
 }
 
 // A save names the program that wrote it on its second line; saves without
@@ -283,7 +283,7 @@ TEST(Save, NamesTheProgramVersionWhichOlderSavesMayLack)
     EXPECT_EQ(withoutVersion.frameCounter, withVersion.frameCounter);
     older.replace(older.find("grabbedIndex -1"), 15, "grabbedIndex 64");
     EXPECT_FALSE(ParseSave(older, withoutVersion, error));
-    EXPECT_EQ(error, "line 4: grabbedIndex 64 is out of range (64 creatures)");
+    EXPECT_EQ(error, "line 5: grabbedIndex 64 is out of range (64 creatures)");
 }
 
 } // namespace

@@ -9,11 +9,11 @@ namespace {
 
 using P = EvolutionParameters;
 
-// Bounds: a population of two is the least that breeds from two parents; the
-// goal list has room for GOAL_LIST_RESERVE goals; a creature holds at most
+// Bounds: the goal list has room for GOAL_LIST_RESERVE goals; a creature holds at most
 // MAX_ENERGY.
 const ParameterInfo TABLE[] = {
-    {"population", "creatures in every generation", "creatures", &P::population, nullptr, 2, MAX_POPULATION},
+    {"population", "creatures in every generation", "creatures", &P::population, nullptr, MIN_POPULATION,
+     MAX_POPULATION},
     {"steps", "steps a generation runs at most", "steps", &P::stepsPerGeneration, nullptr, 1,
      MAX_STEPS_PER_GENERATION},
     {"goals", "goals a generation swims to, one after the other", "goals", &P::goalsPerGeneration, nullptr, 1,
@@ -51,6 +51,13 @@ std::string ParameterRangeText(const ParameterInfo& info)
 {
     const bool whole = info.whole != nullptr;
     return Shortest(info.min, whole) + " ... " + Shortest(info.max, whole);
+}
+
+RecordLimits RecordLimitsOf(const EvolutionParameters& parameters, const RunFork& fork)
+{
+    if (fork.forked)
+        return RecordLimits{};
+    return RecordLimits{parameters.population, parameters.stepsPerGeneration, parameters.goalEnergy};
 }
 
 std::span<const ParameterInfo> ParameterTable() { return TABLE; }

@@ -17,7 +17,8 @@
 constexpr int POPULATION_SIZE = 64;
 constexpr std::uint32_t STEPS_PER_GENERATION = 12000; // at most, before a generation ends
 constexpr float GOAL_ENERGY = 10000.0f;
-// The largest a run may set.
+// What a run may set: two parents breed; the largest values.
+constexpr std::uint32_t MIN_POPULATION = 2;
 constexpr std::uint32_t MAX_POPULATION = 4096;
 constexpr std::uint32_t MAX_STEPS_PER_GENERATION = 1000000;
 constexpr float MAX_GOAL_ENERGY = 100000.0f;
@@ -45,6 +46,16 @@ struct RunFork {
     std::uint32_t parentSeed = 0;
     std::uint32_t generation = 0;
 };
+
+// The largest counts, times and stores a run's records can hold: its own
+// parameters' (RecordLimitsOf), or by default, as for a forked run whose
+// history ran under other parameters, the largest any run may set.
+struct RecordLimits {
+    std::uint32_t population = MAX_POPULATION;
+    std::uint32_t stepsPerGeneration = MAX_STEPS_PER_GENERATION;
+    float goalEnergy = MAX_GOAL_ENERGY;
+};
+RecordLimits RecordLimitsOf(const EvolutionParameters& parameters, const RunFork& fork);
 
 // One row of the table: a whole-number parameter has `whole`, a real one `real`.
 struct ParameterInfo {

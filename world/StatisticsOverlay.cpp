@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cmath>
 #include <span>
+#include <string>
 
 namespace {
 
@@ -28,6 +29,8 @@ constexpr D3DCOLOR GRID_COLOUR = 0x40FFFFFFu;
 constexpr D3DCOLOR BAR_COLOUR = 0xFF4FA3FFu;
 constexpr D3DCOLOR BEST_TIME_COLOUR = 0xFFFFB02Eu;
 constexpr D3DCOLOR PLAY_BAR_COLOUR = 0xFF6FD08Cu; // arrivals since the goal
+constexpr D3DCOLOR EXPERIMENT_COLOUR = 0xFFFFE080u; // the parameters' line
+constexpr D3DCOLOR FORK_COLOUR = 0xFFFF60E0u;       // the fork's mark on the chart
 // What the head-up display leaves the printer with.
 constexpr D3DCOLOR HUD_TEXT_COLOUR = 0xFF404040u;
 constexpr float FULL_SIZE = 1.0f;
@@ -46,6 +49,7 @@ constexpr float BAR_GAP_SHARE = 0.15f;  // of a slot, on each side of its bar
 // Sizes in pixels of the 800 × 600 reference screen.
 constexpr float AXIS_PIXELS = 1.0f;
 constexpr float BEST_TIME_PIXELS = 2.0f;
+constexpr float FORK_PIXELS = 2.0f;
 constexpr float POINT_PIXELS = 5.0f;
 constexpr float SWATCH_PIXELS = 9.0f;
 constexpr int SCALE_TICKS = 2; // 0, half and the whole population or generation
@@ -155,7 +159,16 @@ void CStatisticsOverlay::Draw(const CWorld& world)
     // Lines from the top: four of figures, half a line's gap, the chart's
     // titles and half a line to its top tick label, the chart, two lines for
     // the generation numbers, the key help.
-    const float contentHeight = lineHeight * (4.0f + 0.5f + 1.5f) + chartHeight + lineHeight * (2.0f + 1.0f);
+    // A run under other parameters than the defaults, or forked, has a line
+    // more that says so, below the figures.
+    std::string experiment = ParameterChanges(world.parameters);
+    if (world.fork.forked)
+        experiment += (experiment.empty() ? "" : "  ") + std::string("forked from seed ") +
+                      std::to_string(world.fork.parentSeed) + " at generation " +
+                      std::to_string(world.fork.generation);
+    const float experimentLines = experiment.empty() ? 0.0f : 1.0f;
+    const float contentHeight =
+        lineHeight * (4.0f + experimentLines + 0.5f + 1.5f) + chartHeight + lineHeight * (2.0f + 1.0f);
     const float top = PANEL_TOP;
     const float bottom = top - contentHeight - 2.0f * PADDING_LINES * lineHeight;
     FillRect(PANEL_LEFT, bottom, PANEL_RIGHT, top, PANEL_COLOUR);
@@ -221,6 +234,12 @@ void CStatisticsOverlay::Draw(const CWorld& world)
                           last.parents);
         Print(left, y, text);
     }
+    if (!experiment.empty()) {
+        y -= lineHeight;
+        textColor = EXPERIMENT_COLOUR;
+        Print(left, y, experiment.c_str());
+        textColor = TEXT_COLOUR;
+    }
     y -= 1.5f * lineHeight;
 
     const float chartTop = y - 0.5f * lineHeight - lineHeight;
@@ -244,13 +263,14 @@ void CStatisticsOverlay::DrawChart(const CWorld& world, float left, float bottom
     const float plotTop = titleTop - 1.5f * lineHeight;
     // The axes' widest labels: the population on the left, a generation's steps on the right.
     char widest[16];
-    FormatBounded(widest, sizeof widest, "%d", POPULATION_SIZE);
+    const EvolutionParameters& parameters = world.parameters;
+    FormatBounded(widest, sizeof widest, "%u", parameters.population);
     const float plotLeft = left + MeasureText(font, widest) + TICK_GAP;
-    FormatBounded(widest, sizeof widest, "%u", STEPS_PER_GENERATION);
+    FormatBounded(widest, sizeof widest, "%u", parameters.stepsPerGeneration);
     const float plotRight = right - MeasureText(font, widest) - TICK_GAP;
     const float plotHeight = plotTop - bottom;
-    const float population = static_cast<float>(POPULATION_SIZE);
-    const float generationSteps = static_cast<float>(STEPS_PER_GENERATION);
+    const float population = static_cast<float>(parameters.population);
+    const float generationSteps = static_cast<float>(parameters.stepsPerGeneration);
     char text[TEXT_SIZE];
 
     // Titles, each with a swatch of its series' colour.
@@ -293,7 +313,8 @@ void CStatisticsOverlay::DrawChart(const CWorld& world, float left, float bottom
         if (finished > 0)
             FillRect(plotLeft + (static_cast<float>(i) + BAR_GAP_SHARE) * slot, bottom,
                      plotLeft + (static_cast<float>(i) + 1.0f - BAR_GAP_SHARE) * slot,
-                     bottom + static_cast<float>(finished) / population * plotHeight, colour);
+                     bottom + std::min(static_cast<float>(finished), population) / population * plotHeight,
+                     colour); // a fork may have made the population smaller
     };
     auto timeY = [&](float time) { return bottom + std::min(time, generationSteps) / generationSteps * plotHeight; };
     const float pointW = ScaledPixels(POINT_PIXELS) / static_cast<float>(std::max<UINT>(screenWidth, 1));
@@ -318,6 +339,13 @@ void CStatisticsOverlay::DrawChart(const CWorld& world, float left, float bottom
     }
     if (world.playMode && play.finished > 0)
         point(generationSlots, play.bestFinishTime);
+
+    // A fork's mark: the generations after it ran under the new parameters.
+    const RunFork& fork = world.fork;
+    if (fork.forked && fork.generation >= first && fork.generation - first <= generationSlots) {
+        const float x = plotLeft + static_cast<float>(fork.generation - first) * slot;
+        Line(x, bottom, x, plotTop, FORK_PIXELS, FORK_COLOUR);
+    }
 
     // Axes over the bars, then the labels below: "play", the first slot, and
     // every tickStep-th generation (five apart for twenty slots).

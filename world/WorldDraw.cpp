@@ -29,6 +29,7 @@ constexpr float HALL_LEFT = -0.45f;
 constexpr float HALL_TOP = 0.4f;
 constexpr float HALL_CELL = 0.1f;
 constexpr float HALL_RIGHT_END = 0.55f; // a row is full when x reaches this
+constexpr float HALL_BOTTOM = -0.35f;    // the hall is full when a row's centre would be below this
 constexpr int HALL_TILE_ALPHA = 150;
 constexpr float SMALL_TEXT = 0.5f;
 constexpr const char* PROGRESS_DOTS = ".............";
@@ -90,9 +91,16 @@ void CWorld::Draw()
     cellBkgSprite->blendMode = BLEND_ALPHA;
     for (int corner = 0; corner < SPRITE_CORNERS; ++corner)
         cellBkgSprite->SetCornerAlpha(corner, HALL_TILE_ALPHA);
+    // As many tiles as fit (a large population has more finishers); the
+    // others are counted.
+    std::size_t finishers = 0, shown = 0;
     for (CCreature& finisher : ranked) {
         if (!finisher.finished)
             break;
+        finishers += 1;
+        if (cell._42 < HALL_BOTTOM)
+            continue;
+        shown += 1;
         finisher.ClearMemberCounters();
         SetWorldTransform(cell);
         cellBkgSprite->Draw();
@@ -102,6 +110,13 @@ void CWorld::Draw()
             cell._42 = cell._42 - HALL_CELL;
             cell._41 = HALL_LEFT;
         }
+    }
+    if (finishers > shown) {
+        textColor = INFO_COLOUR;
+        SetTextScale(SMALL_TEXT);
+        PrintText(hudFont, HALL_LEFT - 0.5f * HALL_CELL, cell._42 + 0.25f * HALL_CELL, "and %u more finished",
+                  static_cast<unsigned>(finishers - shown));
+        SetTextScale(1.0f);
     }
 
     DrawCreatureInfo();
