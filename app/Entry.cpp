@@ -110,9 +110,23 @@ int main(int argc, char** argv)
         return 2;
     }
 
+    // The run's parameters: the save's, or the defaults, with the settings
+    // on top; settings that change a loaded run's fork it.
+    EvolutionParameters parameters = resume ? loaded.parameters : EvolutionParameters{};
+    ApplyParameterSettings(options.settings, parameters);
+    RunFork fork = loaded.fork;
+    if (resume && !(parameters == loaded.parameters))
+        fork = RunFork{true, loaded.startSeed, loaded.generation};
+    const std::uint32_t runSeed = resume ? loaded.startSeed : options.seedGiven ? options.seed : RANDOM_START_SEED;
+
     CStatisticsCsv statistics;
     if (!options.stats.empty() && !statistics.Open(options.stats.c_str())) {
         std::fprintf(stderr, "swimlab: cannot write the statistics file %s\n", statistics.Error().c_str());
+        return 2;
+    }
+    if (!options.stats.empty() &&
+        !WriteExperimentFile(ExperimentFileOf(options.stats), runSeed, parameters, fork, error)) {
+        std::fprintf(stderr, "swimlab: cannot write the statistics' experiment file %s\n", error.c_str());
         return 2;
     }
 
@@ -161,7 +175,7 @@ int main(int argc, char** argv)
         });
     if (options.seedGiven)
         app->worldSeed = options.seed;
-    ApplyParameterSettings(options.settings, app->worldParameters);
+    app->worldParameters = parameters;
     if (FAILED(app->Start(nullptr))) { // the shell has told the user why
         delete app;
         return 1;
@@ -174,13 +188,8 @@ int main(int argc, char** argv)
             const bool headless = options.shell.headless;
             RestoreSaveState(loaded, *world, headless ? app->inputDevices : nullptr,
                              headless ? &GetInputFeed() : nullptr);
-            // Parameters set on a loaded run fork it: the run goes on under them.
-            EvolutionParameters forked = world->parameters;
-            ApplyParameterSettings(options.settings, forked);
-            if (!(forked == world->parameters)) {
-                world->parameters = forked;
-                world->fork = RunFork{true, world->startSeed, world->generation};
-            }
+            world->parameters = parameters;
+            world->fork = fork;
             progress.Resume(*world);
             // The saved history is written at once, so even a run that stops
             // before its first step has it.

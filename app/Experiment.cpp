@@ -1,6 +1,8 @@
 #include "app/Experiment.h"
 
 #include "engine/services/Printable.h"
+#include "engine/services/Version.h"
+#include "platform/AtomicFile.h"
 #include "platform/Win32.h"
 
 #include <algorithm>
@@ -123,4 +125,25 @@ std::string ParameterHelp()
                 ParameterText(info, defaults) + ")\n";
     }
     return help;
+}
+
+std::string ExperimentFileOf(const std::string& statisticsPath) { return statisticsPath + ".ini"; }
+
+bool WriteExperimentFile(const std::string& path, std::uint32_t seed, const EvolutionParameters& parameters,
+                         const RunFork& fork, std::string& error)
+{
+    CAtomicFile file(path);
+    if (std::FILE* out = file.Stream()) {
+        std::fprintf(out, "; The parameters of the run of seed %u (%s)\n", seed, PROGRAM_VERSION);
+        if (fork.forked)
+            std::fprintf(out, "; forked from the run of seed %u after generation %u\n", fork.parentSeed,
+                         fork.generation);
+        std::fprintf(out, "[%s]\n", EXPERIMENT_SECTION);
+        for (const ParameterInfo& info : ParameterTable())
+            std::fprintf(out, "%s=%s\n", info.name, ParameterText(info, parameters).c_str());
+    }
+    if (file.Commit(error))
+        return true;
+    error = path + ": " + error;
+    return false;
 }

@@ -4,6 +4,7 @@
 
 #include "world/Parameters.h"
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -24,3 +25,11 @@ bool ReadExperimentFile(const std::string& path, std::vector<ParameterSetting>& 
 void ApplyParameterSettings(const std::vector<ParameterSetting>& settings, EvolutionParameters& parameters);
 // The parameters' lines of --help: name, meaning, unit, range and default.
 std::string ParameterHelp();
+
+// The experiment file that goes with a statistics file FILE.csv: FILE.csv.ini.
+std::string ExperimentFileOf(const std::string& statisticsPath);
+// Writes the run's parameters as an experiment file (--experiment reads it
+// back to the same floats), the run's seed and a fork in comments; whole or
+// not at all. False with the file's name and the reason.
+bool WriteExperimentFile(const std::string& path, std::uint32_t seed, const EvolutionParameters& parameters,
+                         const RunFork& fork, std::string& error);

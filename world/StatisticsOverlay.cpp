@@ -163,7 +163,7 @@ void CStatisticsOverlay::Draw(const CWorld& world)
     // more that says so, below the figures.
     std::string experiment = ParameterChanges(world.parameters);
     if (world.fork.forked)
-        experiment += (experiment.empty() ? "" : "  ") + std::string("forked from seed ") +
+        experiment += (experiment.empty() ? "" : ", ") + std::string("forked from seed ") +
                       std::to_string(world.fork.parentSeed) + " at generation " +
                       std::to_string(world.fork.generation);
     const float experimentLines = experiment.empty() ? 0.0f : 1.0f;
