@@ -11,7 +11,7 @@ packages=(cmake g++ make pkg-config libsdl2-dev libstb-dev googletest libgtest-d
 packages+=(xvfb x11-utils xdotool)
 # Python 3 (tools/sweep is written in it, standard library only) and GNU
 # parallel, which it runs its seeds with.
-packages+=(python3 parallel)
+packages+=(python3 parallel time)
 [ "${1:-}" = --fuzz ] && packages+=(clang libclang-rt-dev)
 [ "${1:-}" = --web ] && packages+=(emscripten nodejs chromium chromium-driver python3-selenium)
 missing=()
