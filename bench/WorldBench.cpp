@@ -151,4 +151,27 @@ void BM_UnattendedStep(benchmark::State& state)
 }
 BENCHMARK(BM_UnattendedStep)->Unit(benchmark::kMicrosecond);
 
+// Creature-steps per second of the simulation alone (three generations bred
+// unattended, a world built without a device) for a population of the given
+// size: the rate stays (at least) the same as the population grows.
+void BM_CreatureSteps(benchmark::State& state)
+{
+    EvolutionParameters parameters;
+    parameters.population = static_cast<std::uint32_t>(state.range(0));
+    std::int64_t creatureSteps = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        CWorld world(RANDOM_START_SEED, parameters);
+        world.unattendedGenerations = 3;
+        state.ResumeTiming();
+        bool going = true;
+        while (going) {
+            creatureSteps += static_cast<std::int64_t>(world.creatures.size());
+            going = world.StepGeneration();
+        }
+    }
+    state.SetItemsProcessed(creatureSteps);
+}
+BENCHMARK(BM_CreatureSteps)->ArgName("population")->Arg(64)->Arg(256)->Arg(1024)->Unit(benchmark::kMillisecond);
+
 } // namespace
