@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <regex>
 #include <cstdlib>
 #include <sstream>
 #include <string>
@@ -101,9 +100,15 @@ TEST(Sweep, TheLargestSeedsMergeWithTheSeedColumnFirst)
     EXPECT_EQ(dir.Read("out/all.csv"), "seed,generation,finished,best_time\r\n"
                                        "4294967294,1,4294967294,101\r\n4294967294,2,4294967294,102\r\n"
                                        "4294967295,1,4294967295,101\r\n4294967295,2,4294967295,102\r\n");
-    // Each run's line ends in its time and memory, which vary.
-    const std::regex usage("; [0-9]+\\.[0-9]{2} s, [0-9]+\\.[0-9] MB\n");
-    EXPECT_EQ(std::regex_replace(dir.Read("stdout.txt"), usage, "\n"),
+    // Each run's line ends in its time and memory, which vary: "; 0.01 s, 1.6 MB".
+    std::string out;
+    for (const std::string& line : Lines(dir.Read("stdout.txt"))) {
+        const std::size_t usage = line.rfind("; ");
+        const bool measured = usage != std::string::npos && line.size() > 3 && line.ends_with(" MB") &&
+                              line.find(" s, ", usage) != std::string::npos;
+        out += (measured ? line.substr(0, usage) : line) + "\n";
+    }
+    EXPECT_EQ(out,
               "seed 4294967294: generation 2, 4294967294 finished, best time 102\n"
               "seed 4294967295: generation 2, 4294967295 finished, best time 102\n"
               "sweep: 4 rows in " +

@@ -10,6 +10,7 @@
 #include "world/Scenery.h"
 
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -96,7 +97,7 @@ bool CWorld::StepGeneration()
             j = (i + 1) % h;
         child.Crossover(ranked[i], ranked[j], random);
         child.Mutate(random, rates);
-        creatures.push_back(child);
+        creatures.push_back(std::move(child));
     }
     return true;
 }
