@@ -96,9 +96,9 @@ class Folder:
         with open(os.path.join(self.path, name), 'rb') as f:
             return f.read()
 
-    def run(self, command, args):
-        done = subprocess.run(command + ['--headless'] + args, cwd=self.path, capture_output=True,
-                              timeout=PROGRAM_TIMEOUT_S)
+    def run(self, command, args, headless=True):
+        done = subprocess.run(command + (['--headless'] if headless else []) + args, cwd=self.path,
+                              capture_output=True, timeout=PROGRAM_TIMEOUT_S)
         return done.returncode, done.stdout, done.stderr
 
 
@@ -106,8 +106,8 @@ def run_native(folder, args):
     return folder.run([NATIVE], args)
 
 
-def run_node(folder, args):
-    return folder.run(['node', os.path.join(WEB, 'swimlab.js')], args)
+def run_node(folder, args, headless=True):
+    return folder.run(['node', os.path.join(WEB, 'swimlab.js')], args, headless)
 
 
 class NodeProgram(unittest.TestCase):
@@ -171,6 +171,14 @@ class NodeProgram(unittest.TestCase):
                 self.assertEqual(native[0], 2)
                 self.assertEqual(node[0], 2)
                 self.assertEqual(node[2], native[2])
+
+    def test_without_headless_there_is_no_window_to_start(self):
+        folder = Folder()
+        status, out, err = run_node(folder, ['--frames', '60', '--dump-state', 'dump.txt'], headless=False)
+        self.assertEqual(status, 1)
+        self.assertEqual(err, b'swimlab: no page to show the window in: run with --headless\n')
+        self.assertEqual(out, b'')
+        self.assertFalse(os.path.exists(os.path.join(folder.path, 'dump.txt')))
 
 
 class Server:
@@ -278,8 +286,14 @@ class Page(unittest.TestCase):
                          folder.read('stats.csv'))
 
     def test_bad_options_and_files_say_so(self):
+        from selenium.webdriver.support.ui import WebDriverWait
         self.open('?seed=x')
         self.assertIn("swimlab: bad value for --seed", self.message())
+        # The page is the run's window: it starts no headless run.
+        self.browser.get(self.server.address + 'index.html?frames=60&headless')
+        WebDriverWait(self.browser, 60).until(lambda _: self.message())
+        self.assertIn('headless runs are for the node program', self.message())
+        self.assertIsNone(self.browser.execute_script('return window.swimlab && window.swimlab.session'))
         self.open('?frames=100000')
         chooser = self.browser.find_element('id', 'load')
         bad = os.path.join(tempfile.mkdtemp(), 'cut.save')
