@@ -339,11 +339,13 @@ class Page(unittest.TestCase):
         from selenium.webdriver.common.actions.mouse_button import MouseButton
         from selenium.webdriver.common.actions.wheel_input import ScrollOrigin
         from selenium.webdriver.common.keys import Keys
+        # In play from the start: breeding runs so many turns a second that
+        # the run would end before the driver's first key.
         turns = 30000
-        self.open('?frames=%d&dump-state=/dump.txt&screenshot=/shot.png' % turns)
+        self.open('?generations=0&frames=%d&dump-state=/dump.txt&screenshot=/shot.png' % turns)
         canvas = self.browser.find_element('id', 'screen')
         below = self.browser.find_element('id', 'help')
-        # Esc starts play; F1 shows the statistics; the wheel zooms; a left drag
+        # Esc sends every creature back to the centre; F1 shows the statistics; the wheel zooms; a left drag
         # pans and ends below the canvas; a right drag carries a creature;
         # Ctrl + click sets the goal; F5 saves.
         ActionChains(self.browser).send_keys(Keys.ESCAPE).pause(0.2).send_keys(Keys.F1).pause(0.1).perform()
@@ -367,7 +369,7 @@ class Page(unittest.TestCase):
 
         folder = Folder()
         folder.write('script.input', log)
-        status, _, err = run_native(folder, ['--frames', str(turns), '--input', 'script.input',
+        status, _, err = run_native(folder, ['--generations', '0', '--frames', str(turns), '--input', 'script.input',
                                              '--dump-state', 'dump.txt', '--screenshot', 'shot.png'])
         self.assertEqual(status, 0, err)
         self.assertEqual(self.page_file('/dump.txt'), folder.read('dump.txt'))
