@@ -172,6 +172,31 @@ class NodeProgram(unittest.TestCase):
                 self.assertEqual(node[0], 2)
                 self.assertEqual(node[2], native[2])
 
+    def test_an_installation_beside_node_is_not_the_programs(self):
+        with tempfile.TemporaryDirectory() as prefix:
+            node = os.path.join(prefix, 'bin', 'node')
+            os.makedirs(os.path.dirname(node))
+            real = os.path.realpath(shutil.which('node'))
+            try:
+                os.link(real, node)
+            except OSError:
+                shutil.copy2(real, node)
+            share = os.path.join(prefix, 'share', 'swimlab')
+            os.makedirs(share)
+            with open(os.path.join(share, 'main.INI'), 'wb') as f:
+                f.write(b'[Screen]\nWidth=320\nHeight=200\n')
+            os.symlink(os.path.join(ROOT, 'Data'), os.path.join(share, 'Data'))
+            shots = []
+            for command in ([NATIVE], [node, os.path.join(WEB, 'swimlab.js')]):
+                folder = tempfile.mkdtemp(dir=prefix)  # no main.INI, no Data/
+                done = subprocess.run(command + ['--headless', '--frames', '10', '--screenshot', 'shot.png'],
+                                      cwd=folder, capture_output=True, timeout=PROGRAM_TIMEOUT_S)
+                self.assertEqual(done.returncode, 0, done.stderr)
+                with open(os.path.join(folder, 'shot.png'), 'rb') as f:
+                    shots.append(f.read())
+        self.assertEqual(png_pixels(shots[1])[:2], (400, 300))
+        self.assertEqual(shots[1], shots[0])
+
     def test_without_headless_there_is_no_window_to_start(self):
         folder = Folder()
         status, out, err = run_node(folder, ['--frames', '60', '--dump-state', 'dump.txt'], headless=False)
