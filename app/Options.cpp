@@ -30,10 +30,6 @@ const char* const PROGRAM_FORMATS =
     "The --input script, the --dump-state file, the --stats file and the save files are described in\n"
     "README.md, sections \"Input scripts\", \"State dump\", \"Statistics file\" and \"Saves\".\n"
     "\n"
-    "Keys besides Esc, Space, Page Up/Down, left Ctrl and the mouse: F1 (input-API code 59) shows or\n"
-    "hides the statistics overlay; Home (code 199) resets the view to zoom 1 and no pan; F5 (code 63)\n"
-    "writes a save, swimlab-<turn>.save, in the folder the program was started from.\n"
-    "\n"
     "Exit status: 0; 1 when an output could not be written; 2 for a bad command line or input file;\n"
     "128 + N when stopped by signal N (130 for Ctrl+C).\n";
 

@@ -10,6 +10,7 @@
 #include "engine/services/FileFunctions.h"
 #include "engine/services/Random.h"
 #include "engine/services/TextPrinter.h"
+#include "platform/ControlKeys.h"
 #include "world/World.h"
 
 #include <algorithm>
@@ -230,10 +231,7 @@ void CStatisticsOverlay::Draw(const CWorld& world)
 
     textColor = TEXT_COLOUR;
     y = chartBottom - 2.0f * lineHeight;
-    // Page Up raises the render frequency: fewer steps are drawn.
-    FormatBounded(text, sizeof text, "F1 overlay  Home reset view  Space pause  PgUp/PgDn draw less/more  Esc %s",
-                  world.playMode ? "reset positions" : "play now");
-    Print(left, y, text);
+    Print(left, y, ControlHintLine(world.playMode != 0).c_str());
 
     textColor = HUD_TEXT_COLOUR;
     SetUniformScale2D(&textMatrix, FULL_SIZE);
