@@ -104,6 +104,10 @@ int main(int argc, char** argv)
     CMainApp* app = new CMainApp();
     app->SetOptions(options.shell);
     app->overlayAtStart = options.overlay;
+    if (options.pace > 0) {
+        app->pace = options.pace;
+        app->paceOn = true;
+    }
     CProgressReport progress;
     const bool reportProgress = options.shell.headless;
     const bool writeStatistics = !options.stats.empty();

@@ -1,5 +1,6 @@
 #include "app/Options.h"
 
+#include "app/MainApp.h"
 #include "app/Printable.h"
 
 #include <cerrno>
@@ -23,6 +24,7 @@ const char* const PROGRAM_USAGE =
     "  --load FILE          resume the run a save holds; --frames and --input turns count from here\n"
     "  --stats FILE.csv     write one CSV row of statistics per ended generation (columns below)\n"
     "  --overlay            show the statistics overlay from the start (F1 toggles it)\n"
+    "  --pace N             play at N steps a second (1 ... 10000; P toggles it, at 60 unless given)\n"
     "  --help               show this text\n";
 
 const char* const PROGRAM_FORMATS =
@@ -112,6 +114,16 @@ bool ParseProgramOptions(int argc, const char* const* argv, ProgramOptions& out,
             }
             (seed ? out.seedGiven : out.generationsGiven) = true;
             (seed ? out.seed : out.generations) = static_cast<std::uint32_t>(number);
+            ++i;
+        } else if (option == "--pace") {
+            if (!needValue("a number"))
+                return false;
+            std::uint64_t number = 0;
+            if (!ParseUnsigned(value, MAX_PACE, number) || number == 0) {
+                error = "bad value for --pace: " + PrintableExcerpt(value) + " (1 ... 10000 steps a second)";
+                return false;
+            }
+            out.pace = static_cast<unsigned>(number);
             ++i;
         } else if (option == "--screenshot" || option == "--input" || option == "--dump-state" ||
                    option == "--stats" || option == "--save" || option == "--load") {

@@ -179,6 +179,8 @@ INT CAppShell::RunMessageLoop()
                 framesReachedHook();
             HandleMessage(mainWindow, WM_CLOSE, 0, 0);
         }
+        if (!quit && !options.headless)
+            pacer.Wait();
     }
     const int stopSignal = StopSignalReceived();
     return stopSignal != 0 ? 128 + stopSignal : exitCode;
