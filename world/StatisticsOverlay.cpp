@@ -56,6 +56,12 @@ constexpr std::uint32_t GENERATION_TICK_STEP = 5;
 constexpr std::size_t CHART_MAX_GENERATIONS = 50;
 constexpr std::size_t TEXT_SIZE = 128;
 constexpr const char* PLAY_LABEL = "play";
+// The paused badge: its top right corner in screen units (above the hall's
+// first row), its text and the room around it.
+constexpr float BADGE_RIGHT = 0.49f;
+constexpr float BADGE_TOP = 0.495f;
+constexpr float BADGE_PADDING_LINES = 0.1f;
+constexpr const char* PAUSED_TEXT = "PAUSED";
 
 float LineHeight(const CBitmapFont* font) { return font ? font->lineHeight : 0.0f; }
 
@@ -341,4 +347,17 @@ void CStatisticsOverlay::DrawChart(const CWorld& world, float left, float bottom
         Line(x, bottom - TICK_LENGTH, x, bottom, AXIS_PIXELS, AXIS_COLOUR);
         Print(x - half, bottom - TICK_GAP, text);
     }
+}
+
+void CStatisticsOverlay::DrawPausedBadge(const CWorld& world)
+{
+    font = world.hudFont;
+    const float lineHeight = LineHeight(font);
+    const float left = BADGE_RIGHT - MeasureText(font, PAUSED_TEXT) - 2.0f * PADDING_X;
+    const float bottom = BADGE_TOP - lineHeight * (1.0f + 2.0f * BADGE_PADDING_LINES);
+    FillRect(left, bottom, BADGE_RIGHT, BADGE_TOP, PANEL_COLOUR);
+    SetUniformScale2D(&textMatrix, FULL_SIZE);
+    textColor = TEXT_COLOUR;
+    Print(left + PADDING_X, BADGE_TOP - BADGE_PADDING_LINES * lineHeight, PAUSED_TEXT);
+    textColor = HUD_TEXT_COLOUR;
 }
