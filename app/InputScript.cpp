@@ -88,7 +88,7 @@ bool ParseEvent(const std::vector<std::string>& tokens, InputScriptEvent& event,
     if (kind == "key" || kind == "button") {
         const bool isKey = kind == "key";
         if (argumentCount < 2) {
-            what = isKey ? "key needs a code and down or up" : "button needs a number and down or up";
+            what = isKey ? "key needs a code or a name and down or up" : "button needs a number and down or up";
             return false;
         }
         if (isKey && !ParseKey(argument(0), value, what))

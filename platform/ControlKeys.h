@@ -70,7 +70,8 @@ inline constexpr ControlKey CONTROL_KEYS[] = {
 // The key a script names: a row's name without its spaces, in any case
 // ("Esc", "PageUp", "leftctrl"); null when no row has that name.
 const ControlKey* FindControlKey(std::string_view scriptName);
-// A row's name as a script writes it: without its spaces.
+// A row's name as a script writes it: without its spaces, each word
+// capitalised ("LeftCtrl").
 std::string ControlKeyScriptName(const ControlKey& key);
 // "always", "breeding" or "play".
 const char* ControlPhaseName(ControlPhase phase);

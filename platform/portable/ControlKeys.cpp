@@ -35,9 +35,12 @@ const ControlKey* FindControlKey(std::string_view scriptName)
 std::string ControlKeyScriptName(const ControlKey& key)
 {
     std::string name;
-    for (const char* c = key.name; *c; ++c)
+    bool wordStart = true;
+    for (const char* c = key.name; *c; ++c) {
         if (*c != ' ')
-            name += *c;
+            name += static_cast<char>(wordStart ? std::toupper(static_cast<unsigned char>(*c)) : *c);
+        wordStart = *c == ' ';
+    }
     return name;
 }
 
