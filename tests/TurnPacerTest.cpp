@@ -1,5 +1,5 @@
-// The pace of the loop's turns: one period apart, counted afresh after a
-// slow turn, nothing without a pace.
+// The pace of the loop's turns: one period apart, a late turn made up for,
+// a stall not, nothing without a pace.
 #include "platform/portable/TurnPacer.h"
 
 #include <gtest/gtest.h>
@@ -9,7 +9,7 @@ namespace {
 using Clock = CTurnPacer::Clock;
 using std::chrono::milliseconds;
 
-TEST(TurnPacer, TurnsEndOnePeriodApartAndASlowTurnIsNotMadeUpFor)
+TEST(TurnPacer, TurnsEndOnePeriodApartALateOneIsMadeUpForAndAStallIsNot)
 {
     CTurnPacer pacer;
     pacer.SetPace(100); // 10 ms a turn
@@ -18,8 +18,11 @@ TEST(TurnPacer, TurnsEndOnePeriodApartAndASlowTurnIsNotMadeUpFor)
     EXPECT_EQ(pacer.NextDeadline(start + milliseconds(3)), start + milliseconds(10));
     EXPECT_EQ(pacer.NextDeadline(start + milliseconds(12)), start + milliseconds(20))
         << "counted from the last deadline, not from the turn's end";
-    EXPECT_EQ(pacer.NextDeadline(start + milliseconds(35)), start + milliseconds(35)) << "a slow turn ends when done";
-    EXPECT_EQ(pacer.NextDeadline(start + milliseconds(36)), start + milliseconds(45)) << "and no burst follows";
+    EXPECT_EQ(pacer.NextDeadline(start + milliseconds(35)), start + milliseconds(30))
+        << "late by less than a period: no wait";
+    EXPECT_EQ(pacer.NextDeadline(start + milliseconds(36)), start + milliseconds(40)) << "and the rate holds";
+    EXPECT_EQ(pacer.NextDeadline(start + milliseconds(61)), start + milliseconds(61)) << "a stall starts afresh";
+    EXPECT_EQ(pacer.NextDeadline(start + milliseconds(62)), start + milliseconds(71)) << "with no burst after it";
 }
 
 TEST(TurnPacer, WithoutAPaceATurnEndsWhenItIsDoneAndSwitchingItOnStartsAfresh)

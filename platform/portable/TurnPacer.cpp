@@ -8,9 +8,9 @@ CTurnPacer::Clock::time_point CTurnPacer::NextDeadline(Clock::time_point now)
         return now;
     const Clock::duration period = std::chrono::duration_cast<Clock::duration>(std::chrono::seconds(1)) / pace;
     deadline += period;
-    // Behind (also on the first paced turn): this turn ends now, and the
-    // count goes on from here.
-    if (deadline < now)
+    // More than a period behind (also on the first paced turn): the lost
+    // time is given up and the count goes on from now.
+    if (deadline < now - period)
         deadline = now;
     return deadline;
 }

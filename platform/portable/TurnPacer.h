@@ -1,7 +1,8 @@
 // Holds the loop's turns to a number a second: each turn ends one period
-// after the previous one. A turn that took longer ends when it is done and
-// the count goes on from there, so slow turns are never made up for by a
-// burst of quick ones.
+// after the previous one. A turn that ends late by less than a period (a
+// sleep that overslept, a slow frame) is made up for by the next, so the
+// rate holds on average; one later than that starts the count afresh, so a
+// stall is never followed by a burst of quick turns.
 #pragma once
 
 #include <chrono>
