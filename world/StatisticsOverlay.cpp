@@ -56,12 +56,13 @@ constexpr std::uint32_t GENERATION_TICK_STEP = 5;
 constexpr std::size_t CHART_MAX_GENERATIONS = 50;
 constexpr std::size_t TEXT_SIZE = 128;
 constexpr const char* PLAY_LABEL = "play";
-// The paused badge: its top right corner in screen units (above the hall's
-// first row), its text and the room around it.
+// What a paused run shows, in the panel and in its badge.
+constexpr const char* PAUSED_TEXT = "PAUSED";
+// The badge's top right corner in screen units (above the hall's first row)
+// and the room around its text.
 constexpr float BADGE_RIGHT = 0.49f;
 constexpr float BADGE_TOP = 0.495f;
 constexpr float BADGE_PADDING_LINES = 0.1f;
-constexpr const char* PAUSED_TEXT = "PAUSED";
 
 float LineHeight(const CBitmapFont* font) { return font ? font->lineHeight : 0.0f; }
 
@@ -191,7 +192,7 @@ void CStatisticsOverlay::Draw(const CWorld& world)
         FormatBounded(text, sizeof text, "Step %u    Render frequency %u", world.step, world.renderFrequency);
     Print(left, y, text);
     if (world.paused)
-        PrintRightAligned(right, y, "PAUSED");
+        PrintRightAligned(right, y, PAUSED_TEXT);
     y -= lineHeight;
 
     const std::vector<GenerationStatistics>& generations = world.statistics.generations;
