@@ -1,5 +1,5 @@
-// The badge of a paused run: drawn only while paused, in the top right
-// corner above the hall, and nowhere else does the frame change.
+// The badge of a paused run: drawn only while paused, at the top above the
+// hall, and nowhere else does the frame change.
 #include "engine/services/TextPrinter.h"
 #include "tests/StandaloneWorld.h"
 
@@ -9,9 +9,10 @@
 
 namespace {
 
-// The badge lies within this corner of the 800 × 600 frame.
-constexpr UINT CORNER_LEFT = 600;
-constexpr UINT CORNER_BOTTOM = 30; // the hall's first row begins below
+// The badge lies within this strip of the 800 × 600 frame, clear of the
+// first goal of play (around pixel (760, 30)).
+constexpr UINT STRIP_LEFT = 300, STRIP_RIGHT = 500;
+constexpr UINT STRIP_BOTTOM = 30; // the hall's first row begins below
 
 std::vector<std::uint32_t> Frame(StandaloneWorld& engine, bool paused, bool overlay)
 {
@@ -29,19 +30,19 @@ std::vector<std::uint32_t> Frame(StandaloneWorld& engine, bool paused, bool over
     return std::vector<std::uint32_t>(pixels, pixels + engine.device->BackBufferWidth() * engine.device->BackBufferHeight());
 }
 
-// Changed pixels of the corner, and how many of them are bright (letters).
-struct CornerChange {
+// Changed pixels of the strip, and how many of them are bright (letters).
+struct StripChange {
     int changed = 0, bright = 0, outside = 0;
 };
 
-CornerChange Compare(const std::vector<std::uint32_t>& running, const std::vector<std::uint32_t>& paused, UINT width)
+StripChange Compare(const std::vector<std::uint32_t>& running, const std::vector<std::uint32_t>& paused, UINT width)
 {
-    CornerChange change;
+    StripChange change;
     for (std::size_t i = 0; i < paused.size(); ++i) {
         if (paused[i] == running[i])
             continue;
         const UINT x = static_cast<UINT>(i % width), y = static_cast<UINT>(i / width);
-        if (x < CORNER_LEFT || y >= CORNER_BOTTOM) {
+        if (x < STRIP_LEFT || x >= STRIP_RIGHT || y >= STRIP_BOTTOM) {
             ++change.outside;
             continue;
         }
@@ -53,15 +54,15 @@ CornerChange Compare(const std::vector<std::uint32_t>& running, const std::vecto
     return change;
 }
 
-TEST(PausedBadge, OnlyAPausedFrameShowsItInTheCornerAndNothingElseChanges)
+TEST(PausedBadge, OnlyAPausedFrameShowsItAboveTheHallAndNothingElseChanges)
 {
     StandaloneWorld engine;
     const UINT width = engine.device->BackBufferWidth();
     const std::vector<std::uint32_t> running = Frame(engine, false, false);
     EXPECT_EQ(Frame(engine, false, false), running) << "the same frame twice";
-    const CornerChange change = Compare(running, Frame(engine, true, false), width);
+    const StripChange change = Compare(running, Frame(engine, true, false), width);
     EXPECT_EQ(textColor, 0xFF404040u) << "the text colour is left as the head-up display leaves it";
-    EXPECT_EQ(change.outside, 0) << "pixels outside the corner changed";
+    EXPECT_EQ(change.outside, 0) << "pixels outside the strip changed";
     EXPECT_GT(change.changed, 1000) << "a panel behind the text";
     EXPECT_GT(change.bright, 30) << "white letters";
 }
@@ -70,7 +71,7 @@ TEST(PausedBadge, ItShowsWithTheOverlayToo)
 {
     StandaloneWorld engine;
     const std::vector<std::uint32_t> running = Frame(engine, false, true);
-    const CornerChange change = Compare(running, Frame(engine, true, true), engine.device->BackBufferWidth());
+    const StripChange change = Compare(running, Frame(engine, true, true), engine.device->BackBufferWidth());
     EXPECT_GT(change.changed, 1000);
     EXPECT_GT(change.bright, 30);
 }

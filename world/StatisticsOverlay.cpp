@@ -58,9 +58,9 @@ constexpr std::size_t TEXT_SIZE = 128;
 constexpr const char* PLAY_LABEL = "play";
 // What a paused run shows, in the panel and in its badge.
 constexpr const char* PAUSED_TEXT = "PAUSED";
-// The badge's top right corner in screen units (above the hall's first row)
-// and the room around its text.
-constexpr float BADGE_RIGHT = 0.49f;
+// The badge's top edge in screen units, centred above the hall's first row
+// (clear of the first goal of play, in the top right corner), and the room
+// around its text.
 constexpr float BADGE_TOP = 0.495f;
 constexpr float BADGE_PADDING_LINES = 0.1f;
 
@@ -354,9 +354,10 @@ void CStatisticsOverlay::DrawPausedBadge(const CWorld& world)
 {
     font = world.hudFont;
     const float lineHeight = LineHeight(font);
-    const float left = BADGE_RIGHT - MeasureText(font, PAUSED_TEXT) - 2.0f * PADDING_X;
+    const float halfWidth = 0.5f * MeasureText(font, PAUSED_TEXT) + PADDING_X;
+    const float left = -halfWidth;
     const float bottom = BADGE_TOP - lineHeight * (1.0f + 2.0f * BADGE_PADDING_LINES);
-    FillRect(left, bottom, BADGE_RIGHT, BADGE_TOP, PANEL_COLOUR);
+    FillRect(left, bottom, halfWidth, BADGE_TOP, PANEL_COLOUR);
     SetUniformScale2D(&textMatrix, FULL_SIZE);
     textColor = TEXT_COLOUR;
     Print(left + PADDING_X, BADGE_TOP - BADGE_PADDING_LINES * lineHeight, PAUSED_TEXT);

@@ -23,8 +23,8 @@ public:
 
     // Inside the 2D drawing mode, with the fixed screen view.
     void Draw(const CWorld& world);
-    // A small "PAUSED" in the top right corner, above the hall, for a paused
-    // run with or without the panel; the same drawing mode.
+    // A small "PAUSED" at the top, above the hall, for a paused run with or
+    // without the panel; the same drawing mode.
     void DrawPausedBadge(const CWorld& world);
 
 private:
