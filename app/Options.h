@@ -19,6 +19,7 @@ struct ProgramOptions {
     std::uint32_t seed = 0;
     bool generationsGiven = false; // --generations N
     std::uint32_t generations = 0;
+    unsigned pace = 0; // --pace N; 0 when not given
     bool help = false;
     bool version = false; // --version
 };
