@@ -2,18 +2,18 @@
 // its message loop.
 #include "app/Experiment.h"
 #include "app/InputScript.h"
+#include "app/KeysHelp.h"
 #include "app/MainApp.h"
 #include "app/Options.h"
 #include "app/ProgressReport.h"
 #include "app/SaveFile.h"
-#include "engine/services/InputDeviceSet.h"
-#include "engine/services/Keyboard.h"
 #include "engine/services/Log.h"
 #include "engine/services/Random.h"
 #include "engine/services/Version.h"
 #include "engine/services/WorkingFolder.h"
 #include "platform/Win32.h"
 #include "platform/InputFeed.h"
+#include "world/Controls.h"
 #include "world/StateDump.h"
 #include "world/StatisticsCsv.h"
 #include "world/World.h"
@@ -24,8 +24,6 @@
 #include <string>
 
 namespace {
-
-constexpr int SAVE_KEY = DIK_F5;
 
 // The program moves into its data folder at start-up; file options name
 // files in the folder it was started from.
@@ -69,6 +67,7 @@ int main(int argc, char** argv)
     if (options.help) {
         std::printf("%s\n", PROGRAM_VERSION);
         std::fputs(PROGRAM_USAGE, stdout);
+        std::fputs(KeysHelp().c_str(), stdout);
         std::fputs(PROGRAM_FORMATS, stdout);
         std::printf("\nColumns of the --stats file:\n  %s\n", STATISTICS_CSV_HEADER);
         std::printf("\nParameters of --set and --experiment (README, \"Experiments\"):\n%s", ParameterHelp().c_str());
@@ -133,6 +132,10 @@ int main(int argc, char** argv)
     CMainApp* app = new CMainApp();
     app->SetOptions(options.shell);
     app->overlayAtStart = options.overlay;
+    if (options.pace > 0) {
+        app->pace = options.pace;
+        app->paceOn = true;
+    }
     CProgressReport progress;
     const bool reportProgress = options.shell.headless;
     const bool writeStatistics = !options.stats.empty();
@@ -153,8 +156,7 @@ int main(int argc, char** argv)
     if (!options.inputScript.empty())
         app->SetTurnHook([&script](long long turn) { ApplyInputScriptTurn(script, turn, GetInputFeed()); });
     app->SetTurnEndHook([app, &saveFolder, turnsBefore, &outputFailed](long long turn) {
-        CKeyboard* keyboard = app->inputDevices ? app->inputDevices->GetKeyboard() : nullptr;
-        if (!keyboard || !keyboard->WasPressed(SAVE_KEY))
+        if (!ReadKeyControls()[Control::SAVE])
             return;
         const std::uint64_t runTurn = turnsBefore + static_cast<std::uint64_t>(turn);
         const std::string name = "swimlab-" + std::to_string(runTurn) + ".save";

@@ -24,6 +24,7 @@ struct ProgramOptions {
     std::string experiment; // --experiment FILE.ini
     // --set NAME=VALUE, each checked as it is read, in the order given.
     std::vector<ParameterSetting> settings;
+    unsigned pace = 0; // --pace N; 0 when not given
     bool help = false;
     bool version = false; // --version
 };

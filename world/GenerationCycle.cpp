@@ -110,16 +110,16 @@ void CWorld::StepUnattended(const WorldControls& controls)
         going = generation < unattendedGenerations && StepGeneration();
     drawFlag = frameCounter % renderFrequency == 0;
     if (drawFlag) {
-        if (controls.raiseRenderFrequency)
+        if (controls.keys[Control::RAISE_RENDER_FREQUENCY])
             renderFrequency += 1;
-        if (controls.lowerRenderFrequency)
+        if (controls.keys[Control::LOWER_RENDER_FREQUENCY])
             renderFrequency -= 1;
         if (renderFrequency > MAX_RENDER_FREQUENCY)
             renderFrequency = MAX_RENDER_FREQUENCY;
         else if (renderFrequency < MIN_RENDER_FREQUENCY)
             renderFrequency = MIN_RENDER_FREQUENCY;
     }
-    if (controls.escape || !going) {
+    if (controls.keys[Control::ESCAPE] || !going) {
         playMode = 1;
         ResetPositions();
         SetGoal(GoalPoint{PLAY_START_GOAL_X, PLAY_START_GOAL_Y, 0.0f, parameters.goalEnergy});
