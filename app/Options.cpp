@@ -198,8 +198,13 @@ bool CheckOutputFiles(const ProgramOptions& options, std::string& error)
 {
     const std::string statsExperiment = options.stats.empty() ? "" : ExperimentFileOf(options.stats);
     const std::pair<const char*, const std::string*> files[] = {
-        {"--load", &options.load},          {"--input", &options.inputScript}, {"--experiment", &options.experiment},  {"--screenshot", &options.shell.screenshot},
-        {"--dump-state", &options.dumpState}, {"--stats", &options.stats},     {"--save", &options.save},
+        {"--load", &options.load},
+        {"--input", &options.inputScript},
+        {"--experiment", &options.experiment},
+        {"--screenshot", &options.shell.screenshot},
+        {"--dump-state", &options.dumpState},
+        {"--stats", &options.stats},
+        {"--save", &options.save},
         {"the experiment file of --stats", &statsExperiment}};
     constexpr std::size_t INPUT_COUNT = 3; // the first ones; every later one is an output
     for (std::size_t output = INPUT_COUNT; output < std::size(files); ++output)

@@ -99,6 +99,22 @@ TEST(Parameters, SetIsRepeatableOncePerNameAndChecked)
     }
 }
 
+// The experiment file beside the statistics is an output: it never replaces
+// the experiment it was given.
+TEST(Parameters, TheStatisticsExperimentFileNeverReplacesAnInput)
+{
+    TempFolder dir;
+    dir.Write("run.ini", "[Evolution]\n");
+    const std::string experiment = (dir / "run.ini").string();
+    const std::string stats = (dir / "run").string();
+    ProgramOptions options;
+    std::string error;
+    ASSERT_TRUE(Parse({"--experiment", experiment.c_str(), "--stats", stats.c_str()}, options, error)) << error;
+    EXPECT_FALSE(CheckOutputFiles(options, error));
+    EXPECT_EQ(error, "the experiment file of --stats names the file of --experiment (" + stats +
+                         ".ini): an output never replaces an input");
+}
+
 struct ExperimentCase {
     const char* name;
     const char* contents;
