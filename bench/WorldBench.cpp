@@ -153,25 +153,39 @@ BENCHMARK(BM_UnattendedStep)->Unit(benchmark::kMicrosecond);
 
 // Creature-steps per second of the simulation alone (three generations bred
 // unattended, a world built without a device) for a population of the given
-// size: the rate stays (at least) the same as the population grows.
+// size: the rate stays (at least) the same as the population grows. turn:1
+// runs the world's whole turns, as the program does (the pond's step on the
+// drawn ones included); turn:0 the generation cycle's steps alone, the
+// creatures' work without the turn's own.
 void BM_CreatureSteps(benchmark::State& state)
 {
     EvolutionParameters parameters;
     parameters.population = static_cast<std::uint32_t>(state.range(0));
+    const bool wholeTurns = state.range(1) != 0;
     std::int64_t creatureSteps = 0;
     for (auto _ : state) {
         state.PauseTiming();
         CWorld world(RANDOM_START_SEED, parameters);
         world.unattendedGenerations = 3;
         state.ResumeTiming();
-        bool going = true;
-        while (going) {
-            creatureSteps += static_cast<std::int64_t>(world.creatures.size());
-            going = world.StepGeneration();
+        if (wholeTurns) {
+            while (!world.playMode) {
+                creatureSteps += static_cast<std::int64_t>(world.creatures.size());
+                world.Step();
+            }
+        } else {
+            bool going = true;
+            while (going) {
+                creatureSteps += static_cast<std::int64_t>(world.creatures.size());
+                going = world.StepGeneration();
+            }
         }
     }
     state.SetItemsProcessed(creatureSteps);
 }
-BENCHMARK(BM_CreatureSteps)->ArgName("population")->Arg(64)->Arg(256)->Arg(1024)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CreatureSteps)
+    ->ArgNames({"population", "turn"})
+    ->ArgsProduct({{64, 256, 1024}, {1, 0}})
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace
