@@ -111,8 +111,9 @@ TEST(Parameters, TheStatisticsExperimentFileNeverReplacesAnInput)
     std::string error;
     ASSERT_TRUE(Parse({"--experiment", experiment.c_str(), "--stats", stats.c_str()}, options, error)) << error;
     EXPECT_FALSE(CheckOutputFiles(options, error));
-    EXPECT_EQ(error, "the experiment file of --stats names the file of --experiment (" + stats +
-                         ".ini): an output never replaces an input");
+    // The message shows the start of a long path only.
+    EXPECT_EQ(error.rfind("the experiment file of --stats names the file of --experiment (", 0), 0u) << error;
+    EXPECT_TRUE(error.ends_with("): an output never replaces an input")) << error;
 }
 
 struct ExperimentCase {
