@@ -10,7 +10,6 @@
 #include "world/Scenery.h"
 
 #include <cmath>
-#include <utility>
 
 namespace {
 
@@ -97,7 +96,7 @@ bool CWorld::StepGeneration()
             j = (i + 1) % h;
         child.Crossover(ranked[i], ranked[j], random);
         child.Mutate(random, rates);
-        creatures.push_back(std::move(child));
+        creatures.push_back(child);
     }
     return true;
 }
