@@ -14,7 +14,8 @@ TEST(Program, HeadlessRunLogsBannerThenCheckpointsAToGInOrder)
     ASSERT_EQ(run.Run("--frames 5 --screenshot shot.png"), 0);
     const std::string log = run.dir.ReadText("Log.txt");
     ASSERT_EQ(log.rfind(">>>>>>>>>>>> ", 0), 0u) << log;
-    // Checkpoints: "\n<line> <source of the application object>", seven of them.
+    // Checkpoints: "\n<line> <source of the application object>", seven of them,
+    // the source named by its path in the source tree (not the build machine's).
     std::size_t position = log.find('\n');
     int previousLine = 0;
     int checkpoints = 0;
@@ -23,6 +24,7 @@ TEST(Program, HeadlessRunLogsBannerThenCheckpointsAToGInOrder)
         int line = 0;
         char source[512] = {};
         if (std::sscanf(rest.c_str(), "%d %511s", &line, source) == 2 && std::string(source).find("MainApp.cpp") != std::string::npos) {
+            EXPECT_EQ(std::string(source), "app/MainApp.cpp") << rest;
             EXPECT_GT(line, previousLine) << rest;
             previousLine = line;
             ++checkpoints;
