@@ -165,6 +165,9 @@ int main(int argc, char** argv)
             const bool headless = options.shell.headless;
             RestoreSaveState(loaded, *world, headless ? app->inputDevices : nullptr,
                              headless ? &GetInputFeed() : nullptr);
+            // What the command line asks for wins over what the save holds.
+            if (options.overlay)
+                world->overlayShown = true;
             progress.Resume(*world);
             // The saved history is written at once, so even a run that stops
             // before its first step has it.

@@ -128,6 +128,25 @@ TEST(Save, F5WritesTheSameSaveAsSaveAtThatTurnAndResumedRunsCountOn)
     EXPECT_NE(FirstLineStarting(resumed.dir.Read("swimlab-750.save"), "run ").find("turn 750"), std::string::npos);
 }
 
+// An option given with --load wins over the save: --overlay shows the overlay
+// a save holds hidden; without it the save's own flag stands.
+TEST(Save, AnExplicitOptionWinsOverTheSave)
+{
+    ProgramRun hidden, shown;
+    ASSERT_EQ(hidden.Run("--frames 3 --save hidden.save"), 0);
+    ASSERT_EQ(shown.Run("--frames 3 --overlay --save shown.save"), 0);
+    for (ProgramRun* run : {&hidden, &shown}) {
+        const std::string save = run == &hidden ? "hidden.save" : "shown.save";
+        ASSERT_EQ(run->Run("--load " + save + " --frames 1 --save plain.save"), 0);
+        ASSERT_EQ(run->Run("--load " + save + " --frames 1 --overlay --save asked.save"), 0);
+    }
+    EXPECT_NE(FirstLineStarting(hidden.dir.Read("hidden.save"), "drawing ").find("overlayShown 0"), std::string::npos);
+    EXPECT_NE(FirstLineStarting(hidden.dir.Read("plain.save"), "drawing ").find("overlayShown 0"), std::string::npos);
+    EXPECT_NE(FirstLineStarting(hidden.dir.Read("asked.save"), "drawing ").find("overlayShown 1"), std::string::npos);
+    EXPECT_NE(FirstLineStarting(shown.dir.Read("plain.save"), "drawing ").find("overlayShown 1"), std::string::npos);
+    EXPECT_NE(FirstLineStarting(shown.dir.Read("asked.save"), "drawing ").find("overlayShown 1"), std::string::npos);
+}
+
 struct BadSave {
     const char* name;
     std::string contents; // written as the file; "<dir>" makes a directory instead, "<none>" nothing
