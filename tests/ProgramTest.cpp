@@ -1,5 +1,6 @@
 // Runs the real program headless in a temporary folder.
 #include "engine/services/Version.h"
+#include "tests/Picture.h"
 #include "tests/ProgramRun.h"
 
 #include <gtest/gtest.h>
@@ -36,7 +37,8 @@ TEST(Program, HeadlessRunLogsBannerThenCheckpointsAToGInOrder)
 
 TEST(Program, BadOptionsStopBeforeAnythingStarts)
 {
-    const char* bad[] = {"--bogus", "--frames", "--frames x", "--frames -3", "--screenshot"};
+    const char* bad[] = {"--bogus",      "--frames",           "--frames x", "--frames -3", "--screenshot",
+                         "--screenshot --headless", "--screenshot shot.jpg", "--headless=yes"};
     for (const char* arguments : bad) {
         ProgramRun run;
         EXPECT_EQ(run.Run(arguments), 2) << arguments;
@@ -58,6 +60,29 @@ TEST(Program, VersionIsPrintedAloneAndHeadsTheHelp)
     ASSERT_EQ(run.Run("--help"), 0);
     EXPECT_EQ(run.dir.ReadText("stdout.txt").rfind(std::string(PROGRAM_VERSION) + "\nusage: swimlab", 0), 0u);
     EXPECT_EQ(run.Run("--version --bogus"), 2);
+}
+
+// The picture is written in the format its name's extension says, whatever
+// its case: the same pixels as PNG, BMP and Targa.
+TEST(Program, TheScreenshotIsWrittenInTheFormatItsNameSays)
+{
+    ProgramRun run;
+    ASSERT_EQ(run.Run("--frames 1 --screenshot shot.png"), 0);
+    ASSERT_EQ(run.Run("--frames 1 --screenshot shot.BMP"), 0);
+    ASSERT_EQ(run.Run("--frames 1 --screenshot shot.tga"), 0);
+    EXPECT_EQ(run.dir.Read("shot.png").substr(0, 4), "\x89PNG");
+    EXPECT_EQ(run.dir.Read("shot.BMP").substr(0, 2), "BM");
+    const std::string tga = run.dir.Read("shot.tga");
+    ASSERT_GT(tga.size(), 18u);
+    EXPECT_TRUE(tga[2] == 2 || tga[2] == 10) << "not a true-colour Targa: type " << int(tga[2]);
+    const Picture png((run.dir / "shot.png").string());
+    ASSERT_TRUE(png.Loaded());
+    for (const char* name : {"shot.BMP", "shot.tga"}) {
+        const Picture other((run.dir / name).string());
+        EXPECT_EQ(other.width, png.width) << name;
+        EXPECT_EQ(other.height, png.height) << name;
+        EXPECT_TRUE(other.rgb == png.rgb) << name;
+    }
 }
 
 TEST(Program, FramesZeroClosesRightAfterStartUpWithoutDataFolder)

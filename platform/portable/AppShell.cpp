@@ -234,8 +234,8 @@ bool CAppShell::WriteScreenshot()
         lastPresented.assign(static_cast<std::size_t>(lastPresentedWidth) * lastPresentedHeight, 0);
     }
     std::string error;
-    if (WritePngScreenshot(options.screenshot.c_str(), lastPresented.data(), lastPresentedWidth, lastPresentedHeight,
-                           error))
+    if (WriteScreenshotFile(options.screenshot.c_str(), lastPresented.data(), lastPresentedWidth, lastPresentedHeight,
+                            error))
         return true;
     backend->ShowMessage(("cannot write the screenshot " + error).c_str());
     return false;
