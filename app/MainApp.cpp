@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <cstring>
 #include <new>
+#include <string>
 
 namespace {
 
@@ -104,7 +105,13 @@ HRESULT CMainApp::InitApp()
     SetMainWindow(mainWindow);
     SetWindowClassCursor(mainWindow, IDC_SIZEALL);
     inputDevices = new CInputDeviceSet();
-    EnterDataFolder(DATA_FOLDER);
+    std::string dataFolder;
+    if (EnterDataFolder(DATA_FOLDER, dataFolder) != 0) {
+        // The run goes on with blank images; the user is told once why.
+        const std::string text = "the data folder was not found: " + dataFolder + " (the images stay blank)";
+        LogPrintf("\n%s", text.c_str());
+        ShowMessage(text);
+    }
     return S_OK;
 }
 

@@ -85,6 +85,30 @@ TEST(Program, TheScreenshotIsWrittenInTheFormatItsNameSays)
     }
 }
 
+// Without its data folder the run goes on with blank images, and says once,
+// on stderr and in the log, which folder it looked for.
+TEST(Program, AMissingDataFolderIsToldOnceWithWhereItWasLookedFor)
+{
+    ProgramRun run(false);
+    ASSERT_EQ(run.Run("--frames 3 --screenshot shot.png"), 0);
+    EXPECT_TRUE(std::filesystem::exists(run.dir / "shot.png"));
+    const std::string error = run.dir.ReadText("stderr.txt");
+    const std::string head = "swimlab: the data folder was not found: ", tail = " (the images stay blank)\n";
+    ASSERT_EQ(error.rfind(head, 0), 0u) << error;
+    ASSERT_GE(error.size(), head.size() + tail.size());
+    EXPECT_EQ(error.substr(error.size() - tail.size()), tail) << error;
+    EXPECT_EQ(error.find('\n'), error.size() - 1) << error;
+    const std::filesystem::path folder = error.substr(head.size(), error.size() - head.size() - tail.size());
+    EXPECT_EQ(folder.filename(), "Data") << folder;
+    EXPECT_TRUE(std::filesystem::equivalent(folder.parent_path(), run.dir.path)) << folder;
+    const std::string log = run.dir.ReadText("Log.txt");
+    // The message's line of the log, as stderr has it after "swimlab: ".
+    std::string line(1, '\n');
+    line.append(error, std::string("swimlab: ").size());
+    EXPECT_NE(log.find(line), std::string::npos) << log;
+    EXPECT_EQ(log.find(line), log.rfind(line)) << log;
+}
+
 TEST(Program, FramesZeroClosesRightAfterStartUpWithoutDataFolder)
 {
     ProgramRun run(false);
