@@ -108,6 +108,19 @@ int main(int argc, char** argv)
         return 2;
     }
 
+    // A headless run without --frames has nobody to close it: it ends after
+    // the input script's last turn, or without a script on its first turn in
+    // play, as --frames would end it there.
+    enum class OwnEnd { NONE, SCRIPT, PLAY };
+    const OwnEnd ownEnd = !options.shell.headless || options.shell.frames >= 0 ? OwnEnd::NONE
+                          : script.events.empty()                              ? OwnEnd::PLAY
+                                                                               : OwnEnd::SCRIPT;
+    if (ownEnd == OwnEnd::SCRIPT)
+        options.shell.frames = script.events.back().turn;
+    bool playingAtStart = false; // a loaded run in play
+    long long lastTurn = 0;      // of this process
+    bool endReached = false;     // --frames or the run's own end closed it
+
     CMainApp* app = new CMainApp();
     app->SetOptions(options.shell);
     app->overlayAtStart = options.overlay;
@@ -127,10 +140,13 @@ int main(int argc, char** argv)
             if (reportProgress)
                 progress.AfterStep(world);
             appendStatistics(world);
+            if (ownEnd == OwnEnd::PLAY && world.playMode)
+                app->EndAfterThisTurn();
         });
     if (!options.inputScript.empty())
         app->SetTurnHook([&script](long long turn) { ApplyInputScriptTurn(script, turn, GetInputFeed()); });
-    app->SetTurnEndHook([app, &saveFolder, turnsBefore, &outputFailed](long long turn) {
+    app->SetTurnEndHook([app, &saveFolder, turnsBefore, &outputFailed, &lastTurn](long long turn) {
+        lastTurn = turn;
         CKeyboard* keyboard = app->inputDevices ? app->inputDevices->GetKeyboard() : nullptr;
         if (!keyboard || !keyboard->WasPressed(SAVE_KEY))
             return;
@@ -139,18 +155,18 @@ int main(int argc, char** argv)
         if (!WriteSave(*app, (std::filesystem::path(saveFolder) / name).string(), runTurn))
             outputFailed = true;
     });
-    if (!options.dumpState.empty() || !options.save.empty())
-        app->SetFramesReachedHook([app, &options, turnsBefore, &outputFailed] {
-            std::string error;
-            if (!options.dumpState.empty() && app->World() &&
-                !WriteStateDump(*app->World(), options.dumpState.c_str(), error)) {
-                app->ShowMessage("cannot write the state dump " + error);
-                outputFailed = true;
-            }
-            if (!options.save.empty() &&
-                !WriteSave(*app, options.save, turnsBefore + static_cast<std::uint64_t>(options.shell.frames)))
-                outputFailed = true;
-        });
+    app->SetFramesReachedHook([app, &options, turnsBefore, &outputFailed, &lastTurn, &endReached] {
+        endReached = true;
+        std::string error;
+        if (!options.dumpState.empty() && app->World() &&
+            !WriteStateDump(*app->World(), options.dumpState.c_str(), error)) {
+            app->ShowMessage("cannot write the state dump " + error);
+            outputFailed = true;
+        }
+        if (!options.save.empty() &&
+            !WriteSave(*app, options.save, turnsBefore + static_cast<std::uint64_t>(lastTurn)))
+            outputFailed = true;
+    });
     if (options.seedGiven)
         app->worldSeed = options.seed;
     if (FAILED(app->Start(nullptr))) { // the shell has told the user why
@@ -169,6 +185,7 @@ int main(int argc, char** argv)
             if (options.overlay)
                 world->overlayShown = true;
             progress.Resume(*world);
+            playingAtStart = world->playMode != 0;
             // The saved history is written at once, so even a run that stops
             // before its first step has it.
             appendStatistics(*world);
@@ -176,5 +193,10 @@ int main(int argc, char** argv)
     }
     const int result = app->RunMessageLoop();
     delete app;
+    if (endReached && ownEnd != OwnEnd::NONE)
+        std::printf("headless run ended after turn %lld, %s (--frames N runs on)\n", lastTurn,
+                    ownEnd == OwnEnd::SCRIPT ? "the input script's last"
+                    : playingAtStart         ? "in the play the save had begun"
+                                             : "when play began");
     return result == 0 && outputFailed ? EXIT_OUTPUT_FAILED : result;
 }

@@ -64,6 +64,10 @@ public:
     // Called at the end of every loop turn that ran RunFrame, with the same
     // number, before the --frames check.
     void SetTurnEndHook(std::function<void(long long turn)> hook) { turnEndHook = std::move(hook); }
+    // Ends the run after the current turn as --frames would (the frames hook,
+    // then the close path). Called before the turn's frame is drawn (from the
+    // application's step), it has that frame rasterised for the screenshot.
+    void EndAfterThisTurn();
     // Tells the user: on stderr, and with a window also in a message box.
     void ShowMessage(const std::string& text);
     // One line saying why Start failed, empty when it did not.
@@ -114,6 +118,7 @@ private:
     INT exitCode = 0;
     long long framesRun = 0;
     long long turn = 0; // turns that ran RunFrame or failed it
+    bool endAsked = false; // EndAfterThisTurn
     bool closed = false;
     bool presentedUnseen = false; // the last presented frame skipped its pixel work
     bool appInitialised = false; // InitApp ran, so ShutdownApp is owed

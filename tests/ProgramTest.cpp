@@ -109,6 +109,61 @@ TEST(Program, AMissingDataFolderIsToldOnceWithWhereItWasLookedFor)
     EXPECT_EQ(log.find(line), log.rfind(line)) << log;
 }
 
+struct OwnEnd {
+    const char* name;
+    const char* arguments;
+    const char* script;  // "" for none
+    long turn;           // the last turn run; 0: that of "play begins after N steps"
+    const char* reason;  // in the last line
+};
+
+void PrintTo(const OwnEnd& c, std::ostream* out) { *out << c.name; }
+
+class OwnEnds : public testing::TestWithParam<OwnEnd> {};
+
+// A headless run without --frames ends by itself, after the script's last
+// turn or without a script on its first turn in play, exactly as --frames
+// would end it there: the same screenshot, state dump, save and progress
+// lines; its last line says why it ended.
+TEST_P(OwnEnds, EndAsFramesWouldAndSaySo)
+{
+    const OwnEnd& c = GetParam();
+    ProgramRun run;
+    ASSERT_EQ(run.Run("--generations 0 --frames 5 --save play.save"), 0); // for a run loaded in play
+    const std::string outputs = std::string(c.arguments) + " --screenshot own.png --dump-state own.txt --save own.save";
+    ASSERT_EQ(run.Run(outputs, c.script), 0) << run.dir.ReadText("stderr.txt");
+    const std::string stdout = run.dir.ReadText("stdout.txt");
+    long turn = c.turn;
+    if (turn == 0) {
+        const std::size_t play = stdout.find("play begins after ");
+        ASSERT_NE(play, std::string::npos) << stdout;
+        turn = std::stol(stdout.substr(play + std::string("play begins after ").size()));
+    }
+    const std::string last = "headless run ended after turn " + std::to_string(turn) + ", " + c.reason +
+                             " (--frames N runs on)\n";
+    ASSERT_GE(stdout.size(), last.size());
+    EXPECT_EQ(stdout.substr(stdout.size() - last.size()), last) << stdout;
+
+    const std::string frames = std::string(c.arguments) + " --frames " + std::to_string(turn);
+    ASSERT_EQ(run.Run(frames + " --screenshot frames.png --dump-state frames.txt --save frames.save", c.script), 0);
+    EXPECT_EQ(run.dir.ReadText("stdout.txt") + last, stdout);
+    EXPECT_TRUE(run.dir.Read("own.png") == run.dir.Read("frames.png")) << "the last frames differ";
+    EXPECT_EQ(run.dir.Read("own.txt"), run.dir.Read("frames.txt"));
+    EXPECT_TRUE(run.dir.Read("own.save") == run.dir.Read("frames.save")) << "the saves differ";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Program, OwnEnds,
+    testing::Values(OwnEnd{"WhenPlayBegins", "--generations 1", "", 0, "when play began"},
+                    OwnEnd{"OnTheFirstTurnWithNoGenerations", "--generations 0", "", 1, "when play began"},
+                    OwnEnd{"InALoadedRunInPlay", "--load play.save", "", 1, "in the play the save had begun"},
+                    // Esc starts play at turn 5; the script goes on to turn 40.
+                    OwnEnd{"AfterTheScriptsLastTurnInPlay", "", "5 key 1 down\n6 key 1 up\n40 cursor 10 10\n", 40,
+                           "the input script's last"},
+                    OwnEnd{"AfterTheScriptsLastTurnWhileBreeding", "", "3 key 57 down\n4 key 57 up\n", 4,
+                           "the input script's last"}),
+    [](const testing::TestParamInfo<OwnEnd>& info) { return std::string(info.param.name); });
+
 TEST(Program, FramesZeroClosesRightAfterStartUpWithoutDataFolder)
 {
     ProgramRun run(false);

@@ -120,6 +120,13 @@ HRESULT CAppShell::Start(HINSTANCE)
 
 void CAppShell::ShowMessage(const std::string& text) { backend->ShowMessage(text.c_str()); }
 
+void CAppShell::EndAfterThisTurn()
+{
+    endAsked = true;
+    if (d3dDevice)
+        d3dDevice->SkipPixelWork(false); // the frame closed on becomes the screenshot
+}
+
 HRESULT CAppShell::FailStart(HRESULT hr, const std::string& reason)
 {
     startError = reason;
@@ -181,7 +188,7 @@ bool CAppShell::RunTurn()
     ++framesRun;
     if (turnEndHook)
         turnEndHook(turn);
-    if (options.frames > 0 && framesRun >= options.frames) {
+    if ((options.frames > 0 && framesRun >= options.frames) || endAsked) {
         if (framesReachedHook)
             framesReachedHook();
         HandleMessage(mainWindow, WM_CLOSE, 0, 0);
@@ -205,7 +212,9 @@ void CAppShell::SetPaused(bool paused)
 // A window shows the frames its backend would show; a headless run only the
 // last presented one, in its screenshot. When the run's last turn is known,
 // only the turns within the longest gap between presented frames before it
-// can present that one, which a window shows too.
+// can present that one, which a window shows too. A headless run that does
+// not know it ends by EndAfterThisTurn, which has its last frame rasterised,
+// or by a signal, whose close draws the frame it closes on.
 bool CAppShell::SomeoneSees(long turn) const
 {
     if (options.rasteriseAll)
@@ -214,9 +223,7 @@ bool CAppShell::SomeoneSees(long turn) const
         options.frames >= 0 && (longestPresentGap <= 0 || turn + longestPresentGap >= options.frames);
     if (!options.headless)
         return backend->WouldShowFrame() || mayPresentTheLast;
-    if (options.screenshot.empty())
-        return false;
-    return options.frames < 0 || mayPresentTheLast;
+    return !options.screenshot.empty() && mayPresentTheLast;
 }
 
 bool CAppShell::WriteScreenshot()
