@@ -3,6 +3,7 @@
 #include "app/InputScript.h"
 #include "app/MainApp.h"
 #include "app/Options.h"
+#include "app/Printable.h"
 #include "app/ProgressReport.h"
 #include "app/SaveFile.h"
 #include "engine/services/InputDeviceSet.h"
@@ -13,6 +14,7 @@
 #include "engine/services/WorkingFolder.h"
 #include "platform/Win32.h"
 #include "platform/InputFeed.h"
+#include "platform/UserFolders.h"
 #include "world/StateDump.h"
 #include "world/StatisticsCsv.h"
 #include "world/World.h"
@@ -26,14 +28,29 @@ namespace {
 
 constexpr int SAVE_KEY = DIK_F5;
 
+// The folder the user started the program from: the working directory, or
+// the one the script that started it names (./run moves into the checkout
+// first). False with a one-line reason when the script names no folder.
+bool FindStartFolder(std::string& folder, std::string& error)
+{
+    const std::string named = ScriptStartFolder();
+    std::error_code code;
+    if (!named.empty() && (!std::filesystem::path(named).is_absolute() || !std::filesystem::is_directory(named, code))) {
+        error = "SWIMLAB_START_FOLDER names no folder by an absolute path: " + PrintableExcerpt(named);
+        return false;
+    }
+    char working[HOST_PATH_BUFFER];
+    folder = named.empty() ? GetWorkingDirectory(working, sizeof working) : named;
+    return true;
+}
+
 // The program moves into its data folder at start-up; file options name
 // files in the folder it was started from.
-void AnchorToStartFolder(std::string& path)
+void AnchorToStartFolder(std::string& path, const std::string& startFolder)
 {
     if (path.empty() || std::filesystem::path(path).is_absolute())
         return;
-    char folder[HOST_PATH_BUFFER];
-    path = (std::filesystem::path(GetWorkingDirectory(folder, sizeof folder)) / path).string();
+    path = (std::filesystem::path(startFolder) / path).string();
 }
 
 // False when the save could not be written; the user has been told why.
@@ -73,14 +90,18 @@ int main(int argc, char** argv)
         return 0;
     }
 
-    AnchorToStartFolder(options.shell.screenshot);
-    AnchorToStartFolder(options.inputScript);
-    AnchorToStartFolder(options.dumpState);
-    AnchorToStartFolder(options.stats);
-    AnchorToStartFolder(options.save);
-    AnchorToStartFolder(options.load);
-    char saveFolder[HOST_PATH_BUFFER];
-    GetUserFilesFolder(saveFolder, sizeof saveFolder);
+    std::string startFolder;
+    if (!FindStartFolder(startFolder, error)) {
+        std::fprintf(stderr, "swimlab: %s\n", error.c_str());
+        return 2;
+    }
+    for (std::string* file : {&options.shell.screenshot, &options.inputScript, &options.dumpState, &options.stats,
+                              &options.save, &options.load})
+        AnchorToStartFolder(*file, startFolder);
+    // F5 saves go where relative file options lead (installed and started
+    // elsewhere: into the user's data folder).
+    char userFiles[HOST_PATH_BUFFER];
+    const std::string saveFolder = RunsInstalled() ? GetUserFilesFolder(userFiles, sizeof userFiles) : startFolder;
     if (!CheckOutputFiles(options, error)) {
         std::fprintf(stderr, "swimlab: %s\n", error.c_str());
         return 2;
@@ -145,15 +166,22 @@ int main(int argc, char** argv)
         });
     if (!options.inputScript.empty())
         app->SetTurnHook([&script](long long turn) { ApplyInputScriptTurn(script, turn, GetInputFeed()); });
-    app->SetTurnEndHook([app, &saveFolder, turnsBefore, &outputFailed, &lastTurn](long long turn) {
+    app->SetTurnEndHook([app, &saveFolder, &startFolder, turnsBefore, &outputFailed, &lastTurn](long long turn) {
         lastTurn = turn;
         CKeyboard* keyboard = app->inputDevices ? app->inputDevices->GetKeyboard() : nullptr;
         if (!keyboard || !keyboard->WasPressed(SAVE_KEY))
             return;
         const std::uint64_t runTurn = turnsBefore + static_cast<std::uint64_t>(turn);
         const std::string name = "swimlab-" + std::to_string(runTurn) + ".save";
-        if (!WriteSave(*app, (std::filesystem::path(saveFolder) / name).string(), runTurn))
+        const std::string path = (std::filesystem::path(saveFolder) / name).string();
+        if (!WriteSave(*app, path, runTurn)) {
             outputFailed = true;
+            return;
+        }
+        // In the start folder the name alone says where, as for --load.
+        std::printf("Saved %s\n", saveFolder == startFolder ? name.c_str() : path.c_str());
+        std::fflush(stdout);
+        app->ShowNotice("Saved " + name);
     });
     app->SetFramesReachedHook([app, &options, turnsBefore, &outputFailed, &lastTurn, &endReached] {
         endReached = true;

@@ -1,5 +1,7 @@
 #include "app/MainApp.h"
 
+#include "app/Notice.h"
+
 #include "engine/graphics/BitmapManager.h"
 #include "engine/graphics/Device.h"
 #include "engine/graphics/Draw2D.h"
@@ -145,6 +147,7 @@ HRESULT CMainApp::ReleaseDeviceState() { return S_OK; }
 
 HRESULT CMainApp::DestroyDeviceObjects()
 {
+    notice.reset(); // its panel is a texture of the world's bitmap manager
     delete world;
     world = nullptr;
     SetD3DDevice(nullptr);
@@ -176,6 +179,7 @@ HRESULT CMainApp::RunFrame()
 
 HRESULT CMainApp::StepFrame()
 {
+    ++turnsStepped;
     if (inputDevices)
         inputDevices->UpdateAll();
     SetupTransforms();
@@ -202,10 +206,19 @@ HRESULT CMainApp::DrawFrame()
     SetRenderStateCached(D3DRS_ZWRITEENABLE, FALSE);
     if (world)
         world->Draw();
+    if (notice && world)
+        notice->Draw(world->hudFont, turnsStepped);
     SetRenderStateCached(D3DRS_ZENABLE, zEnable);
     SetRenderStateCached(D3DRS_ZWRITEENABLE, zWrite);
     d3dDevice->EndScene();
     return S_OK;
+}
+
+void CMainApp::ShowNotice(const std::string& text)
+{
+    if (!notice)
+        notice = std::make_unique<CNotice>(Options().headless);
+    notice->Show(text, turnsStepped);
 }
 
 LRESULT CMainApp::HandleMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam)

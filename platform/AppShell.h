@@ -56,6 +56,7 @@ public:
     virtual void SetPaused(bool paused);                          // 16
 
     void SetOptions(const ShellOptions& options) { this->options = options; }
+    const ShellOptions& Options() const { return options; }
     // Called once when --frames N was reached, before the close path runs.
     void SetFramesReachedHook(std::function<void()> hook) { framesReachedHook = std::move(hook); }
     // Called at the start of every loop turn that will run RunFrame, with its
