@@ -132,21 +132,21 @@ TEST_P(OwnEnds, EndAsFramesWouldAndSaySo)
     ASSERT_EQ(run.Run("--generations 0 --frames 5 --save play.save"), 0); // for a run loaded in play
     const std::string outputs = std::string(c.arguments) + " --screenshot own.png --dump-state own.txt --save own.save";
     ASSERT_EQ(run.Run(outputs, c.script), 0) << run.dir.ReadText("stderr.txt");
-    const std::string stdout = run.dir.ReadText("stdout.txt");
+    const std::string printed = run.dir.ReadText("stdout.txt");
     long turn = c.turn;
     if (turn == 0) {
-        const std::size_t play = stdout.find("play begins after ");
-        ASSERT_NE(play, std::string::npos) << stdout;
-        turn = std::stol(stdout.substr(play + std::string("play begins after ").size()));
+        const std::size_t play = printed.find("play begins after ");
+        ASSERT_NE(play, std::string::npos) << printed;
+        turn = std::stol(printed.substr(play + std::string("play begins after ").size()));
     }
     const std::string last = "headless run ended after turn " + std::to_string(turn) + ", " + c.reason +
                              " (--frames N runs on)\n";
-    ASSERT_GE(stdout.size(), last.size());
-    EXPECT_EQ(stdout.substr(stdout.size() - last.size()), last) << stdout;
+    ASSERT_GE(printed.size(), last.size());
+    EXPECT_EQ(printed.substr(printed.size() - last.size()), last) << printed;
 
     const std::string frames = std::string(c.arguments) + " --frames " + std::to_string(turn);
     ASSERT_EQ(run.Run(frames + " --screenshot frames.png --dump-state frames.txt --save frames.save", c.script), 0);
-    EXPECT_EQ(run.dir.ReadText("stdout.txt") + last, stdout);
+    EXPECT_EQ(run.dir.ReadText("stdout.txt") + last, printed);
     EXPECT_TRUE(run.dir.Read("own.png") == run.dir.Read("frames.png")) << "the last frames differ";
     EXPECT_EQ(run.dir.Read("own.txt"), run.dir.Read("frames.txt"));
     EXPECT_TRUE(run.dir.Read("own.save") == run.dir.Read("frames.save")) << "the saves differ";
