@@ -132,14 +132,19 @@ HRESULT CMainApp::CreateDeviceObjects()
     return S_OK;
 }
 
-HRESULT CMainApp::RestoreDeviceState()
+void SetupDeviceState()
 {
     SetRenderStateCached(D3DRS_LIGHTING, FALSE);
     SetRenderStateCached(D3DRS_DITHERENABLE, TRUE);
     SetRenderStateCached(D3DRS_ZENABLE, D3DZB_TRUE);
-    d3dDevice->SetTextureStageState(0, D3DTSS_MINFILTER, D3DTEXF_LINEAR);
-    d3dDevice->SetTextureStageState(0, D3DTSS_MAGFILTER, D3DTEXF_LINEAR);
+    GetD3DDevice()->SetTextureStageState(0, D3DTSS_MINFILTER, D3DTEXF_LINEAR);
+    GetD3DDevice()->SetTextureStageState(0, D3DTSS_MAGFILTER, D3DTEXF_LINEAR);
     SetupTransforms();
+}
+
+HRESULT CMainApp::RestoreDeviceState()
+{
+    SetupDeviceState();
     return S_OK;
 }
 

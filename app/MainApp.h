@@ -62,3 +62,6 @@ CMainApp* GetMainApp();
 // Projection, view and world transforms for scene units −0.5 … +0.5 across
 // the back buffer.
 void SetupTransforms();
+// The render states, filters and transforms the application draws with, set
+// on the current device after every (re)start of it.
+void SetupDeviceState();

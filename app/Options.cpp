@@ -1,6 +1,6 @@
 #include "app/Options.h"
 
-#include "app/Printable.h"
+#include "engine/services/Printable.h"
 #include "platform/portable/Screenshot.h"
 
 #include <cerrno>

@@ -35,14 +35,13 @@ done
 failed=0
 # The first wine program on a display starts wine's own services there; one
 # warm-up start keeps the suite's first tests from all waiting for that at once.
-# On a loaded machine wine now and then fails to start a program at all
-# ("could not be started"), so a failed test is run once more; the program's
-# own results are the same on every run, so a real fault fails both times.
+# -noreset: the server would otherwise reset whenever its last client goes,
+# dropping the programs that connect meanwhile.
 run_suite() {
     local target="$1" start=$SECONDS
-    xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp" bash -c '
+    xvfb-run -a -s "-screen 0 1280x1024x24 -noreset -nolisten tcp" bash -c '
         "$1/scripts/wine-run.sh" cmd /c exit >/dev/null 2>&1
-        ctest --test-dir "$1/build-windows/$2" --output-on-failure -j"$3" --timeout 180 --repeat until-pass:2' _ "$root" "$target" "$jobs" ||
+        ctest --test-dir "$1/build-windows/$2" --output-on-failure -j"$3" --timeout 180' _ "$root" "$target" "$jobs" ||
         failed=1
     echo "test-windows: $target suite ran in $((SECONDS - start)) s"
 }

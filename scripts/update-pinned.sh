@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Records the current pinned frames and headless progress output in
-# tests/pinned/, after a deliberate change of what the program draws or
-# prints. Review the diff and say why in the commit.
+# Records the current pinned frames, headless progress output and population
+# hash in tests/pinned/, after a deliberate change of what the program draws,
+# prints or breeds. Review the diff and say why in the commit.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 "$root/scripts/setup.sh"

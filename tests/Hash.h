@@ -14,8 +14,3 @@ inline std::uint64_t Fnv1a(const std::string& bytes)
     }
     return hash;
 }
-
-// The default run's state dump right after the first generation was bred
-// (--frames 12000). Any change of the simulation's behaviour, draw by draw or
-// float by float, changes it: update it only deliberately, saying why.
-constexpr std::uint64_t FIRST_GENERATION_DUMP_HASH = 0xdcc47bdce7261d1eull;

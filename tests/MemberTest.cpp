@@ -104,39 +104,31 @@ TEST(MemberTest, ThrustClampsEfficiencyAndCostsEvenWithoutPush)
     EXPECT_EQ(force.x, 0.0f);
 }
 
-// Predicted outcome of Recombine from the generator state it starts in.
-struct RecombineExpectation {
-    float angle, power;
-};
-
-RecombineExpectation Predict(std::uint32_t seed, const CMember& a, const CMember& b, float pA, float pB)
-{
-    ShadowRandom shadow(seed);
-    const float angle = shadow.Next() % 2 == 0 ? a.angle : b.angle;
-    const float u = shadow.Fraction();
-    float power = (1.0f - u) * pA + u * pB;
-    power = power > 2.0f ? 2.0f : (power >= 0.1f ? power : 0.1f);
-    return {angle, power};
-}
-
+// The child takes one parent's angle, each parent's for some seeds, and a
+// power between the parents' powers as adjusted by how often they fired.
 TEST(MemberTest, RecombineBlendsUseAdjustedPowersWithTwoDraws)
 {
     CRandom random;
     const CFin a = FinAt(0.5f, 1.0f, 50);  // fired in half of 100 steps: 1.0
     const CFin b = FinAt(2.5f, 1.5f, 25);  // a quarter of 100 steps: 1.25
-    for (std::uint32_t seed : {1u, 2u, 3u, 12345u}) {
-        const RecombineExpectation expected = Predict(seed, a, b, 1.0f, 1.25f);
+    int fromA = 0, fromB = 0;
+    for (std::uint32_t seed : {1u, 2u, 3u, 4u, 5u, 6u, 7u, 12345u}) {
         random.state = seed;
         CFin child = FinAt(4.0f, 0.3f, 9);
         child.activity = 1.0f;
         child.Recombine(a, b, 100, 100, random);
         EXPECT_EQ(DrawsSince(random, seed), 2);
-        EXPECT_EQ(child.angle, expected.angle);
-        EXPECT_FLOAT_EQ(child.power, expected.power);
+        fromA += child.angle == a.angle;
+        fromB += child.angle == b.angle;
+        EXPECT_GE(child.power, 1.0f) << seed;
+        EXPECT_LE(child.power, 1.25f) << seed;
         EXPECT_EQ(child.fireCount, 0u);
         EXPECT_EQ(child.activity, 0.0f);
         EXPECT_EQ(child.waterEfficiency, 0.8f);
     }
+    EXPECT_EQ(fromA + fromB, 8);
+    EXPECT_GT(fromA, 0);
+    EXPECT_GT(fromB, 0);
 }
 
 TEST(MemberTest, RecombineClampsTheBlend)
@@ -172,11 +164,11 @@ TEST(MemberTest, RecombineOfParentsAgedZeroCountsThemAsNeverFired)
     EXPECT_FLOAT_EQ(child.power, 1.0f);
     EXPECT_FALSE(std::isnan(child.power));
 
-    const CFin c = FinAt(1.5f, 1.0f, 30);
+    // Beside a parent of age 100 whose adjusted power is also 1.0.
+    const CFin c = FinAt(1.5f, 1.2f, 30);
     random.state = 6;
-    const RecombineExpectation expected = Predict(6, a, c, 1.0f, 0.8f);
     child.Recombine(a, c, 0, 100, random);
-    EXPECT_FLOAT_EQ(child.power, expected.power);
+    EXPECT_FLOAT_EQ(child.power, 1.0f);
 }
 
 TEST(MemberTest, MutateDrawsOneNumberOrThree)

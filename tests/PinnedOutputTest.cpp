@@ -2,33 +2,19 @@
 // exercise the world drawing, and the complete progress output of the
 // unattended phase. A deliberate change of either is recorded with
 // scripts/update-pinned.sh (see tests/pinned/README.md), never by hand.
+#include "tests/Hash.h"
 #include "tests/Picture.h"
+#include "tests/Pinned.h"
 #include "tests/ProgramRun.h"
 #include "tests/Sha256.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
+#include <cinttypes>
+#include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 
 namespace {
-
-const std::filesystem::path PINNED_FOLDER = std::filesystem::path(SWIMLAB_SOURCE_DIR) / "tests" / "pinned";
-
-bool Updating() { return std::getenv("SWIMLAB_UPDATE_PINNED") != nullptr; }
-
-std::string ReadText(const std::filesystem::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-void WriteText(const std::filesystem::path& path, const std::string& text)
-{
-    std::ofstream(path, std::ios::binary) << text;
-}
 
 // SHA-256 of "WxH" and then every pixel as red, green, blue and 255, row by
 // row from the top, so the digest can be recomputed from the PNG alone.
@@ -98,12 +84,12 @@ TEST_P(PinnedFrameTest, ThePixelsAreThePinnedOnes)
     ASSERT_TRUE(shot.Loaded());
     const std::string digest = PixelDigest(shot);
     const std::filesystem::path pinnedFile = PINNED_FOLDER / (std::string("frame-") + frame.name + ".sha256");
-    if (Updating()) {
-        WriteText(pinnedFile, digest + "\n");
+    if (UpdatingPinned()) {
+        WritePinnedFile(pinnedFile, digest + "\n");
         std::printf("pinned %s: %s\n", pinnedFile.string().c_str(), digest.c_str());
         return;
     }
-    std::string pinned = ReadText(pinnedFile);
+    std::string pinned = ReadPinnedFile(pinnedFile);
     pinned = pinned.substr(0, pinned.find('\n'));
     if (pinned != digest) {
         const std::filesystem::path kept =
@@ -132,12 +118,12 @@ TEST(PinnedOutput, TheHeadlessRunPrintsThePinnedProgress)
     ASSERT_EQ(run.Run("--frames 240000"), 0);
     const std::string printed = run.dir.ReadText("stdout.txt"); // text: CRLF on Windows
     const std::filesystem::path pinnedFile = PINNED_FOLDER / "headless-stdout.txt";
-    if (Updating()) {
-        WriteText(pinnedFile, printed);
+    if (UpdatingPinned()) {
+        WritePinnedFile(pinnedFile, printed);
         std::printf("pinned %s\n", pinnedFile.string().c_str());
         return;
     }
-    EXPECT_EQ(printed, ReadText(pinnedFile)) << "the progress output of --headless --frames 240000 changed";
+    EXPECT_EQ(printed, ReadPinnedFile(pinnedFile)) << "the progress output of --headless --frames 240000 changed";
 }
 
 // Without --frames the default run ends where play begins, which is where
@@ -147,8 +133,27 @@ TEST(PinnedOutput, TheHeadlessRunWithoutFramesEndsWhenPlayBegins)
     ProgramRun run;
     ASSERT_EQ(run.Run(""), 0);
     EXPECT_EQ(run.dir.ReadText("stdout.txt"),
-              ReadText(PINNED_FOLDER / "headless-stdout.txt") +
+              ReadPinnedFile(PINNED_FOLDER / "headless-stdout.txt") +
                   "headless run ended after turn 240000, when play began (--frames N runs on)\n");
+}
+
+// The state right after the first generation was bred. Any change of the
+// simulation's behaviour, draw by draw or float by float, changes its hash.
+TEST(PinnedOutput, TheFirstGenerationBreedsThePinnedPopulation)
+{
+    ProgramRun run;
+    ASSERT_EQ(run.Run("--frames 12000 --dump-state state.txt"), 0);
+    const std::string dump = run.dir.Read("state.txt");
+    EXPECT_EQ(run.Record("world").at("generation"), "1");
+    const std::uint64_t hash = Fnv1a(dump);
+    if (UpdatingPinned()) {
+        char text[32];
+        std::snprintf(text, sizeof text, "%016" PRIx64 "\n", hash);
+        WritePinnedFile(PINNED_FOLDER / PINNED_POPULATION_FILE, text);
+        std::printf("pinned %s: %s", PINNED_POPULATION_FILE, text);
+        return;
+    }
+    EXPECT_EQ(hash, PinnedPopulationHash()) << dump.substr(0, 400);
 }
 
 } // namespace

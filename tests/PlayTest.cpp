@@ -1,13 +1,11 @@
 // The whole program, headless, driven by input scripts: what the state dump
 // and the screenshot show after the user's actions.
 #include "tests/Picture.h"
-#include "tests/Hash.h"
 #include "tests/ProgramRun.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdint>
 #include <cstdlib>
 
 namespace {
@@ -224,22 +222,6 @@ TEST(Play, TheUnattendedPhaseEndsByItselfAndPlayBeginsAtTheCentre)
     EXPECT_EQ(Line(run, "goal 0 "), "goal 0 0.449999988 0.449999988 0 10000");
     for (int i = 0; i < 64; ++i)
         EXPECT_EQ(run.Record("creature " + std::to_string(i)).at("position"), "0 0 0") << i;
-}
-
-} // namespace
-
-namespace {
-
-// The state right after the first generation was bred. Any change of the
-// simulation's behaviour, draw by draw or float by float, changes this hash:
-// update it only deliberately, saying why in the commit.
-TEST(Play, TheFirstGenerationBreedsThePinnedPopulation)
-{
-    ProgramRun run;
-    ASSERT_EQ(run.Run("--frames 12000 --dump-state state.txt"), 0);
-    const std::string dump = run.dir.Read("state.txt");
-    EXPECT_EQ(run.Record("world").at("generation"), "1");
-    EXPECT_EQ(Fnv1a(dump), FIRST_GENERATION_DUMP_HASH) << dump.substr(0, 400);
 }
 
 } // namespace

@@ -4,8 +4,8 @@
 // devices, and the world on the default seed.
 #pragma once
 
+#include "app/MainApp.h"
 #include "engine/graphics/Device.h"
-#include "engine/graphics/RenderStateCache.h"
 #include "engine/services/InputDeviceSet.h"
 #include "platform/InputFeed.h"
 #include "platform/Win32Input.h"
@@ -20,8 +20,7 @@ struct StandaloneWorld {
         std::filesystem::current_path(std::filesystem::path(SWIMLAB_SOURCE_DIR) / "Data");
         device = new IDirect3DDevice8(800, 600);
         SetD3DDevice(device);
-        device->SetTextureStageState(0, D3DTSS_MINFILTER, D3DTEXF_LINEAR);
-        device->SetTextureStageState(0, D3DTSS_MAGFILTER, D3DTEXF_LINEAR);
+        SetupDeviceState();
         GetInputFeed() = InputFeed{};
         GetInputFeed().focused = true;
         SetWindowClientSize(800, 600);

@@ -2,6 +2,8 @@
 // previous working directory is restored when the folder goes.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -18,11 +20,15 @@ public:
         while (!std::filesystem::create_directory(path));
         previous = std::filesystem::current_path();
     }
+    // A folder that cannot be removed fails the test instead of staying behind
+    // unnoticed.
     ~TempFolder()
     {
         std::filesystem::current_path(previous);
-        std::error_code ignored;
-        std::filesystem::remove_all(path, ignored);
+        std::error_code error;
+        std::filesystem::remove_all(path, error);
+        if (error)
+            ADD_FAILURE() << "the temporary folder " << path.string() << " stays: " << error.message();
     }
     TempFolder(const TempFolder&) = delete;
     TempFolder& operator=(const TempFolder&) = delete;

@@ -2,6 +2,7 @@
 // ends in the state its own run of the program ends in.
 #include "engine/graphics/Device.h"
 #include "tests/Hash.h"
+#include "tests/Pinned.h"
 #include "tests/ProgramRun.h"
 #include "world/StateDump.h"
 #include "world/World.h"
@@ -43,7 +44,7 @@ TEST(TwoWorlds, SteppedInterleavedEachEndsAsItsOwnRun)
         }
     }
     const std::string end[2] = {Dump(*first, dir, "first.txt"), Dump(*second, dir, "second.txt")};
-    EXPECT_EQ(Fnv1a(end[0]), FIRST_GENERATION_DUMP_HASH);
+    EXPECT_EQ(Fnv1a(end[0]), PinnedPopulationHash());
 
     const std::string seeds[2] = {"", "--seed " + std::to_string(OTHER_SEED) + " "};
     for (int w = 0; w < 2; ++w) {

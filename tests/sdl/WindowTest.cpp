@@ -4,10 +4,12 @@
 // xkill (scripts/setup.sh installs them); skipped where they are missing.
 // Memory limits also run the program headless, outside a sanitizer build
 // (whose shadow memory no such limit leaves room for).
+#include "tests/Picture.h"
 #include "tests/ProgramRun.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -104,7 +106,10 @@ public:
         if (pipe(fds) != 0)
             return;
         // exec: the child is the server itself, so killing it ends the server.
-        server = std::make_unique<Child>("exec Xvfb -displayfd 1 -nolisten tcp -screen 0 1024x768x24", fds[1]);
+        // -noreset: by default the server resets when its last client goes,
+        // dropping a client that connects meanwhile (the message box, which
+        // connects just after the program's window has gone).
+        server = std::make_unique<Child>("exec Xvfb -displayfd 1 -noreset -nolisten tcp -screen 0 1024x768x24", fds[1]);
         close(fds[1]);
         char digits[16] = {};
         const ssize_t got = read(fds[0], digits, sizeof digits - 1);
@@ -249,20 +254,26 @@ TEST_F(WindowTest, AMissingDataFolderIsShownInAMessageBox)
 // xkill closes the program's connection to the X server.
 TEST_F(WindowTest, AWindowKilledFromOutsideClosesThroughTheNormalPath)
 {
-    const std::unique_ptr<Child> program = Start("", "--screenshot shot.png");
+    const std::unique_ptr<Child> program = Start("", "--screenshot shot.png --stats stats.csv");
+    // The first generation's row (after the header) comes at turn 12000: by
+    // then every 60th turn has drawn and presented a frame, in the window the
+    // program keeps.
+    ASSERT_TRUE(Await(*program, [&] {
+        const std::string rows = run.dir.ReadText("stats.csv");
+        return std::count(rows.begin(), rows.end(), '\n') >= 2;
+    })) << "no generation ended; stderr: " << run.dir.ReadText("stderr.txt");
     std::string window;
     ASSERT_TRUE(Await(*program, [&] {
         window = display.FindWindow("Swimlab");
         return !window.empty();
     })) << "no window on " << display.name << "; stderr: " << run.dir.ReadText("stderr.txt")
         << Output("DISPLAY=" + display.name + " xwininfo -root -children 2>&1");
-    std::this_thread::sleep_for(std::chrono::milliseconds(500)); // a few frames
     display.Run("xkill -id " + window + " >/dev/null");
     ASSERT_TRUE(Finish(*program)) << "still running";
     EXPECT_TRUE(WIFEXITED(program->status) && WEXITSTATUS(program->status) == 0)
         << "status " << program->status << "; stderr: " << run.dir.ReadText("stderr.txt");
     EXPECT_EQ(run.dir.ReadText("stderr.txt"), "");
-    EXPECT_TRUE(std::filesystem::exists(run.dir / "shot.png")) << "the close path writes the screenshot";
+    EXPECT_TRUE(Picture((run.dir / "shot.png").string()).Loaded()) << "the close path writes the screenshot";
 }
 
 TEST(MemoryLimit, ABackBufferTheMachineCannotHoldIsAStartUpError)

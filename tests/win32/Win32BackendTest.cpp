@@ -227,32 +227,30 @@ TEST(Win32Window, ActivationAndContextMenuReachTheApplicationAndNoMenuOpens)
     const HWND window = app.Window();
     LRESULT contextMenuResult = -1;
     std::atomic<bool> menuOpened{false};
+    // Should a menu ever open, in any of the turns, a watcher closes it so
+    // that the test fails instead of hanging.
+    std::atomic<bool> done{false};
+    std::thread watcher([&] {
+        while (!done) {
+            if (HWND menu = FindWindowA("#32768", nullptr); menu && IsWindowVisible(menu)) {
+                menuOpened = true;
+                PostMessageA(window, WM_CANCELMODE, 0, 0);
+                SendMessageA(window, WM_CANCELMODE, 0, 0);
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+    });
     app.turnHook = [&](long long turn) {
         if (turn == 1) {
             app.messages.clear();
             SendMessageA(window, WM_ACTIVATE, WA_INACTIVE, 0);
             SendMessageA(window, WM_ACTIVATE, WA_CLICKACTIVE, 0);
         } else if (turn == 2) {
-            // On the caption the system would open the window menu. Should it
-            // ever open, a watcher closes it so that the test fails instead of hanging.
+            // On the caption the system would open the window menu.
             RECT frame;
             GetWindowRect(window, &frame);
             const LPARAM onCaption = MAKELPARAM(frame.left + 40, frame.top + GetSystemMetrics(SM_CYCAPTION) / 2);
-            std::atomic<bool> done{false};
-            std::thread watcher([&] {
-                while (!done) {
-                    if (HWND menu = FindWindowA("#32768", nullptr); menu && IsWindowVisible(menu)) {
-                        menuOpened = true;
-                        PostMessageA(window, WM_CANCELMODE, 0, 0);
-                        SendMessageA(window, WM_CANCELMODE, 0, 0);
-                    }
-                    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-                }
-            });
             contextMenuResult = SendMessageA(window, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(window), onCaption);
-            std::this_thread::sleep_for(std::chrono::milliseconds(200));
-            done = true;
-            watcher.join();
         } else if (turn == 3) {
             // Releasing the right button over the window is what makes the system ask for a menu.
             SendMessageA(window, WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(10, 10));
@@ -262,6 +260,8 @@ TEST(Win32Window, ActivationAndContextMenuReachTheApplicationAndNoMenuOpens)
         }
     };
     EXPECT_EQ(app.RunMessageLoop(), 0);
+    done = true;
+    watcher.join();
     EXPECT_EQ(contextMenuResult, 0);
     EXPECT_FALSE(menuOpened);
     // Windows of tests running beside this one may take the real activation
