@@ -222,7 +222,7 @@ HRESULT CMainApp::DrawFrame()
 void CMainApp::ShowNotice(const std::string& text)
 {
     if (!notice)
-        notice = std::make_unique<CNotice>(Options().headless);
+        notice = std::make_unique<CNotice>(!WatchedInRealTime());
     notice->Show(text, turnsStepped);
 }
 

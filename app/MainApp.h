@@ -40,7 +40,7 @@ public:
     CWorld* world;
 
     // Shows a short message over the frames of the next two seconds
-    // (headless: turns; app/Notice.h).
+    // (headless and in the page: turns; app/Notice.h).
     void ShowNotice(const std::string& text);
 
     // Called after every world step (headless progress, the statistics file).

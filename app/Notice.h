@@ -1,9 +1,10 @@
 // A short message over the frame for a while, such as the name of the save
 // F5 has written: one line of the world's font on a translucent panel, drawn
 // as the statistics overlay draws its own. It lasts two seconds in a window;
-// a headless run has no time of its own, so there it lasts a number of turns
-// (two seconds at 60 turns a second) and its screenshots repeat. With no
-// message shown nothing is drawn, nor made.
+// a headless run has no time of its own, and the page's frames must follow
+// from its input log, so there it lasts a number of turns (two seconds at 60
+// turns a second) and the frames repeat. With no message shown nothing is
+// drawn, nor made.
 #pragma once
 
 #include <chrono>
@@ -13,11 +14,11 @@ class CBitmapFont;
 class CSprite;
 
 constexpr std::chrono::milliseconds NOTICE_TIME{2000}; // in a window
-constexpr long long NOTICE_TURNS = 120;                // headless: the turns after the one it was shown in
+constexpr long long NOTICE_TURNS = 120;                // elsewhere: the turns after the one it was shown in
 
 class CNotice {
 public:
-    // countTurns: headless, the message lasts NOTICE_TURNS turns instead of NOTICE_TIME.
+    // countTurns: the message lasts NOTICE_TURNS turns instead of NOTICE_TIME.
     explicit CNotice(bool countTurns) : countTurns(countTurns) {}
     // Before the bitmap manager goes, which holds the panel's texture.
     ~CNotice();

@@ -56,7 +56,6 @@ public:
     virtual void SetPaused(bool paused);                          // 16
 
     void SetOptions(const ShellOptions& options) { this->options = options; }
-    const ShellOptions& Options() const { return options; }
     // Called once when --frames N was reached, before the close path runs.
     void SetFramesReachedHook(std::function<void()> hook) { framesReachedHook = std::move(hook); }
     // Called at the start of every loop turn that will run RunFrame, with its
@@ -69,6 +68,8 @@ public:
     // then the close path). Called before the turn's frame is drawn (from the
     // application's step), it has that frame rasterised for the screenshot.
     void EndAfterThisTurn();
+    // Whether the user watches in real time (ShellBackend.h); false before Start.
+    bool WatchedInRealTime() const;
     // Tells the user: on stderr, and with a window also in a message box.
     void ShowMessage(const std::string& text);
     // One line saying why Start failed, empty when it did not.

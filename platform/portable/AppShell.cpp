@@ -120,6 +120,8 @@ HRESULT CAppShell::Start(HINSTANCE)
 
 void CAppShell::ShowMessage(const std::string& text) { backend->ShowMessage(text.c_str()); }
 
+bool CAppShell::WatchedInRealTime() const { return backend && backend->WatchedInRealTime(); }
+
 void CAppShell::EndAfterThisTurn()
 {
     endAsked = true;
