@@ -1,5 +1,7 @@
 #include "app/MainApp.h"
 
+#include "app/Notice.h"
+
 #include "engine/graphics/BitmapManager.h"
 #include "engine/graphics/Device.h"
 #include "engine/graphics/Draw2D.h"
@@ -16,6 +18,7 @@
 #include <cstdio>
 #include <cstring>
 #include <new>
+#include <string>
 
 namespace {
 
@@ -105,7 +108,13 @@ HRESULT CMainApp::InitApp()
     SetMainWindow(mainWindow);
     SetWindowClassCursor(mainWindow, IDC_SIZEALL);
     inputDevices = new CInputDeviceSet();
-    EnterDataFolder(DATA_FOLDER);
+    std::string dataFolder;
+    if (EnterDataFolder(DATA_FOLDER, dataFolder) != 0) {
+        // The run goes on with blank images; the user is told once why.
+        const std::string text = "the data folder was not found: " + dataFolder + " (the images stay blank)";
+        LogPrintf("\n%s", text.c_str());
+        ShowMessage(text);
+    }
     return S_OK;
 }
 
@@ -144,6 +153,7 @@ HRESULT CMainApp::ReleaseDeviceState() { return S_OK; }
 
 HRESULT CMainApp::DestroyDeviceObjects()
 {
+    notice.reset(); // its panel is a texture of the world's bitmap manager
     delete world;
     world = nullptr;
     SetD3DDevice(nullptr);
@@ -175,6 +185,7 @@ HRESULT CMainApp::RunFrame()
 
 HRESULT CMainApp::StepFrame()
 {
+    ++turnsStepped;
     if (inputDevices)
         inputDevices->UpdateAll();
     SetupTransforms();
@@ -204,10 +215,19 @@ HRESULT CMainApp::DrawFrame()
     SetRenderStateCached(D3DRS_ZWRITEENABLE, FALSE);
     if (world)
         world->Draw();
+    if (notice && world)
+        notice->Draw(world->hudFont, turnsStepped);
     SetRenderStateCached(D3DRS_ZENABLE, zEnable);
     SetRenderStateCached(D3DRS_ZWRITEENABLE, zWrite);
     d3dDevice->EndScene();
     return S_OK;
+}
+
+void CMainApp::ShowNotice(const std::string& text)
+{
+    if (!notice)
+        notice = std::make_unique<CNotice>(!WatchedInRealTime());
+    notice->Show(text, turnsStepped);
 }
 
 LRESULT CMainApp::HandleMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam)

@@ -8,9 +8,12 @@
 #include "world/Parameters.h"
 
 #include <functional>
+#include <memory>
+#include <string>
 
 class CWorld;
 class CInputDeviceSet;
+class CNotice;
 
 constexpr int MAX_CLIENT_SIDE = 16384; // larger configured sides are nonsense
 // The real-time pace of play, in steps a second: the pace key's unless
@@ -41,6 +44,10 @@ public:
     CInputDeviceSet* inputDevices;
     CWorld* world;
 
+    // Shows a short message over the frames of the next two seconds
+    // (headless and in the page: turns; app/Notice.h).
+    void ShowNotice(const std::string& text);
+
     // Called after every world step (headless progress, the statistics file).
     void SetStepHook(std::function<void(const CWorld& world)> hook) { stepHook = std::move(hook); }
     // The world starts with its statistics overlay shown.
@@ -56,6 +63,8 @@ public:
 
 private:
     std::function<void(const CWorld&)> stepHook;
+    std::unique_ptr<CNotice> notice; // made by the first ShowNotice
+    long long turnsStepped = 0;
 };
 
 // The process-wide application instance, or null.

@@ -69,6 +69,12 @@ public:
     // come. A window's loop sleeps between turns; a headless run, which
     // nobody watches, never waits.
     void SetTurnPace(unsigned turnsPerSecond) { pacer.SetPace(turnsPerSecond); }
+    // Ends the run after the current turn as --frames would (the frames hook,
+    // then the close path). Called before the turn's frame is drawn (from the
+    // application's step), it has that frame rasterised for the screenshot.
+    void EndAfterThisTurn();
+    // Whether the user watches in real time (ShellBackend.h); false before Start.
+    bool WatchedInRealTime() const;
     // Tells the user: on stderr, and with a window also in a message box.
     void ShowMessage(const std::string& text);
     // One line saying why Start failed, empty when it did not.
@@ -120,6 +126,7 @@ private:
     INT exitCode = 0;
     long long framesRun = 0;
     long long turn = 0; // turns that ran RunFrame or failed it
+    bool endAsked = false; // EndAfterThisTurn
     bool closed = false;
     bool presentedUnseen = false; // the last presented frame skipped its pixel work
     bool appInitialised = false; // InitApp ran, so ShutdownApp is owed

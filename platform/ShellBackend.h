@@ -61,6 +61,10 @@ public:
     // shows one frame per display frame says no once it holds the next one;
     // the shell then has the device skip its pixel work.
     virtual bool WouldShowFrame() const { return true; }
+    // Whether the user watches in real time. Not headless, nor in the page,
+    // whose frames must follow from its input log alone (the log replays
+    // natively bit for bit): there what lasts a while counts turns.
+    virtual bool WatchedInRealTime() const { return true; }
     // Runs the shell's loop: calls turn until it returns false. A backend
     // whose system owns the loop (the browser's) calls it from its own frame
     // callback and returns at once.

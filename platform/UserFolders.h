@@ -18,3 +18,8 @@ std::string UserSettingsFolder();
 // $XDG_DATA_HOME/swimlab ($HOME/.local/share/swimlab when unset); on Windows
 // %APPDATA%\Swimlab. "" when the variables it derives from are missing.
 std::string UserDataFolder();
+
+// The folder a script that moves elsewhere before it starts the program
+// (./run moves into the checkout) was called from: $SWIMLAB_START_FOLDER,
+// "" when unset.
+std::string ScriptStartFolder();

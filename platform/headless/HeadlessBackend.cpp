@@ -22,6 +22,7 @@ public:
     void Present(const std::uint32_t*, int, int) override {}
     void SetClassCursor(LPCSTR) override {}
     void ShowMessage(const char* text) override { std::fprintf(stderr, "swimlab: %s\n", text); }
+    bool WatchedInRealTime() const override { return false; }
 };
 
 } // namespace

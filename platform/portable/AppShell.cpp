@@ -120,6 +120,15 @@ HRESULT CAppShell::Start(HINSTANCE)
 
 void CAppShell::ShowMessage(const std::string& text) { backend->ShowMessage(text.c_str()); }
 
+bool CAppShell::WatchedInRealTime() const { return backend && backend->WatchedInRealTime(); }
+
+void CAppShell::EndAfterThisTurn()
+{
+    endAsked = true;
+    if (d3dDevice)
+        d3dDevice->SkipPixelWork(false); // the frame closed on becomes the screenshot
+}
+
 HRESULT CAppShell::FailStart(HRESULT hr, const std::string& reason)
 {
     startError = reason;
@@ -181,7 +190,7 @@ bool CAppShell::RunTurn()
     ++framesRun;
     if (turnEndHook)
         turnEndHook(turn);
-    if (options.frames > 0 && framesRun >= options.frames) {
+    if ((options.frames > 0 && framesRun >= options.frames) || endAsked) {
         if (framesReachedHook)
             framesReachedHook();
         HandleMessage(mainWindow, WM_CLOSE, 0, 0);
@@ -207,7 +216,9 @@ void CAppShell::SetPaused(bool paused)
 // A window shows the frames its backend would show; a headless run only the
 // last presented one, in its screenshot. When the run's last turn is known,
 // only the turns within the longest gap between presented frames before it
-// can present that one, which a window shows too.
+// can present that one, which a window shows too. A headless run that does
+// not know it ends by EndAfterThisTurn, which has its last frame rasterised,
+// or by a signal, whose close draws the frame it closes on.
 bool CAppShell::SomeoneSees(long turn) const
 {
     if (options.rasteriseAll)
@@ -216,9 +227,7 @@ bool CAppShell::SomeoneSees(long turn) const
         options.frames >= 0 && (longestPresentGap <= 0 || turn + longestPresentGap >= options.frames);
     if (!options.headless)
         return backend->WouldShowFrame() || mayPresentTheLast;
-    if (options.screenshot.empty())
-        return false;
-    return options.frames < 0 || mayPresentTheLast;
+    return !options.screenshot.empty() && mayPresentTheLast;
 }
 
 bool CAppShell::WriteScreenshot()
@@ -236,8 +245,8 @@ bool CAppShell::WriteScreenshot()
         lastPresented.assign(static_cast<std::size_t>(lastPresentedWidth) * lastPresentedHeight, 0);
     }
     std::string error;
-    if (WritePngScreenshot(options.screenshot.c_str(), lastPresented.data(), lastPresentedWidth, lastPresentedHeight,
-                           error))
+    if (WriteScreenshotFile(options.screenshot.c_str(), lastPresented.data(), lastPresentedWidth, lastPresentedHeight,
+                            error))
         return true;
     backend->ShowMessage(("cannot write the screenshot " + error).c_str());
     return false;

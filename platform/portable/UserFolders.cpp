@@ -59,3 +59,9 @@ std::string UserDataFolder() { return ApplicationDataFolder(); }
 std::string UserSettingsFolder() { return XdgFolder("XDG_CONFIG_HOME", ".config"); }
 std::string UserDataFolder() { return XdgFolder("XDG_DATA_HOME", ".local/share"); }
 #endif
+
+std::string ScriptStartFolder()
+{
+    const char* value = std::getenv("SWIMLAB_START_FOLDER");
+    return value ? value : "";
+}

@@ -10,6 +10,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
 namespace {
 
@@ -51,6 +52,15 @@ public:
             return false;
         }
         videoStarted = true;
+        // With no display SDL falls back on a driver whose windows nobody
+        // sees: a run there would go on unseen. Only one asked for by name
+        // (SDL_VIDEODRIVER, as the tests do) is taken.
+        const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+        if ((driver == "offscreen" || driver == "dummy") && !SDL_GetHint(SDL_HINT_VIDEODRIVER)) {
+            error = "no display to open the window on (the video system found only its \"" + driver +
+                    "\" driver): run with --headless, or where DISPLAY or WAYLAND_DISPLAY names a display";
+            return false;
+        }
         // No vsync: the software renderer would otherwise sleep to simulate
         // it, and the loop must turn as fast as it can.
         SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");

@@ -117,6 +117,7 @@ public:
     // One frame per display frame: the first presented in it (or, towards a
     // known last turn, the last presented) is shown; the others never are.
     bool WouldShowFrame() const override { return !frameWaiting; }
+    bool WatchedInRealTime() const override { return false; }
 
     void SetClassCursor(LPCSTR cursorName) override
     {

@@ -232,6 +232,26 @@ TEST_F(WindowTest, AFailedF5SaveIsShownInAMessageBox)
     EXPECT_NE(error.find("swimlab-3.save: not a regular file\n"), std::string::npos) << error;
 }
 
+// Without its data folder the run goes on with blank images and says so in
+// a box over the window too.
+TEST_F(WindowTest, AMissingDataFolderIsShownInAMessageBox)
+{
+    std::filesystem::remove(run.dir / "Data");
+    const std::unique_ptr<Child> program = Start("", "--frames 5");
+    std::vector<std::string> windows;
+    ASSERT_TRUE(Await(*program, [&] {
+        windows = run.dir.ReadText("stderr.txt").empty() ? std::vector<std::string>() : display.FindWindows("Swimlab");
+        return windows.size() == 2;
+    })) << "no message box; stderr: " << run.dir.ReadText("stderr.txt");
+    EXPECT_FALSE(program->Ended()) << "the box waits for the user";
+    for (const std::string& window : windows)
+        display.Run("xdotool key --window " + window + " Return 2>/dev/null");
+    ASSERT_TRUE(Finish(*program)) << "the program waits on";
+    EXPECT_TRUE(WIFEXITED(program->status) && WEXITSTATUS(program->status) == 0) << program->status;
+    EXPECT_EQ(run.dir.ReadText("stderr.txt"), "swimlab: the data folder was not found: " +
+                                                  (run.dir / "Data").string() + " (the images stay blank)\n");
+}
+
 // xkill closes the program's connection to the X server.
 TEST_F(WindowTest, AWindowKilledFromOutsideClosesThroughTheNormalPath)
 {
