@@ -15,6 +15,7 @@ const char* const PROGRAM_USAGE =
     "  --frames N           close after N turns of the frame loop (0: right after start-up)\n"
     "  --screenshot FILE    at close, write the last presented frame as a PNG\n"
     "  --rasterise-all      headless too, rasterise every frame (the picture is the same, only slower)\n"
+    "  --every-frame        in a window, rasterise and present every drawn frame, not one per refresh\n"
     "  --input FILE         replay user input from a script\n"
     "  --dump-state FILE    when --frames closes the program, write the world's state\n"
     "  --seed N             the random generator's state before the world is built (0 ... 4294967295)\n"
@@ -94,6 +95,8 @@ bool ParseProgramOptions(int argc, const char* const* argv, ProgramOptions& out,
             out.overlay = true;
         } else if (option == "--rasterise-all") {
             out.shell.rasteriseAll = true;
+        } else if (option == "--every-frame") {
+            out.shell.everyFrame = true;
         } else if (option == "--help") {
             out.help = true;
         } else if (option == "--frames") {

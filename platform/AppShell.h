@@ -7,6 +7,8 @@
 #include "platform/Win32.h"
 #include "platform/d3d8.h"
 
+#include <chrono>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -28,8 +30,12 @@ struct ShellOptions {
     bool headless = false;       // no window, no display needed
     long long frames = -1;           // close after this many turns that ran RunFrame; -1 never
     std::string screenshot;      // PNG of the last presented frame, written at close
-    bool rasteriseAll = false;   // headless too, rasterise every frame as a window does
+    bool rasteriseAll = false;   // headless too, rasterise every frame
+    bool everyFrame = false;     // a window rasterises and presents every drawn frame, not one per refresh
 };
+
+// Refreshes per second assumed where the display does not tell its own.
+constexpr int DEFAULT_REFRESH_RATE = 60;
 
 class CAppShell {
 public:
@@ -64,6 +70,10 @@ public:
     // Called at the end of every loop turn that ran RunFrame, with the same
     // number, before the --frames check.
     void SetTurnEndHook(std::function<void(long long turn)> hook) { turnEndHook = std::move(hook); }
+    // Asked after every turn of a window: true while nothing the user can see
+    // changes until input comes (paused, no replayed input ahead); the loop
+    // then sleeps until the next refresh instead of turning at once.
+    void SetIdleHook(std::function<bool()> hook) { idleHook = std::move(hook); }
     // Tells the user: on stderr, and with a window also in a message box.
     void ShowMessage(const std::string& text);
     // One line saying why Start failed, empty when it did not.
@@ -101,12 +111,21 @@ private:
     HRESULT ResetDevice();
     bool WriteScreenshot();
     bool SomeoneSees(long turn) const;
+    void NotePresented();
 
     std::unique_ptr<CShellBackend> backend;
     ShellOptions options;
     std::function<void()> framesReachedHook;
     std::function<void(long long)> turnHook;
     std::function<void(long long)> turnEndHook;
+    std::function<bool()> idleHook;
+    // The allocation the next presented frame's back buffer is swapped for.
+    std::unique_ptr<std::uint32_t[]> spareFrame;
+    std::size_t spareFrameSize = 0;
+    bool presentFailed = false; // no allocation was left to swap a frame for
+    // A window presents the next drawn frame from this moment on, one per refresh.
+    std::chrono::steady_clock::time_point nextRefresh{};
+    std::chrono::steady_clock::duration refreshPeriod{};
     std::string startError;
     bool quit = false;
     INT exitCode = 0;

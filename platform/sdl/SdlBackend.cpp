@@ -51,9 +51,6 @@ public:
             return false;
         }
         videoStarted = true;
-        // No vsync: the software renderer would otherwise sleep to simulate
-        // it, and the loop must turn as fast as it can.
-        SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
         CSdlPresenter::Path path;
         SDL_Window* trial = SDL_CreateWindow("", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, clientWidth,
                                              clientHeight, SDL_WINDOW_HIDDEN);
@@ -73,6 +70,10 @@ public:
         }
         WatchDisplayConnection(window);
         SetWindowClientSize(clientWidth, clientHeight);
+        // Asked before the presenter's thread shares the window system.
+        SDL_DisplayMode mode;
+        const int display = SDL_GetWindowDisplayIndex(window);
+        refreshRate = display >= 0 && SDL_GetCurrentDisplayMode(display, &mode) == 0 ? mode.refresh_rate : 0;
         return presenter.Start(window, path, clientWidth, clientHeight, error);
     }
 
@@ -132,10 +133,10 @@ public:
             handle(ShellEvent::CLOSE);
     }
 
-    void Present(const std::uint32_t* pixels, int width, int height) override
-    {
-        presenter.Hand(pixels, width, height);
-    }
+    void Present(ShellFrame& frame) override { presenter.Hand(frame); }
+    void UseLastPresented(const std::function<void(const ShellFrame&)>& use) override { presenter.UseNewest(use); }
+
+    int RefreshRate() const override { return refreshRate; }
 
     void SetClassCursor(LPCSTR cursorName) override
     {
@@ -160,6 +161,7 @@ private:
     std::string caption; // the window's title
     bool videoStarted = false;
     SDL_Window* window = nullptr;
+    int refreshRate = 0; // of the window's display; 0 unknown
     CSdlPresenter presenter;
     SDL_Event events[EVENTS_PER_PUMP]; // the events of one pump
     SDL_Cursor* classCursor = nullptr;
