@@ -95,7 +95,7 @@ protected:
     bool active = false; // false while minimised
     bool ready = false;  // false while paused or resetting
     // The most turns from one presented frame to the next (or to the start),
-    // which the application guarantees; 0 when it does not. With it, a
+    // which the application guarantees from the coming turn on; 0 when it does not. With it, a
     // headless run that knows its last turn rasterises only the turns that
     // may present the last frame.
     long longestPresentGap = 0;
@@ -130,6 +130,7 @@ private:
     bool quit = false;
     INT exitCode = 0;
     long long framesRun = 0;
+    long long framesPresented = 0;
     bool closed = false;
     bool presentedUnseen = false; // the last presented frame skipped its pixel work
     bool appInitialised = false; // InitApp ran, so ShutdownApp is owed

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <new>
 #include <thread>
 #include <vector>
@@ -93,6 +94,7 @@ HRESULT CAppShell::PresentFrame()
     backend->Present(frame);
     if (frame.size == spareFrameSize)
         spareFrame = std::move(frame.pixels);
+    ++framesPresented;
     NotePresented();
     return S_OK;
 }
@@ -214,6 +216,9 @@ INT CAppShell::RunMessageLoop()
         if (!quit && !options.headless && idleHook && idleHook())
             std::this_thread::sleep_until(std::max(nextRefresh, std::chrono::steady_clock::now() + refreshPeriod / 4));
     }
+    // For scripts/time-window.sh.
+    if (std::getenv("SWIMLAB_COUNT_PRESENTED"))
+        std::fprintf(stderr, "swimlab: presented %lld frames\n", framesPresented);
     const int stopSignal = StopSignalReceived();
     return stopSignal != 0 ? 128 + stopSignal : exitCode;
 }

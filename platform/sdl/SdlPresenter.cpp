@@ -189,35 +189,49 @@ bool CSdlPresenter::PickPath(SDL_Window* trialWindow, int width, int height, Pat
         error = "cannot present frames: Out of memory";
         return false;
     }
-    int best = 0;
-    double bestTime = std::numeric_limits<double>::infinity();
-    std::string firstError;
-    const auto note = [&](double t, int index) {
-        if (t < bestTime) {
-            best = index;
-            bestTime = t;
-        } else if (t == std::numeric_limits<double>::infinity() && firstError.empty()) {
-            firstError = SDL_GetError();
-        }
-    };
-    for (int driver = 0; driver < SDL_GetNumRenderDrivers(); ++driver)
-        note(TimePath(trialWindow, driver, width, height, black.get()), driver);
-    // Last: once a window has a surface, not every renderer can take it over.
-    note(TimePath(trialWindow, WINDOW_SURFACE, width, height, black.get()), WINDOW_SURFACE);
-    if (bestTime == std::numeric_limits<double>::infinity()) {
-        error = "cannot present frames: " + (firstError.empty() ? std::string(SDL_GetError()) : firstError);
+    // The window surface costs one copy per frame and loads no graphics
+    // driver (a software one burns several cores and a hundred megabytes
+    // for the same picture): it is kept whenever it works. Left to itself,
+    // SDL would back it with a renderer, or make a GL context to decide.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    if (TimePath(trialWindow, WINDOW_SURFACE, width, height, black.get()) < std::numeric_limits<double>::infinity()) {
+        path = Path{WINDOW_SURFACE, false};
+        return true;
+    }
+    std::string firstError = SDL_GetError();
+    // A window that has had a surface cannot always take a renderer: the
+    // renderers are timed on a new one.
+    SDL_Window* rendererTrial = SDL_CreateWindow("", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
+                                                 SDL_WINDOW_HIDDEN);
+    if (!rendererTrial) {
+        error = "cannot present frames: " + firstError;
         return false;
     }
-    path.index = best;
-    SDL_RendererInfo info;
-    path.needsGl = best != WINDOW_SURFACE && SDL_GetRenderDriverInfo(best, &info) == 0 && info.name &&
-                   std::strncmp(info.name, "opengl", 6) == 0;
-    // Once more, so that SDL's context settings are this driver's when the
-    // real window is made for it.
-    PresentPath again;
-    if (again.Open(trialWindow, best, width, height, false))
-        again.Close();
-    return true;
+    int best = 0;
+    double bestCost = std::numeric_limits<double>::infinity();
+    for (int driver = 0; driver < SDL_GetNumRenderDrivers(); ++driver) {
+        const double cost = TimePath(rendererTrial, driver, width, height, black.get());
+        if (cost < bestCost) {
+            best = driver;
+            bestCost = cost;
+        }
+    }
+    const bool found = bestCost < std::numeric_limits<double>::infinity();
+    if (found) {
+        path.index = best;
+        SDL_RendererInfo info;
+        path.needsGl = SDL_GetRenderDriverInfo(best, &info) == 0 && info.name &&
+                       std::strncmp(info.name, "opengl", 6) == 0;
+        // Once more, so that SDL's context settings are this driver's when
+        // the real window is made for it.
+        PresentPath again;
+        if (again.Open(rendererTrial, best, width, height, false))
+            again.Close();
+    } else {
+        error = "cannot present frames: " + firstError;
+    }
+    SDL_DestroyWindow(rendererTrial);
+    return found;
 }
 
 bool CSdlPresenter::Start(SDL_Window* window, const Path& path, int width, int height, std::string& error)

@@ -4,9 +4,9 @@
 // window); a frame handed over while the previous one is still being shown
 // replaces the one waiting, so the window always gets the newest.
 //
-// Before the window is made, every way SDL has to show a frame (a streaming
-// texture with each render driver, and the window surface) is timed over a
-// few frames and the cheapest that works, in time and processor time, is kept. Then all of SDL's rendering
+// Before the window is made, the window surface is tried; where it does not
+// work, a streaming texture with each render driver is timed over a few
+// frames and the cheapest, in time and processor time, is kept. Then all of SDL's rendering
 // happens on the thread; the frame loop's thread only copies pixels.
 #pragma once
 
@@ -32,9 +32,9 @@ public:
         int index = 0; // a render driver, or the window surface
         bool needsGl = false;
     };
-    // Times a few frames of width × height through every way on a hidden
-    // trial window (SDL may remake a window for a renderer, so the program's
-    // own is made after, for the path chosen); false with a one-line reason
+    // Tries the ways of showing frames of width × height on a hidden trial
+    // window (SDL may remake a window for a renderer, so the program's own
+    // is made after, for the path chosen); false with a one-line reason
     // when none works.
     static bool PickPath(SDL_Window* trialWindow, int width, int height, Path& path, std::string& error);
     // Starts the thread, which shows frames of width × height through the
