@@ -6,10 +6,10 @@
 # of each window time as a ratio to the headless run made just before it
 # (runs are interleaved, so a busy machine slows both alike), and the frames
 # the window presented per second. Needs a Release build in build/.
-#   RUNS=N  SIZES="800x600 ..."  GENERATIONS=N (breeding; default 20)
+#   RUNS=N  SIZES="800x600 ..."  GENERATIONS=N (breeding; default 20)  PROGRAM=path
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
-program="$root/build/swimlab"
+program="${PROGRAM:-$root/build/swimlab}"
 runs="${RUNS:-5}"
 sizes="${SIZES:-320x240 800x600 1920x1080 3840x2160}"
 generations="${GENERATIONS:-20}"
