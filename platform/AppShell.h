@@ -126,7 +126,6 @@ private:
     // A window presents the next drawn frame from this moment on, one per refresh.
     std::chrono::steady_clock::time_point nextRefresh{};
     std::chrono::steady_clock::duration refreshPeriod{};
-    std::chrono::steady_clock::time_point nextPump{}; // when the window system is asked again
     std::string startError;
     bool quit = false;
     INT exitCode = 0;

@@ -24,6 +24,7 @@
 
 #include "platform/Win32.h"
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -48,6 +49,11 @@ struct ShellFrame {
     int width = 0, height = 0;
 };
 
+// Asking the window system for its events costs more than a turn of
+// breeding: a pump that need not wait asks it at most this often (and hands
+// over at once what is already queued), which nobody can tell from every turn.
+constexpr std::chrono::milliseconds EVENT_ASK_PERIOD{1};
+
 // Returns false when the shell has closed: the pump must stop at once and
 // touch nothing more.
 using ShellEventHandler = std::function<bool(ShellEvent event)>;
@@ -62,6 +68,7 @@ public:
     // The window made by CreateMainWindow, or null (always, headless).
     virtual HWND MainWindow() const = 0;
     // Takes every pending event; with wait, first blocks until one comes.
+    // Without, the window system is asked once per EVENT_ASK_PERIOD.
     virtual void PumpEvents(bool wait, const ShellEventHandler& handle) = 0;
     // Takes the frame for showing and leaves in frame an allocation of the
     // same size that the backend no longer uses (contents undefined), or

@@ -16,7 +16,6 @@ namespace {
 
 // The backend whose window is open: the window-class cursor goes to it.
 CShellBackend* windowBackend = nullptr;
-constexpr std::chrono::milliseconds EVENT_PUMP_PERIOD{1};
 
 } // namespace
 
@@ -191,13 +190,7 @@ INT CAppShell::RunMessageLoop()
             HandleMessage(mainWindow, WM_CLOSE, 0, 0);
             break;
         }
-        // Asking the window system costs more than a turn of breeding: a
-        // window is asked once a millisecond, which nobody can tell from every turn.
-        const auto now = std::chrono::steady_clock::now();
-        if (!active || !ready || now >= nextPump) {
-            PumpEvents(!active);
-            nextPump = now + EVENT_PUMP_PERIOD;
-        }
+        PumpEvents(!active);
         if (quit || !active || !ready)
             continue;
         ++turn;

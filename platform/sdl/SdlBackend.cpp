@@ -8,6 +8,7 @@
 
 #include <SDL.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 
@@ -107,6 +108,10 @@ public:
     // handled after (handling may close the window and stop the presenter).
     void PumpEvents(bool wait, const ShellEventHandler& handle) override
     {
+        const auto now = std::chrono::steady_clock::now();
+        if (!wait && now < nextAsk)
+            return;
+        nextAsk = now + EVENT_ASK_PERIOD;
         int count = 0;
         if (!presenter.BeginPump()) {
             // The presenter shows a frame; the events wait for the next turn.
@@ -162,6 +167,7 @@ private:
     bool videoStarted = false;
     SDL_Window* window = nullptr;
     int refreshRate = 0; // of the window's display; 0 unknown
+    std::chrono::steady_clock::time_point nextAsk{}; // when the event queue is asked again
     CSdlPresenter presenter;
     SDL_Event events[EVENTS_PER_PUMP]; // the events of one pump
     SDL_Cursor* classCursor = nullptr;

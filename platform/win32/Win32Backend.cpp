@@ -5,6 +5,7 @@
 #include "platform/Win32Input.h"
 #include "platform/win32/Win32InputFeed.h"
 
+#include <chrono>
 #include <deque>
 #include <string>
 #include <utility>
@@ -80,6 +81,10 @@ public:
     {
         if (!DeliverPending(handle))
             return;
+        const auto now = std::chrono::steady_clock::now();
+        if (!wait && now < nextAsk)
+            return;
+        nextAsk = now + EVENT_ASK_PERIOD;
         MSG message;
         bool have = wait ? GetMessageA(&message, nullptr, 0, 0) > 0
                          : PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE) != 0;
@@ -232,6 +237,7 @@ private:
     CursorSample cursor;
     ShellFrame lastFrame; // the newest presented, repainted on WM_PAINT
     int refreshRate = 0;  // of the display; 0 unknown
+    std::chrono::steady_clock::time_point nextAsk{}; // when the message queue is asked again
 };
 
 } // namespace
