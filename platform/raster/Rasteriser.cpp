@@ -15,7 +15,6 @@
 //
 // Stages 5 to 7 are in RasterStages.cpp; colour arithmetic in PixelMath.h.
 #include "platform/raster/Rasteriser.h"
-#include "platform/raster/RasterBands.h"
 #include "platform/raster/RasterStages.h"
 
 #include <algorithm>
@@ -429,15 +428,12 @@ void ShadeRow(const RenderTarget& target, const Pipeline& pipe, SetUp& t, std::i
     ShadeSpan(pipe, span);
 }
 
-bool InBand(const RenderTarget& target, std::int64_t py) { return py >= target.bandFirst && py <= target.bandLast; }
-
 void DrawRows(const RenderTarget& target, const Pipeline& pipe, SetUp& t)
 {
-    const std::int64_t last = std::min<std::int64_t>(t.rowLast, target.bandLast);
-    for (std::int64_t py = t.rowFirst; py <= last; ++py) {
+    for (std::int64_t py = t.rowFirst; py <= t.rowLast; ++py) {
         std::int64_t xl, xr;
         NextSpan(t, xl, xr);
-        if (xl <= xr && InBand(target, py))
+        if (xl <= xr)
             ShadeRow(target, pipe, t, py, xl, xr);
     }
 }
@@ -472,16 +468,13 @@ bool SamePlanes(const SetUp& a, const SetUp& b)
 // the spans.
 void DrawPlanePair(const RenderTarget& target, const Pipeline& pipe, SetUp& a, SetUp& b)
 {
-    const std::int64_t first = std::min(a.rowFirst, b.rowFirst);
-    const std::int64_t last = std::min<std::int64_t>(std::max(a.rowLast, b.rowLast), target.bandLast);
+    const std::int64_t first = std::min(a.rowFirst, b.rowFirst), last = std::max(a.rowLast, b.rowLast);
     for (std::int64_t py = first; py <= last; ++py) {
         std::int64_t al = 0, ar = -1, bl = 0, br = -1;
         if (py >= a.rowFirst && py <= a.rowLast)
             NextSpan(a, al, ar);
         if (py >= b.rowFirst && py <= b.rowLast)
             NextSpan(b, bl, br);
-        if (!InBand(target, py))
-            continue;
         if (al > ar) {
             if (bl <= br)
                 ShadeRow(target, pipe, b, py, bl, br);
@@ -521,8 +514,10 @@ void RasterisePair(const RenderTarget& target, const Pipeline& pipe, const Scree
         DrawRows(target, pipe, b);
 }
 
-void DrawInBand(const RenderTarget& target, const RasterState& state, const TexturedVertex* vertices,
-                D3DPRIMITIVETYPE type, UINT primitives)
+} // namespace
+
+void DrawTriangles(const RenderTarget& target, const RasterState& state, const TexturedVertex* vertices,
+                   D3DPRIMITIVETYPE type, UINT primitives)
 {
     const Pipeline pipe = Resolve(state);
     auto transform = [&](const TexturedVertex& in, ScreenVertex& out) {
@@ -570,51 +565,4 @@ void DrawInBand(const RenderTarget& target, const RasterState& state, const Text
         const bool secondVisible = visible[2] && visible[1] && visible[3];
         RasterisePair(target, pipe, firstVisible ? &first : nullptr, secondVisible ? &second : nullptr);
     }
-}
-
-// The pixels a draw may cover, from its vertices' bounding box on the
-// target; a vertex behind the eye counts as the whole target.
-std::int64_t CoveredPixels(const RenderTarget& target, const RasterState& state, const TexturedVertex* vertices,
-                           UINT count)
-{
-    float minX = static_cast<float>(target.width), maxX = 0.0f;
-    float minY = static_cast<float>(target.height), maxY = 0.0f;
-    for (UINT i = 0; i < count; ++i) {
-        ScreenVertex v;
-        if (!TransformVertex(state.transform, vertices[i], target.width, target.height, v))
-            return std::int64_t{target.width} * target.height;
-        minX = std::min(minX, v.x);
-        maxX = std::max(maxX, v.x);
-        minY = std::min(minY, v.y);
-        maxY = std::max(maxY, v.y);
-    }
-    const float w = std::clamp(maxX, 0.0f, static_cast<float>(target.width)) - std::max(minX, 0.0f);
-    const float h = std::clamp(maxY, 0.0f, static_cast<float>(target.height)) - std::max(minY, 0.0f);
-    return w > 0.0f && h > 0.0f ? static_cast<std::int64_t>(w) * static_cast<std::int64_t>(h) : 0;
-}
-
-} // namespace
-
-void DrawTriangles(const RenderTarget& target, const RasterState& state, const TexturedVertex* vertices,
-                   D3DPRIMITIVETYPE type, UINT primitives)
-{
-    const UINT count = type == D3DPT_TRIANGLELIST ? 3 * primitives : primitives + 2;
-    // A target that is already a band is shaded on this thread.
-    const bool whole = target.bandFirst == 0 && target.bandLast == RenderTarget{}.bandLast;
-    const int bands = whole ? BandsFor(target.width, target.height) : 1;
-    if (bands <= 1 || primitives == 0 || CoveredPixels(target, state, vertices, count) < BANDED_DRAW_PIXELS)
-        return DrawInBand(target, state, vertices, type, primitives);
-    // A span may run on in groups of four past its end into the next row:
-    // each band's last row is shaded once every band has finished the rest,
-    // so that no two threads touch one row at a time.
-    RunInBands(bands, [&](int band, bool lastRow) {
-        RenderTarget part = target;
-        const int first = target.height * band / bands, last = target.height * (band + 1) / bands - 1;
-        const bool finalBand = band == bands - 1;
-        part.bandFirst = lastRow ? last : first;
-        part.bandLast = lastRow || finalBand ? last : last - 1;
-        if (lastRow && finalBand)
-            return; // its last row runs into the slack, shaded with the rest
-        DrawInBand(part, state, vertices, type, primitives);
-    });
 }

@@ -31,13 +31,8 @@ constexpr int TARGET_SLACK = 3;
 struct RenderTarget {
     std::uint32_t* pixels; // rows from the top, width pixels each, then TARGET_SLACK more
     int width, height;
-    // The rows shaded; the others are left alone (a band of a large frame,
-    // which is shaded on the calling thread alone).
-    int bandFirst = 0, bandLast = 1 << 30;
 };
 
 // Draws `primitives` triangles of a list or a strip starting at `vertices`.
-// A draw that covers many rows of a large target is shaded in horizontal
-// bands on several threads: the same pixels, in the same order per pixel.
 void DrawTriangles(const RenderTarget& target, const RasterState& state, const TexturedVertex* vertices,
                    D3DPRIMITIVETYPE type, UINT primitives);
