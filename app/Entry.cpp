@@ -190,6 +190,11 @@ int main(int argc, char** argv)
         });
     if (!options.inputScript.empty())
         app->SetTurnHook([&script](long long turn) { ApplyInputScriptTurn(script, turn, GetInputFeed()); });
+    // A paused world changes only with input: a window waits for the next
+    // refresh between turns, unless replayed input is still to come.
+    app->SetIdleHook([app, &script] {
+        return app->World() && app->World()->paused && script.next >= script.events.size();
+    });
     app->SetTurnEndHook([app, &saveFolder, &startFolder, turnsBefore, &outputFailed, &lastTurn](long long turn) {
         lastTurn = turn;
         if (!ReadKeyControls()[Control::SAVE])

@@ -173,6 +173,9 @@ HRESULT CMainApp::RunFrame()
     HRESULT r = StepFrame();
     if (r != S_OK)
         return r;
+    // Play draws every step from its start on.
+    if (world && world->playMode)
+        longestPresentGap = 1;
     if (!world || (!world->drawFlag && !world->paused))
         return S_OK;
     r = CheckDevice();

@@ -22,6 +22,7 @@ const char* const PROGRAM_USAGE =
     "                       " SCREENSHOT_EXTENSIONS " (default: none)\n"
     "  --rasterise-all      headless too, rasterise every frame (the picture is the same, only slower;\n"
     "                       default: only the frames that can be seen)\n"
+    "  --every-frame        rasterise and present every drawn frame (default: one per display refresh)\n"
     "  --input FILE         replay user input from a script (default: none)\n"
     "  --dump-state FILE    when --frames or a headless run's end closes it, write the world's state\n"
     "                       (default: none)\n"
@@ -142,6 +143,8 @@ bool ParseProgramOptions(int argc, const char* const* argv, ProgramOptions& out,
             out.overlay = true;
         } else if (option == "--rasterise-all") {
             out.shell.rasteriseAll = true;
+        } else if (option == "--every-frame") {
+            out.shell.everyFrame = true;
         } else if (option == "--help") {
             out.help = true;
         } else if (option == "--version") {

@@ -13,7 +13,7 @@ namespace {
 TEST(Options, AnOptionGivenTwiceIsRefused)
 {
     const std::vector<std::vector<const char*>> twice = {
-        {"--frames", "1", "--frames", "2"},   {"--save", "a", "--save", "b"}, {"--headless", "--headless"},
+        {"--frames", "1", "--frames", "2"},   {"--save", "a", "--save", "b"}, {"--headless", "--headless"}, {"--every-frame", "--every-frame"},
         {"--help", "-h"},                     {"--seed", "1", "--seed", "1"}, {"--stats", "s", "--input", "i", "--stats", "t"}};
     for (const std::vector<const char*>& arguments : twice) {
         std::vector<const char*> argv = {"swimlab"};

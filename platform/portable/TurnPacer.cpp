@@ -1,7 +1,5 @@
 #include "platform/portable/TurnPacer.h"
 
-#include <thread>
-
 CTurnPacer::Clock::time_point CTurnPacer::NextDeadline(Clock::time_point now)
 {
     if (pace == 0)
@@ -13,10 +11,4 @@ CTurnPacer::Clock::time_point CTurnPacer::NextDeadline(Clock::time_point now)
     if (deadline < now - period)
         deadline = now;
     return deadline;
-}
-
-void CTurnPacer::Wait()
-{
-    if (pace > 0)
-        std::this_thread::sleep_until(NextDeadline(Clock::now()));
 }

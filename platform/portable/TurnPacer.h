@@ -16,8 +16,6 @@ public:
     unsigned Pace() const { return pace; }
     // When the turn ending at now may end; now itself without a pace.
     Clock::time_point NextDeadline(Clock::time_point now);
-    // Sleeps until the next deadline.
-    void Wait();
 
 private:
     unsigned pace = 0;

@@ -14,6 +14,7 @@
 
 #include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -100,19 +101,21 @@ public:
                 return; // the shell has closed
     }
 
-    void Present(const std::uint32_t* pixels, int width, int height) override
+    // The frame is kept until the display frame ends; the one before goes back.
+    void Present(ShellFrame& frame) override
     {
-        // 0xAARRGGBB words to the canvas's R, G, B, A bytes, opaque.
-        const std::size_t count = static_cast<std::size_t>(width) * height;
-        frame.resize(count);
-        for (std::size_t i = 0; i < count; ++i) {
-            const std::uint32_t p = pixels[i];
-            frame[i] = 0xFF000000u | (p & 0xFFu) << 16 | (p & 0xFF00u) | (p >> 16 & 0xFFu);
-        }
-        frameWidth = width;
-        frameHeight = height;
+        std::swap(frame, newest);
         frameWaiting = true;
     }
+
+    void UseLastPresented(const std::function<void(const ShellFrame&)>& use) override
+    {
+        if (newest.pixels)
+            use(newest);
+    }
+
+    // The page shows frames by the browser's display frames, not by a rate.
+    int RefreshRate() const override { return 0; }
 
     // One frame per display frame: the first presented in it (or, towards a
     // known last turn, the last presented) is shown; the others never are.
@@ -215,7 +218,14 @@ private:
         if (!frameWaiting)
             return;
         frameWaiting = false;
-        PageShowFrame(frame.data(), frameWidth, frameHeight);
+        // 0xAARRGGBB words to the canvas's R, G, B, A bytes, opaque.
+        const std::size_t count = static_cast<std::size_t>(newest.width) * newest.height;
+        canvasBytes.resize(count);
+        for (std::size_t i = 0; i < count; ++i) {
+            const std::uint32_t p = newest.pixels[i];
+            canvasBytes[i] = 0xFF000000u | (p & 0xFFu) << 16 | (p & 0xFF00u) | (p >> 16 & 0xFFu);
+        }
+        PageShowFrame(canvasBytes.data(), newest.width, newest.height);
     }
 
     // One page event into the feed and the input log; false once the shell has closed.
@@ -271,9 +281,9 @@ private:
     bool turnRan = false;
     long long turnsBegun = 0;
     std::vector<std::string> inputLog; // events fed since the last turn began
-    std::vector<std::uint32_t> frame;  // the last presented frame, as the canvas's bytes
-    int frameWidth = 0, frameHeight = 0;
-    bool frameWaiting = false; // presented since last shown
+    ShellFrame newest;                     // the last presented frame
+    std::vector<std::uint32_t> canvasBytes; // the last shown one, as the canvas's bytes
+    bool frameWaiting = false;             // presented since last shown
 };
 
 } // namespace

@@ -290,9 +290,9 @@ class Page(unittest.TestCase):
         return self.browser.find_element('id', 'message').text
 
     def test_the_first_frames_are_the_pinned_ones(self):
-        for name, turns in (('turn-60', 60), ('turn-11940', 11940)):
-            with self.subTest(frame=name):
-                self.open('?frames=%d' % turns)
+        for name, turns, more in (('turn-60', 60, ''), ('turn-11940', 11940, ''), ('turn-60', 60, '&every-frame')):
+            with self.subTest(frame=name, options=more):
+                self.open('?frames=%d%s' % (turns, more))
                 self.wait_for('s.ended')
                 self.assertEqual(self.canvas_digest(), pinned('frame-%s.sha256' % name))
 
