@@ -30,10 +30,8 @@ LetterboxRect Letterbox(int frameWidth, int frameHeight, int areaWidth, int area
 
 void AreaToFrame(const LetterboxRect& rect, int frameWidth, int frameHeight, int& x, int& y)
 {
-    // (x - rect.x + 1/2) × frameWidth / rect.width, in integers.
-    x = static_cast<int>(FloorDivide((2 * (std::int64_t{x} - rect.x) + 1) * frameWidth, 2 * std::int64_t{rect.width}));
-    y = static_cast<int>(
-        FloorDivide((2 * (std::int64_t{y} - rect.y) + 1) * frameHeight, 2 * std::int64_t{rect.height}));
+    x = static_cast<int>(FloorDivide((std::int64_t{x} - rect.x) * frameWidth, rect.width));
+    y = static_cast<int>(FloorDivide((std::int64_t{y} - rect.y) * frameHeight, rect.height));
 }
 
 void FitToArea(int frameWidth, int frameHeight, int availableWidth, int availableHeight, int& width, int& height)

@@ -14,7 +14,7 @@ struct LetterboxRect {
 LetterboxRect Letterbox(int frameWidth, int frameHeight, int areaWidth, int areaHeight);
 
 // The frame pixel under the area's pixel (x, y): the one holding that
-// pixel's centre. Points outside the rectangle map outside the frame, as a
+// pixel's top left corner, so an unscaled frame's pixels map to themselves. Points outside the rectangle map outside the frame, as a
 // cursor held outside an unscaled window lies outside its client area.
 void AreaToFrame(const LetterboxRect& rect, int frameWidth, int frameHeight, int& x, int& y);
 
