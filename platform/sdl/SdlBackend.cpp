@@ -3,7 +3,7 @@
 #include "platform/ShellBackend.h"
 #include "platform/Win32Input.h"
 #include "platform/sdl/DisplayConnection.h"
-#include "platform/sdl/Letterbox.h"
+#include "platform/Letterbox.h"
 #include "platform/sdl/SdlInput.h"
 #include "platform/sdl/SdlPresenter.h"
 

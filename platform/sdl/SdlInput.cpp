@@ -2,7 +2,7 @@
 
 #include "platform/InputFeed.h"
 #include "platform/dinput8.h"
-#include "platform/sdl/Letterbox.h"
+#include "platform/Letterbox.h"
 
 #include <SDL.h>
 

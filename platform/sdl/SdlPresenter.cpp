@@ -1,7 +1,7 @@
 #include "platform/sdl/SdlPresenter.h"
 
 #include "platform/sdl/DisplayConnection.h"
-#include "platform/sdl/Letterbox.h"
+#include "platform/Letterbox.h"
 
 #include <SDL.h>
 

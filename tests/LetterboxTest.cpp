@@ -1,5 +1,5 @@
 // Where a frame goes in a window of another size, and where the cursor maps back to.
-#include "platform/sdl/Letterbox.h"
+#include "platform/Letterbox.h"
 
 #include <gtest/gtest.h>
 
