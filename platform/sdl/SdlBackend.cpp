@@ -1,9 +1,9 @@
 // The SDL2 backend of the shell: one window, its event queue, and frames
 // presented from a thread of their own (SdlPresenter.h).
+#include "platform/Letterbox.h"
 #include "platform/ShellBackend.h"
 #include "platform/Win32Input.h"
 #include "platform/sdl/DisplayConnection.h"
-#include "platform/Letterbox.h"
 #include "platform/sdl/SdlInput.h"
 #include "platform/sdl/SdlPresenter.h"
 

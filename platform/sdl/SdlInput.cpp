@@ -1,8 +1,8 @@
 #include "platform/sdl/SdlInput.h"
 
 #include "platform/InputFeed.h"
-#include "platform/dinput8.h"
 #include "platform/Letterbox.h"
+#include "platform/dinput8.h"
 
 #include <SDL.h>
 

@@ -1,7 +1,7 @@
 #include "platform/sdl/SdlPresenter.h"
 
-#include "platform/sdl/DisplayConnection.h"
 #include "platform/Letterbox.h"
+#include "platform/sdl/DisplayConnection.h"
 
 #include <SDL.h>
 
