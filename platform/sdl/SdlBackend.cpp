@@ -1,5 +1,6 @@
 // The SDL2 backend of the shell: one window, its event queue, and frames
 // presented from a thread of their own (SdlPresenter.h).
+#include "platform/Letterbox.h"
 #include "platform/ShellBackend.h"
 #include "platform/Win32Input.h"
 #include "platform/sdl/DisplayConnection.h"
@@ -41,6 +42,36 @@ bool ShellEventFor(const SDL_Event& event, ShellEvent& out)
 
 constexpr int EVENTS_PER_PUMP = 64; // more wait for the next turn
 
+// The window for a client of clientWidth × clientHeight: that size where it
+// fits, with its frame, in the usable area of the display it opens on;
+// otherwise as large as fits with the client's aspect (the presenter scales
+// the frames to it). Resizable, and in pixels on screens that scale points.
+SDL_Window* CreateFittedWindow(const char* title, int clientWidth, int clientHeight, Uint32 flags)
+{
+    flags |= SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+    SDL_Rect usable;
+    if (SDL_GetDisplayUsableBounds(0, &usable) != 0)
+        return SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, clientWidth, clientHeight, flags);
+    int width = 0, height = 0;
+    FitToArea(clientWidth, clientHeight, usable.w, usable.h, width, height);
+    SDL_Window* window =
+        SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height, flags);
+    if (!window)
+        return nullptr;
+    // The frame's borders are known once the window is shown (0 without a window manager).
+    int top = 0, left = 0, bottom = 0, right = 0;
+    if (SDL_GetWindowBordersSize(window, &top, &left, &bottom, &right) != 0)
+        top = left = bottom = right = 0;
+    const int availableWidth = usable.w - left - right, availableHeight = usable.h - top - bottom;
+    if (width == clientWidth && height == clientHeight && width <= availableWidth && height <= availableHeight)
+        return window;
+    FitToArea(clientWidth, clientHeight, availableWidth, availableHeight, width, height);
+    SDL_SetWindowSize(window, width, height);
+    SDL_SetWindowPosition(window, usable.x + left + (availableWidth - width) / 2,
+                          usable.y + top + (availableHeight - height) / 2);
+    return window;
+}
+
 class CSdlBackend : public CShellBackend {
 public:
     ~CSdlBackend() override { DestroyMainWindow(); }
@@ -73,14 +104,16 @@ public:
         if (!picked)
             return false;
         const Uint32 flags = SDL_WINDOW_SHOWN | (path.needsGl ? SDL_WINDOW_OPENGL : 0);
-        window = SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, clientWidth, clientHeight,
-                                  flags);
+        window = CreateFittedWindow(title, clientWidth, clientHeight, flags);
         if (!window) {
             error = std::string("cannot create the window: ") + SDL_GetError();
             return false;
         }
         WatchDisplayConnection(window);
         SetWindowClientSize(clientWidth, clientHeight);
+        int windowWidth = clientWidth, windowHeight = clientHeight;
+        SDL_GetWindowSize(window, &windowWidth, &windowHeight);
+        MapSdlCursor(clientWidth, clientHeight, windowWidth, windowHeight);
         // Asked before the presenter's thread shares the window system.
         SDL_DisplayMode mode;
         const int display = SDL_GetWindowDisplayIndex(window);

@@ -1,7 +1,7 @@
 #include "platform/sdl/SdlInput.h"
 
 #include "platform/InputFeed.h"
-#include "platform/Win32Input.h"
+#include "platform/Letterbox.h"
 #include "platform/dinput8.h"
 
 #include <SDL.h>
@@ -101,10 +101,32 @@ void FeedKeyEvent(InputFeed& feed, const SDL_KeyboardEvent& key)
         FeedKey(feed, code, key.state == SDL_PRESSED);
 }
 
+// The frame's size and the window's, in window points (which the mouse
+// events are in); the cursor is fed in frame pixels.
+struct CursorMapping {
+    int frameWidth = 0, frameHeight = 0;
+    int windowWidth = 0, windowHeight = 0;
+};
+
+CursorMapping& Mapping()
+{
+    static CursorMapping mapping;
+    return mapping;
+}
+
+void FeedCursor(InputFeed& feed, int x, int y)
+{
+    const CursorMapping& m = Mapping();
+    if (m.frameWidth != m.windowWidth || m.frameHeight != m.windowHeight)
+        AreaToFrame(Letterbox(m.frameWidth, m.frameHeight, m.windowWidth, m.windowHeight), m.frameWidth,
+                    m.frameHeight, x, y);
+    feed.cursorX = x;
+    feed.cursorY = y;
+}
+
 void FeedButtonEvent(InputFeed& feed, const SDL_MouseButtonEvent& button)
 {
-    feed.cursorX = button.x;
-    feed.cursorY = button.y;
+    FeedCursor(feed, button.x, button.y);
     const int index = ButtonIndex(button.button);
     if (index >= 0)
         FeedButton(feed, index, button.state == SDL_PRESSED);
@@ -135,7 +157,10 @@ void FeedWindow(InputFeed& feed, const SDL_WindowEvent& window)
         ResyncButtons(feed);
         break;
     case SDL_WINDOWEVENT_FOCUS_LOST: feed.focused = false; break;
-    case SDL_WINDOWEVENT_SIZE_CHANGED: SetWindowClientSize(window.data1, window.data2); break;
+    case SDL_WINDOWEVENT_SIZE_CHANGED:
+        Mapping().windowWidth = window.data1;
+        Mapping().windowHeight = window.data2;
+        break;
     default: break;
     }
 }
@@ -149,6 +174,11 @@ std::uint8_t InputKeyCodeForScancode(int sdlScancode)
     return KeyCodeTable()[static_cast<std::size_t>(sdlScancode)];
 }
 
+void MapSdlCursor(int frameWidth, int frameHeight, int windowWidth, int windowHeight)
+{
+    Mapping() = CursorMapping{frameWidth, frameHeight, windowWidth, windowHeight};
+}
+
 void FeedSdlEvent(const SDL_Event& event)
 {
     InputFeed& feed = GetInputFeed();
@@ -156,8 +186,9 @@ void FeedSdlEvent(const SDL_Event& event)
     case SDL_KEYDOWN:
     case SDL_KEYUP: FeedKeyEvent(feed, event.key); break;
     case SDL_MOUSEMOTION:
-        feed.cursorX = event.motion.x;
-        feed.cursorY = event.motion.y;
+        FeedCursor(feed, event.motion.x, event.motion.y);
+        // Relative motion is the mouse's own, as the input API reports it
+        // whatever the window's size.
         feed.motionX += event.motion.xrel;
         feed.motionY += event.motion.yrel;
         break;

@@ -1,12 +1,15 @@
 // Turns the window's SDL events into the process's InputFeed: keys by the
 // input API's key codes, buttons, cursor, relative motion, wheel and focus,
-// and the client size the cursor is measured in.
+// the cursor in back-buffer pixels however the window is scaled.
 #pragma once
 
 #include <cstdint>
 
 union SDL_Event;
 
+// The back buffer's size and the window's (in points), given when the window
+// is made; the window's is then kept current by its resize events.
+void MapSdlCursor(int frameWidth, int frameHeight, int windowWidth, int windowHeight);
 // Call once for every event the shell takes from SDL's queue.
 void FeedSdlEvent(const SDL_Event& event);
 

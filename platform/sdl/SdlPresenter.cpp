@@ -1,5 +1,6 @@
 #include "platform/sdl/SdlPresenter.h"
 
+#include "platform/Letterbox.h"
 #include "platform/sdl/DisplayConnection.h"
 
 #include <SDL.h>
@@ -21,6 +22,33 @@ constexpr int WINDOW_SURFACE = -1; // the path index of SDL_UpdateWindowSurface
 constexpr int TRIAL_FRAMES = 8;    // frames timed per path, after one to warm it up
 constexpr std::chrono::milliseconds START_POLL{50}; // how often a waiting start looks at the display
 
+// The frame's w × h pixels (rows frameWidth apart) scaled into the window
+// surface between black bars. Linear filtering: scaled down to fit a smaller
+// screen, the nearest pixel would drop whole rows and columns, and with
+// them strokes of the one-pixel text and lines; scaled up, it would make
+// pixels of uneven sizes.
+bool ShowScaled(SDL_Surface* surface, const std::uint32_t* pixels, int frameWidth, int w, int h)
+{
+    const LetterboxRect box = Letterbox(w, h, surface->w, surface->h);
+    const SDL_Rect bars[] = {
+        {0, 0, surface->w, box.y},                                      // top
+        {0, box.y + box.height, surface->w, surface->h - box.y - box.height}, // bottom
+        {0, box.y, box.x, box.height},                                  // left
+        {box.x + box.width, box.y, surface->w - box.x - box.width, box.height}, // right
+    };
+    if (SDL_FillRects(surface, bars, 4, 0) != 0)
+        return false;
+    // Read only: the frame's 0xAARRGGBB words in the surface's own format, as the stretch needs.
+    SDL_Surface* frame = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<std::uint32_t*>(pixels), w, h, 32, frameWidth * 4,
+                                                            SDL_PIXELFORMAT_RGB888);
+    if (!frame)
+        return false;
+    SDL_Rect placed{box.x, box.y, box.width, box.height};
+    const bool shown = SDL_SoftStretchLinear(frame, nullptr, surface, &placed) == 0;
+    SDL_FreeSurface(frame);
+    return shown;
+}
+
 // One way of showing frames: a renderer's streaming texture, or the window surface.
 struct PresentPath {
     SDL_Window* window = nullptr;
@@ -38,14 +66,15 @@ struct PresentPath {
         height = frameHeight;
         if (driver == WINDOW_SURFACE) {
             SDL_Surface* surface = SDL_GetWindowSurface(window);
-            return surface && surface->format->format == SDL_PIXELFORMAT_RGB888 && surface->w >= width &&
-                   surface->h >= height;
+            return surface && surface->format->format == SDL_PIXELFORMAT_RGB888;
         }
         SDL_RendererInfo info;
         const bool hardware = SDL_GetRenderDriverInfo(driver, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) == 0;
         renderer = SDL_CreateRenderer(window, driver, vsync && hardware ? SDL_RENDERER_PRESENTVSYNC : 0);
         if (renderer)
             texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, width, height);
+        if (texture) // see ShowScaled
+            SDL_SetTextureScaleMode(texture, SDL_ScaleModeLinear);
         if (!texture) {
             Close();
             return false;
@@ -63,7 +92,8 @@ struct PresentPath {
         renderer = nullptr;
     }
 
-    // False when the frame could not be shown.
+    // False when the frame could not be shown. A window of the frame's size
+    // gets its pixels as they are; any other, the frame scaled into it.
     bool Show(const std::uint32_t* pixels, int frameWidth, int frameHeight)
     {
         const int w = std::min(frameWidth, width), h = std::min(frameHeight, height);
@@ -74,10 +104,17 @@ struct PresentPath {
         };
         if (!renderer) {
             SDL_Surface* surface = SDL_GetWindowSurface(window);
-            if (!surface || SDL_LockSurface(surface) != 0)
+            if (!surface)
                 return false;
-            copyRows(surface->pixels, surface->pitch);
-            SDL_UnlockSurface(surface);
+            if (surface->w != w || surface->h != h) {
+                if (!ShowScaled(surface, pixels, frameWidth, w, h))
+                    return false;
+            } else {
+                if (SDL_LockSurface(surface) != 0)
+                    return false;
+                copyRows(surface->pixels, surface->pitch);
+                SDL_UnlockSurface(surface);
+            }
             return SDL_UpdateWindowSurface(window) == 0;
         }
         void* target = nullptr;
@@ -86,7 +123,17 @@ struct PresentPath {
             return false;
         copyRows(target, pitch);
         SDL_UnlockTexture(texture);
-        if (SDL_RenderCopy(renderer, texture, nullptr, nullptr) != 0)
+        int outputWidth = width, outputHeight = height;
+        if (SDL_GetRendererOutputSize(renderer, &outputWidth, &outputHeight) != 0)
+            return false;
+        SDL_Rect placed{0, 0, outputWidth, outputHeight};
+        if (outputWidth != width || outputHeight != height) {
+            const LetterboxRect box = Letterbox(width, height, outputWidth, outputHeight);
+            placed = SDL_Rect{box.x, box.y, box.width, box.height};
+            if (SDL_SetRenderDrawColor(renderer, 0, 0, 0, SDL_ALPHA_OPAQUE) != 0 || SDL_RenderClear(renderer) != 0)
+                return false;
+        }
+        if (SDL_RenderCopy(renderer, texture, nullptr, &placed) != 0)
             return false;
         SDL_RenderPresent(renderer);
         return true;

@@ -1,6 +1,9 @@
-// The Win32 backend of the shell: one fixed-size window whose client area is
-// the configured size, its message queue, and frames presented with
-// StretchDIBits (the one copy of each frame).
+// The Win32 backend of the shell: one window whose client area is the
+// configured size where it fits the screen's work area (smaller, with the
+// same aspect, where not; the user may resize it), its message queue, and
+// frames presented with StretchDIBits (the one copy of each frame), scaled
+// between black bars into a client area of another size.
+#include "platform/Letterbox.h"
 #include "platform/ShellBackend.h"
 #include "platform/Win32Input.h"
 #include "platform/win32/Win32InputFeed.h"
@@ -13,8 +16,8 @@
 namespace {
 
 constexpr const char* WINDOW_CLASS_NAME = "SwimlabMainWindow";
-// A caption, a system menu and a minimise box; no sizing border, no maximise box.
-constexpr DWORD WINDOW_STYLE = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
+// A caption, a system menu, a sizing border, a minimise and a maximise box.
+constexpr DWORD WINDOW_STYLE = WS_OVERLAPPEDWINDOW;
 
 class CWin32Backend : public CShellBackend {
 public:
@@ -39,19 +42,32 @@ public:
         }
         classRegistered = true;
 
-        // The outer size that gives exactly the configured client area.
-        RECT outer{0, 0, clientWidth, clientHeight};
+        // The outer size that gives the configured client area, or the
+        // largest with its aspect that fits the work area with the frame.
+        RECT frame{0, 0, 0, 0};
+        AdjustWindowRect(&frame, WINDOW_STYLE, FALSE);
+        RECT work{0, 0, 0, 0};
+        int width = clientWidth, height = clientHeight;
+        const bool bounded = SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0) != 0;
+        const int availableWidth = (work.right - work.left) - (frame.right - frame.left);
+        const int availableHeight = (work.bottom - work.top) - (frame.bottom - frame.top);
+        if (bounded)
+            FitToArea(clientWidth, clientHeight, availableWidth, availableHeight, width, height);
+        const bool fitted = width != clientWidth || height != clientHeight;
+        RECT outer{0, 0, width, height};
         AdjustWindowRect(&outer, WINDOW_STYLE, FALSE);
-        window = CreateWindowExA(0, WINDOW_CLASS_NAME, title, WINDOW_STYLE, CW_USEDEFAULT, CW_USEDEFAULT,
-                                 outer.right - outer.left, outer.bottom - outer.top, nullptr, nullptr, instance,
-                                 this);
+        const int outerWidth = outer.right - outer.left, outerHeight = outer.bottom - outer.top;
+        window = CreateWindowExA(0, WINDOW_CLASS_NAME, title, WINDOW_STYLE,
+                                 fitted ? work.left + ((work.right - work.left) - outerWidth) / 2 : CW_USEDEFAULT,
+                                 fitted ? work.top + ((work.bottom - work.top) - outerHeight) / 2 : CW_USEDEFAULT,
+                                 outerWidth, outerHeight, nullptr, nullptr, instance, this);
         if (!window) {
             error = "cannot create the window (error " + std::to_string(GetLastError()) + ")";
             return false;
         }
-        RECT client;
-        if (GetClientRect(window, &client))
-            SetWindowClientSize(client.right - client.left, client.bottom - client.top);
+        RECT client{0, 0, width, height};
+        GetClientRect(window, &client);
+        MapWin32Cursor(clientWidth, clientHeight, client.right - client.left, client.bottom - client.top);
         // 0 and 1 stand for the display hardware's default rate.
         if (HDC screen = GetDC(nullptr)) {
             const int rate = GetDeviceCaps(screen, VREFRESH);
@@ -224,7 +240,21 @@ private:
         info.bmiHeader.biPlanes = 1;
         info.bmiHeader.biBitCount = 32; // 0xAARRGGBB words are B, G, R, A bytes
         info.bmiHeader.biCompression = BI_RGB;
-        StretchDIBits(context, 0, 0, client.right, client.bottom, 0, 0, lastFrame.width, lastFrame.height,
+        const LetterboxRect box = Letterbox(lastFrame.width, lastFrame.height, client.right, client.bottom);
+        if (box.width != client.right || box.height != client.bottom) {
+            const RECT bars[] = {
+                {0, 0, client.right, box.y},                                          // top
+                {0, box.y + box.height, client.right, client.bottom},                 // bottom
+                {0, box.y, box.x, box.y + box.height},                                // left
+                {box.x + box.width, box.y, client.right, box.y + box.height},         // right
+            };
+            for (const RECT& bar : bars)
+                FillRect(context, &bar, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+            // Averaged: the default mode drops rows and columns, and strokes of one-pixel text with them.
+            SetStretchBltMode(context, HALFTONE);
+            SetBrushOrgEx(context, 0, 0, nullptr);
+        }
+        StretchDIBits(context, box.x, box.y, box.width, box.height, 0, 0, lastFrame.width, lastFrame.height,
                       lastFrame.pixels.get(), &info, DIB_RGB_COLORS, SRCCOPY);
     }
 

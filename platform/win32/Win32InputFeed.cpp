@@ -1,5 +1,6 @@
 #include "platform/win32/Win32InputFeed.h"
 
+#include "platform/Letterbox.h"
 #include "platform/dinput8.h"
 
 #include <windowsx.h>
@@ -81,7 +82,33 @@ bool AnyButtonHeld(const InputFeed& feed)
     return std::any_of(std::begin(feed.buttons), std::end(feed.buttons), [](std::uint8_t b) { return b != 0; });
 }
 
+struct CursorMapping {
+    int frameWidth = 0, frameHeight = 0;
+    int clientWidth = 0, clientHeight = 0;
+};
+
+CursorMapping& Mapping()
+{
+    static CursorMapping mapping;
+    return mapping;
+}
+
+void FeedClientCursor(InputFeed& feed, int x, int y)
+{
+    const CursorMapping& m = Mapping();
+    if (m.frameWidth > 0 && (m.frameWidth != m.clientWidth || m.frameHeight != m.clientHeight))
+        AreaToFrame(Letterbox(m.frameWidth, m.frameHeight, m.clientWidth, m.clientHeight), m.frameWidth,
+                    m.frameHeight, x, y);
+    feed.cursorX = x;
+    feed.cursorY = y;
+}
+
 } // namespace
+
+void MapWin32Cursor(int frameWidth, int frameHeight, int clientWidth, int clientHeight)
+{
+    Mapping() = CursorMapping{frameWidth, frameHeight, clientWidth, clientHeight};
+}
 
 std::uint8_t InputKeyCodeForKeyMessage(WPARAM virtualKey, LPARAM lParam)
 {
@@ -117,8 +144,7 @@ bool FeedWindowMessage(InputFeed& feed, HWND window, UINT message, WPARAM wParam
     case WM_MBUTTONUP:
     case WM_XBUTTONDOWN:
     case WM_XBUTTONUP: {
-        feed.cursorX = GET_X_LPARAM(lParam);
-        feed.cursorY = GET_Y_LPARAM(lParam);
+        FeedClientCursor(feed, GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
         if (const int index = ButtonIndex(message, wParam); index >= 0)
             feed.buttons[index] = IsButtonDown(message) ? 1 : 0;
         if (IsButtonDown(message))
@@ -128,6 +154,12 @@ bool FeedWindowMessage(InputFeed& feed, HWND window, UINT message, WPARAM wParam
         return true;
     }
     case WM_MOUSEWHEEL: feed.wheel += GET_WHEEL_DELTA_WPARAM(wParam); return true;
+    case WM_SIZE:
+        if (wParam != SIZE_MINIMIZED) {
+            Mapping().clientWidth = LOWORD(lParam);
+            Mapping().clientHeight = HIWORD(lParam);
+        }
+        return true;
     case WM_SETFOCUS:
         feed.focused = true;
         ResyncButtons(feed);
@@ -155,8 +187,6 @@ void FeedCursor(InputFeed& feed, HWND window, CursorSample& previous)
     previous.valid = true;
     previous.screen = screen;
     POINT client = screen;
-    if (ScreenToClient(window, &client)) {
-        feed.cursorX = client.x;
-        feed.cursorY = client.y;
-    }
+    if (ScreenToClient(window, &client))
+        FeedClientCursor(feed, client.x, client.y);
 }

@@ -13,10 +13,15 @@
 // the fake shifts the system sends around some extended keys.
 std::uint8_t InputKeyCodeForKeyMessage(WPARAM virtualKey, LPARAM lParam);
 
-// Records a key, button, wheel or focus message in feed; false for any other
-// message. Buttons capture the mouse while one is held, so a release outside
+// Records a key, button, wheel, focus or size message in feed; false for any
+// other message. Buttons capture the mouse while one is held, so a release outside
 // the window still arrives.
 bool FeedWindowMessage(InputFeed& feed, HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+
+// The back buffer's size, given when the window is made; from then on the
+// cursor is fed in its pixels, mapped back from the client area the frames
+// are scaled into (its size kept current by WM_SIZE). 0 × 0: not mapped.
+void MapWin32Cursor(int frameWidth, int frameHeight, int clientWidth, int clientHeight);
 
 // Where the system cursor was when last sampled, in screen pixels.
 struct CursorSample {

@@ -101,7 +101,7 @@ public:
 // A virtual X server on a display number it picks itself.
 class VirtualDisplay {
 public:
-    VirtualDisplay()
+    explicit VirtualDisplay(const std::string& screen = "1024x768x24")
     {
         int fds[2];
         if (pipe(fds) != 0)
@@ -110,7 +110,7 @@ public:
         // -noreset: by default the server resets when its last client goes,
         // dropping a client that connects meanwhile (the message box, which
         // connects just after the program's window has gone).
-        server = std::make_unique<Child>("exec Xvfb -displayfd 1 -noreset -nolisten tcp -screen 0 1024x768x24", fds[1]);
+        server = std::make_unique<Child>("exec Xvfb -displayfd 1 -noreset -nolisten tcp -screen 0 " + screen, fds[1]);
         close(fds[1]);
         char digits[16] = {};
         const ssize_t got = read(fds[0], digits, sizeof digits - 1);
@@ -140,6 +140,32 @@ public:
         return ids.empty() ? std::string() : ids.front();
     }
     void Run(const std::string& command) const { std::system(("DISPLAY=" + name + " " + command).c_str()); }
+    // Where a window is on the screen and its size, as xwininfo tells them.
+    struct Geometry {
+        int x = -1, y = -1, width = 0, height = 0;
+    };
+    Geometry Place(const std::string& window) const
+    {
+        std::istringstream lines(Output("DISPLAY=" + name + " xwininfo -id " + window + " 2>/dev/null"));
+        Geometry place;
+        for (std::string line; std::getline(lines, line);) {
+            std::istringstream words(line);
+            std::string key;
+            std::getline(words, key, ':');
+            int value = 0;
+            if (!(words >> value))
+                continue;
+            if (key == "  Absolute upper-left X")
+                place.x = value;
+            else if (key == "  Absolute upper-left Y")
+                place.y = value;
+            else if (key == "  Width")
+                place.width = value;
+            else if (key == "  Height")
+                place.height = value;
+        }
+        return place;
+    }
 
     std::unique_ptr<Child> server;
     std::string name;
@@ -160,8 +186,13 @@ protected:
     // sanitizer build checks windowed runs for everything but leaks.
     std::unique_ptr<Child> Start(const std::string& prefix, const std::string& arguments)
     {
+        return Start(prefix, arguments, display, run.dir);
+    }
+    std::unique_ptr<Child> Start(const std::string& prefix, const std::string& arguments, const VirtualDisplay& on,
+                                 const TempFolder& folder)
+    {
         const std::string leaks = SANITIZED ? "ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 " : "";
-        return std::make_unique<Child>("cd '" + run.dir.path.string() + "' && " + prefix + leaks + "DISPLAY=" + display.name +
+        return std::make_unique<Child>("cd '" + folder.path.string() + "' && " + prefix + leaks + "DISPLAY=" + on.name +
                                        " exec '" SWIMLAB_BINARY "' " + arguments +
                                        " >stdout.txt 2>stderr.txt");
     }
@@ -298,6 +329,70 @@ TEST_F(WindowTest, ThePaceHoldsPlayToItsStepsASecondAndThePaceKeySwitchesItOff)
     EXPECT_LT(seconds("--generations 0 --pace 2 --frames 41", "3 key P down\n4 key P up\n"), 10.0)
         << "the key switches the pace off";
     EXPECT_LT(seconds("--pace 2 --frames 41", "# no input\n"), 10.0) << "breeding never waits";
+}
+
+// The back buffer keeps the configured size whatever the window's: a window
+// too large for the screen is made to fit it, a window resized by the user
+// shows the frame letterboxed, and a Ctrl + click lands on the back-buffer
+// pixel under the cursor (the goal an F5 save holds).
+TEST_F(WindowTest, AScaledWindowFitsTheScreenAndMapsClicksToBackBufferPixels)
+{
+    const struct {
+        const char* screen;
+        int width, height;             // configured
+        int windowWidth, windowHeight; // as made
+        int resizedWidth, resizedHeight; // then, by the user; 0 for not
+        int clickX, clickY;            // in the window
+        float goalX, goalY;            // where the click's back-buffer pixel lies in the tank
+    } cases[] = {
+        {"1024x768x24", 800, 600, 800, 600, 0, 0, 600, 150, 0.25f, 0.25f}, // as it always was
+        {"1024x768x24", 800, 600, 800, 600, 400, 400, 300, 125, 0.25f, 0.25f}, // 400 x 300, bars of 50 above and below
+        {"1024x768x24", 800, 600, 800, 600, 1000, 600, 700, 150, 0.25f, 0.25f}, // 800 x 600, bars of 100 left and right
+        {"1280x1024x24", 1920, 1080, 1280, 720, 0, 0, 320, 180, -0.25f, 0.25f}, // pixel (480, 270)
+    };
+    for (const auto& c : cases) {
+        const std::string name = std::string(c.screen) + " " + std::to_string(c.width) + "x" +
+                                 std::to_string(c.height) + " resized " + std::to_string(c.resizedWidth);
+        const VirtualDisplay screen(c.screen);
+        ASSERT_FALSE(screen.name.empty()) << name;
+        ProgramRun caseRun;
+        caseRun.dir.Write("main.INI", "[Screen]\nWidth=" + std::to_string(c.width) + "\nHeight=" +
+                                          std::to_string(c.height) + "\n");
+        const std::unique_ptr<Child> program = Start("", "--generations 0", screen, caseRun.dir);
+        std::string window;
+        const bool shown = Await(*program, [&] {
+            window = screen.FindWindow("Swimlab");
+            return !window.empty();
+        });
+        ASSERT_TRUE(shown) << name << ": no window; stderr: " << caseRun.dir.ReadText("stderr.txt");
+        const VirtualDisplay::Geometry made = screen.Place(window);
+        EXPECT_EQ(made.width, c.windowWidth) << name;
+        EXPECT_EQ(made.height, c.windowHeight) << name;
+        int screenWidth = 0, screenHeight = 0;
+        std::sscanf(c.screen, "%dx%d", &screenWidth, &screenHeight);
+        EXPECT_TRUE(made.x >= 0 && made.y >= 0 && made.x + made.width <= screenWidth &&
+                    made.y + made.height <= screenHeight)
+            << name << ": at " << made.x << ", " << made.y;
+        if (c.resizedWidth != 0)
+            screen.Run("xdotool windowsize " + window + " " + std::to_string(c.resizedWidth) + " " +
+                       std::to_string(c.resizedHeight));
+        screen.Run("xdotool windowfocus " + window + " mousemove --window " + window + " " + std::to_string(c.clickX) +
+                   " " + std::to_string(c.clickY) + " sleep 0.3 keydown ctrl sleep 0.2 click 1 sleep 0.2 keyup ctrl "
+                   "sleep 0.2 key F5");
+        std::string save;
+        Await(*program, [&] {
+            for (const auto& entry : std::filesystem::directory_iterator(caseRun.dir.path))
+                if (entry.path().extension() == ".save")
+                    save = caseRun.dir.ReadText(entry.path().filename().string());
+            return save.find("\nrotations ") != std::string::npos; // written whole
+        });
+        const std::size_t goal = save.find("\ngoal 0 ");
+        ASSERT_NE(goal, std::string::npos) << name << ": no save; stderr: " << caseRun.dir.ReadText("stderr.txt");
+        float x = 0.0f, y = 0.0f;
+        std::istringstream(save.substr(goal + 8)) >> x >> y;
+        EXPECT_NEAR(x, c.goalX, 2e-3f) << name;
+        EXPECT_NEAR(y, c.goalY, 2e-3f) << name;
+    }
 }
 
 TEST(MemoryLimit, ABackBufferTheMachineCannotHoldIsAStartUpError)

@@ -65,7 +65,12 @@ TEST(Win32KeyCodes, ScanCodesBecomeTheInputApisCodes)
 
 class Win32InputFeedTest : public testing::Test {
 protected:
-    void SetUp() override { feed.focused = true; }
+    void SetUp() override
+    {
+        feed.focused = true;
+        MapWin32Cursor(0, 0, 0, 0);
+    }
+    void TearDown() override { MapWin32Cursor(0, 0, 0, 0); }
     InputFeed feed;
 };
 
@@ -111,6 +116,25 @@ TEST_F(Win32InputFeedTest, ButtonsAndWheelAreRecordedWithTheCursorOfTheMessage)
     FeedWindowMessage(feed, nullptr, WM_MOUSEWHEEL, MAKEWPARAM(0, 2 * WHEEL_DELTA), 0);
     FeedWindowMessage(feed, nullptr, WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(-WHEEL_DELTA)), 0);
     EXPECT_EQ(feed.wheel, WHEEL_DELTA);
+}
+
+// Frames scaled into a client area of another size: the cursor comes in back-buffer pixels.
+TEST_F(Win32InputFeedTest, TheCursorOverAScaledClientAreaIsInBackBufferPixels)
+{
+    MapWin32Cursor(320, 200, 320, 200);
+    FeedWindowMessage(feed, nullptr, WM_LBUTTONDOWN, 0, MAKELPARAM(12, 34));
+    EXPECT_EQ(feed.cursorX, 12);
+    EXPECT_EQ(feed.cursorY, 34);
+    // 640 x 400 between bars of 50 above and below.
+    EXPECT_TRUE(FeedWindowMessage(feed, nullptr, WM_SIZE, SIZE_RESTORED, MAKELPARAM(640, 500)));
+    FeedWindowMessage(feed, nullptr, WM_LBUTTONUP, 0, MAKELPARAM(100, 150));
+    EXPECT_EQ(feed.cursorX, 50);
+    EXPECT_EQ(feed.cursorY, 50);
+    FeedWindowMessage(feed, nullptr, WM_SIZE, SIZE_MINIMIZED, 0); // keeps the size it had
+    FeedWindowMessage(feed, nullptr, WM_LBUTTONDOWN, 0, MAKELPARAM(638, 20));
+    EXPECT_EQ(feed.cursorX, 319);
+    EXPECT_EQ(feed.cursorY, -15);
+    FeedWindowMessage(feed, nullptr, WM_LBUTTONUP, 0, MAKELPARAM(638, 20));
 }
 
 TEST_F(Win32InputFeedTest, LosingTheFocusReleasesEveryKey)
@@ -194,7 +218,7 @@ private:
     }
 };
 
-TEST(Win32Window, ClientAreaIsTheConfiguredSizeAndTheWindowCannotBeResized)
+TEST(Win32Window, ClientAreaIsTheConfiguredSizeAndTheWindowCanBeResized)
 {
     CRecordingApp app;
     app.StartWindowed();
@@ -207,8 +231,8 @@ TEST(Win32Window, ClientAreaIsTheConfiguredSizeAndTheWindowCannotBeResized)
     EXPECT_NE(style & WS_CAPTION, 0);
     EXPECT_NE(style & WS_SYSMENU, 0);
     EXPECT_NE(style & WS_MINIMIZEBOX, 0);
-    EXPECT_EQ(style & WS_THICKFRAME, 0);
-    EXPECT_EQ(style & WS_MAXIMIZEBOX, 0);
+    EXPECT_NE(style & WS_THICKFRAME, 0);
+    EXPECT_NE(style & WS_MAXIMIZEBOX, 0);
     char title[64] = {};
     GetWindowTextA(window, title, sizeof title);
     EXPECT_STREQ(title, TEST_TITLE);
