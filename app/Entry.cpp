@@ -13,6 +13,7 @@
 #include "engine/services/WorkingFolder.h"
 #include "platform/Win32.h"
 #include "platform/InputFeed.h"
+#include "platform/VideoRecorder.h"
 #include "world/StateDump.h"
 #include "world/StatisticsCsv.h"
 #include "world/World.h"
@@ -79,6 +80,7 @@ int main(int argc, char** argv)
     AnchorToStartFolder(options.stats);
     AnchorToStartFolder(options.save);
     AnchorToStartFolder(options.load);
+    AnchorToStartFolder(options.record);
     char saveFolder[HOST_PATH_BUFFER];
     GetUserFilesFolder(saveFolder, sizeof saveFolder);
     if (!CheckOutputFiles(options, error)) {
@@ -153,6 +155,19 @@ int main(int argc, char** argv)
         });
     if (options.seedGiven)
         app->worldSeed = options.seed;
+    // ffmpeg starts before the run does, so a missing one stops it at once.
+    CVideoRecorder recorder;
+    if (!options.record.empty()) {
+        if (!recorder.Open(options.record, static_cast<int>(app->ClientWidth()), static_cast<int>(app->ClientHeight()),
+                           options.recordFps, error)) {
+            std::fprintf(stderr, "swimlab: cannot record %s\n", error.c_str());
+            delete app;
+            return 1;
+        }
+        app->SetFrameSink([&recorder](const std::uint32_t* pixels, int width, int height) {
+            recorder.WriteFrame(pixels, width, height);
+        });
+    }
     if (FAILED(app->Start(nullptr))) { // the shell has told the user why
         delete app;
         return 1;
@@ -173,5 +188,9 @@ int main(int argc, char** argv)
     }
     const int result = app->RunMessageLoop();
     delete app;
+    if (!options.record.empty() && !recorder.Finish(error)) {
+        std::fprintf(stderr, "swimlab: cannot write the recording %s\n", error.c_str());
+        outputFailed = true;
+    }
     return result == 0 && outputFailed ? EXIT_OUTPUT_FAILED : result;
 }

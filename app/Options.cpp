@@ -22,6 +22,8 @@ const char* const PROGRAM_USAGE =
     "  --save FILE          when --frames closes the program, write a save to resume from\n"
     "  --load FILE          resume the run a save holds; --frames and --input turns count from here\n"
     "  --stats FILE.csv     write one CSV row of statistics per ended generation (columns below)\n"
+    "  --record FILE.mp4    write every presented frame as a video (.mp4 H.264, .webm, .gif, .mkv lossless)\n"
+    "  --record-fps N       the video's frames per second (1 ... 1000, default 60)\n"
     "  --overlay            show the statistics overlay from the start (F1 toggles it)\n"
     "  --version            print the program's version\n"
     "  --help               show this text\n";
@@ -129,8 +131,19 @@ bool ParseProgramOptions(int argc, const char* const* argv, ProgramOptions& out,
             (seed ? out.seedGiven : out.generationsGiven) = true;
             (seed ? out.seed : out.generations) = static_cast<std::uint32_t>(number);
             ++i;
+        } else if (option == "--record-fps") {
+            if (!needValue("a number"))
+                return false;
+            std::uint64_t fps = 0;
+            if (!ParseUnsigned(value, MAX_RECORD_FPS, fps) || fps == 0) {
+                error = "bad value for --record-fps: " + PrintableExcerpt(value) + " (1 ... " + std::to_string(MAX_RECORD_FPS) + ")";
+                return false;
+            }
+            out.recordFpsGiven = true;
+            out.recordFps = static_cast<int>(fps);
+            ++i;
         } else if (option == "--screenshot" || option == "--input" || option == "--dump-state" ||
-                   option == "--stats" || option == "--save" || option == "--load") {
+                   option == "--stats" || option == "--save" || option == "--load" || option == "--record") {
             if (!needValue("a file name"))
                 return false;
             if (!*value) {
@@ -142,6 +155,7 @@ bool ParseProgramOptions(int argc, const char* const* argv, ProgramOptions& out,
                                 : option == "--stats"    ? out.stats
                                 : option == "--save"     ? out.save
                                 : option == "--load"     ? out.load
+                                : option == "--record"   ? out.record
                                                          : out.dumpState;
             file = value;
             ++i;
@@ -149,6 +163,14 @@ bool ParseProgramOptions(int argc, const char* const* argv, ProgramOptions& out,
             error = "unknown option: " + PrintableExcerpt(option);
             return false;
         }
+    }
+    if (!out.record.empty() && !IsVideoFileName(out.record)) {
+        error = "--record needs a .mp4, .webm, .gif or .mkv name: " + PrintableExcerpt(out.record);
+        return false;
+    }
+    if (out.recordFpsGiven && out.record.empty()) {
+        error = "--record-fps needs --record";
+        return false;
     }
     if (!out.load.empty() && (out.seedGiven || out.generationsGiven)) {
         error = std::string(out.seedGiven ? "--seed" : "--generations") +
@@ -180,7 +202,8 @@ bool CheckOutputFiles(const ProgramOptions& options, std::string& error)
 {
     const std::pair<const char*, const std::string*> files[] = {
         {"--load", &options.load},          {"--input", &options.inputScript},  {"--screenshot", &options.shell.screenshot},
-        {"--dump-state", &options.dumpState}, {"--stats", &options.stats},     {"--save", &options.save}};
+        {"--dump-state", &options.dumpState}, {"--stats", &options.stats},     {"--save", &options.save},
+        {"--record", &options.record}};
     constexpr std::size_t INPUT_COUNT = 2; // the first ones; every later one is an output
     for (std::size_t output = INPUT_COUNT; output < std::size(files); ++output)
         for (std::size_t other = 0; other < output; ++other) {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "platform/AppShell.h"
+#include "platform/VideoRecorder.h"
 #include "world/World.h"
 
 #include <cstdint>
@@ -19,6 +20,9 @@ struct ProgramOptions {
     std::uint32_t seed = 0;
     bool generationsGiven = false; // --generations N
     std::uint32_t generations = 0;
+    std::string record;      // --record FILE.mp4 (.webm, .gif, .mkv)
+    bool recordFpsGiven = false; // --record-fps N
+    int recordFps = DEFAULT_RECORD_FPS;
     bool help = false;
     bool version = false; // --version
 };

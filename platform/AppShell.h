@@ -7,6 +7,7 @@
 #include "platform/Win32.h"
 #include "platform/d3d8.h"
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -64,6 +65,10 @@ public:
     // Called at the end of every loop turn that ran RunFrame, with the same
     // number, before the --frames check.
     void SetTurnEndHook(std::function<void(long long turn)> hook) { turnEndHook = std::move(hook); }
+    // Called with every presented frame's pixels (a recording). With a sink,
+    // every drawn frame is rasterised, seen or not.
+    using FrameSink = std::function<void(const std::uint32_t* pixels, int width, int height)>;
+    void SetFrameSink(FrameSink sink) { frameSink = std::move(sink); }
     // Tells the user: on stderr, and with a window also in a message box.
     void ShowMessage(const std::string& text);
     // One line saying why Start failed, empty when it did not.
@@ -109,6 +114,7 @@ private:
     std::function<void()> framesReachedHook;
     std::function<void(long long)> turnHook;
     std::function<void(long long)> turnEndHook;
+    FrameSink frameSink;
     std::string startError;
     bool quit = false;
     INT exitCode = 0;

@@ -12,6 +12,8 @@ packages+=(xvfb x11-utils xdotool)
 # Python 3 (tools/sweep is written in it, standard library only) and GNU
 # parallel, which it runs its seeds with.
 packages+=(python3 parallel)
+# FFmpeg, which --record runs to encode its videos, with ffprobe for the tests.
+packages+=(ffmpeg)
 [ "${1:-}" = --fuzz ] && packages+=(clang libclang-rt-dev)
 [ "${1:-}" = --web ] && packages+=(emscripten nodejs chromium chromium-driver python3-selenium)
 missing=()

@@ -80,6 +80,8 @@ HRESULT CAppShell::PresentFrame()
         lastPresentedWidth = w;
         lastPresentedHeight = h;
     }
+    if (frameSink)
+        frameSink(pixels, w, h);
     backend->Present(pixels, w, h);
     return S_OK;
 }
@@ -203,12 +205,12 @@ void CAppShell::SetPaused(bool paused)
 }
 
 // A window shows the frames its backend would show; a headless run only the
-// last presented one, in its screenshot. When the run's last turn is known,
+// last presented one, in its screenshot; a recording every one. When the run's last turn is known,
 // only the turns within the longest gap between presented frames before it
 // can present that one, which a window shows too.
 bool CAppShell::SomeoneSees(long turn) const
 {
-    if (options.rasteriseAll)
+    if (options.rasteriseAll || frameSink)
         return true;
     const bool mayPresentTheLast =
         options.frames >= 0 && (longestPresentGap <= 0 || turn + longestPresentGap >= options.frames);
