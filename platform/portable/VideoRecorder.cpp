@@ -10,22 +10,24 @@ constexpr const char* EVEN_SIZE_FILTER = "pad=ceil(iw/2)*2:ceil(ih/2)*2";
 
 struct VideoFormat {
     const char* extension;
+    bool evenSize; // its chroma needs an even width and height
     std::vector<std::string> output; // ffmpeg's options for the output
 };
 
 const VideoFormat VIDEO_FORMATS[] = {
     // yuv420p and the index at the front: what every browser's player plays.
-    {".mp4",
-     {"-vf", EVEN_SIZE_FILTER, "-c:v", "libx264", "-preset", "veryfast", "-crf", "18", "-pix_fmt", "yuv420p",
+    // The fastest preset: the frame cycle waits for the encoder when it falls behind.
+    {".mp4", true,
+     {"-c:v", "libx264", "-preset", "ultrafast", "-crf", "18", "-pix_fmt", "yuv420p",
       "-movflags", "+faststart", "-f", "mp4"}},
-    {".webm",
-     {"-vf", EVEN_SIZE_FILTER, "-c:v", "libvpx-vp9", "-deadline", "realtime", "-cpu-used", "8", "-row-mt", "1",
+    {".webm", true,
+     {"-c:v", "libvpx-vp9", "-deadline", "realtime", "-cpu-used", "8", "-row-mt", "1",
       "-b:v", "0", "-crf", "32", "-pix_fmt", "yuv420p", "-f", "webm"}},
     // Each frame its palette, made from its own colours: no frame waits for
     // the whole video, as one palette for all of them would need.
-    {".gif",
+    {".gif", false,
      {"-filter_complex", "split[a][b];[a]palettegen=stats_mode=single[p];[b][p]paletteuse=new=1", "-f", "gif"}},
-    {".mkv", {"-c:v", "ffv1", "-pix_fmt", "bgr0", "-f", "matroska"}},
+    {".mkv", false, {"-c:v", "ffv1", "-threads", "8", "-slices", "16", "-pix_fmt", "bgr0", "-f", "matroska"}},
 };
 
 const VideoFormat* FormatOf(const std::string& path)
@@ -62,6 +64,8 @@ bool CVideoRecorder::Open(const std::string& target, int frameWidth, int frameHe
                                           "rawvideo", "-pix_fmt", "bgr0", "-video_size",
                                           std::to_string(width) + "x" + std::to_string(height), "-framerate",
                                           std::to_string(fps), "-i", "pipe:0"};
+    if (format->evenSize && (width % 2 != 0 || height % 2 != 0))
+        arguments.insert(arguments.end(), {"-vf", EVEN_SIZE_FILTER});
     arguments.insert(arguments.end(), format->output.begin(), format->output.end());
     arguments.push_back("-y");
     arguments.push_back(file->TemporaryPath());
