@@ -56,3 +56,26 @@ def make_archive(path, seed, generations, parameters=""):
 def archives(tmp_path):
     """Three runs of three generations, seeds 1, 2 and 3."""
     return [make_archive(str(tmp_path / f"seed-{seed}.sqlite"), seed, 3) for seed in (1, 2, 3)]
+
+
+def merge_archives(paths, target):
+    """A sweep's merged archive (tools/sweep --archive): every table of every run, with the seed in a first
+    column (the run table has its own)."""
+    db = sqlite3.connect(target)
+    for number, path in enumerate(paths):
+        db.execute("ATTACH DATABASE ? AS one", (path,))
+        for table in ("run", "generation", "creature", "fin", "keyframe"):
+            columns = db.execute(f"PRAGMA one.table_info({table})").fetchall()
+            keyed = any(c[1] == "seed" for c in columns)
+            if number == 0:
+                names = ", ".join(f"{c[1]} {c[2]}" for c in columns)
+                db.execute(f"CREATE TABLE {table} ({'' if keyed else 'seed INTEGER NOT NULL, '}{names})")
+            seed = db.execute("SELECT seed FROM one.run").fetchone()[0]
+            if keyed:
+                db.execute(f"INSERT INTO main.{table} SELECT * FROM one.{table}")
+            else:
+                db.execute(f"INSERT INTO main.{table} SELECT ?, * FROM one.{table}", (seed,))
+        db.commit()
+        db.execute("DETACH DATABASE one")
+    db.close()
+    return target

@@ -8,7 +8,7 @@ import tempfile
 
 import pytest
 
-from conftest import ROOT, make_archive
+from conftest import ROOT, make_archive, merge_archives
 
 REPORT = os.path.join(ROOT, "tools", "report")
 
@@ -92,6 +92,31 @@ def test_a_report_of_three_seeds_opens_offline_and_its_figures_hold_the_archives
     assert trees > 0
 
 
+def figure_data(page):
+    """Every figure's numbers, by kind and run, as the page holds them."""
+    text = page.read_text()
+    data, start = {}, 0
+    while (start := text.find('<figure class="plot"', start)) >= 0:
+        head = text[start:text.index(">", start)]
+        kind = head.split('data-kind="')[1].split('"')[0]
+        run = head.split('data-run="')[1].split('"')[0] if "data-run" in head else None
+        begin = text.index('class="figure-data">', start) + len('class="figure-data">')
+        data[(kind, run)] = json.loads(text[begin:text.index("</script>", begin)])
+        start = begin
+    return data
+
+
+def test_a_sweeps_merged_archive_gives_the_report_of_its_runs(archives, tmp_path):
+    merged = merge_archives(archives, str(tmp_path / "all.sqlite"))
+    apart, together = tmp_path / "apart.html", tmp_path / "together.html"
+    assert report(*archives, "-o", str(apart)).returncode == 0
+    done = report(merged, "-o", str(together))
+    assert done.returncode == 0, done.stderr
+    assert figure_data(together) == figure_data(apart)
+    text = together.read_text()
+    assert "all.sqlite (seed 2)" in text and "--seed 2 --generations 3 --frames 36000 --archive seed-2.sqlite" in text
+
+
 def test_the_ancestry_tree_holds_the_best_and_its_parents(tmp_path):
     archive = make_archive(str(tmp_path / "run.sqlite"), 4, 3)
     page = tmp_path / "report.html"
@@ -110,9 +135,7 @@ def test_several_parameter_sets_get_a_colour_each(tmp_path):
             for name, parameters in (("a", "--mutation 0.1"), ("b", "--mutation 0.3")) for seed in (1, 2)]
     page = tmp_path / "report.html"
     assert report(*runs, "-o", str(page)).returncode == 0
-    text = page.read_text()
-    start = text.index('data-kind="across"')
-    data = json.loads(text[text.index('class="figure-data">', start) + 20:text.index("</script>", start)])
+    data = figure_data(page)[("across", None)]
     assert sorted(data) == ["--mutation 0.1", "--mutation 0.3"]
     assert data["--mutation 0.3"]["runs"] == [1, 2]
 
