@@ -81,8 +81,10 @@ def test_a_report_of_three_seeds_opens_offline_and_its_figures_hold_the_archives
         assert all(lo <= mean <= hi for lo, mean, hi in zip(traits["size"]["p10"], traits["size"]["mean"], traits["size"]["p90"]))
         seed = column(archive, "SELECT seed FROM run")[0]
         last = column(archive, "SELECT finished FROM generation ORDER BY generation DESC LIMIT 1")[0]
+        last_best = column(archive, "SELECT best_time FROM generation ORDER BY generation DESC LIMIT 1")[0]
         best = min(t for t in column(archive, "SELECT best_time FROM generation") if t is not None)
-        assert rows[index][1:] == [str(seed), "default", "3 of 3", str(last), f"{round(best):,}".replace(",", "\u2009")]
+        shown = lambda time: "—" if time is None else f"{round(time):,}".replace(",", "\u2009")
+        assert rows[index][1:] == [str(seed), "default", "3 of 3", str(last), shown(last_best), shown(best)]
     # The three seeds share their parameters: one group, the median of the three runs per generation.
     across = by_kind[("across", None)]["default parameters"]
     for g in range(3):
