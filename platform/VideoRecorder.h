@@ -29,7 +29,7 @@ public:
     // tells why.
     void WriteFrame(const std::uint32_t* pixels, int width, int height);
     // Ends the video and puts it in place; false with a one-line reason, and
-    // the target untouched.
+    // the target untouched (also when no frame came).
     bool Finish(std::string& error);
     long long FramesWritten() const { return frames; }
 

@@ -179,6 +179,16 @@ TEST(Record, IntoAMissingFolderTheRunStopsInOneLine)
     EXPECT_FALSE(std::filesystem::exists(run.dir / "missing"));
 }
 
+TEST(Record, ARunThatPresentsNoFrameWritesNoVideo)
+{
+    ProgramRun run;
+    EXPECT_EQ(run.Run("--frames 0 --record run.gif"), EXIT_OUTPUT_FAILED);
+    ExpectOneLine(run, "swimlab: cannot write the recording ");
+    EXPECT_NE(run.dir.ReadText("stderr.txt").find("no frame was presented"), std::string::npos);
+    EXPECT_TRUE(NamesEndingIn(run.dir.path, ".gif").empty());
+    EXPECT_TRUE(NamesEndingIn(run.dir.path, ".tmp").empty());
+}
+
 // An encoder that fails part-way (a full disk): the run goes on to its end,
 // tells why in one line, exits with 1, and the older video stays as it was.
 TEST(Record, AFailedEncodingKeepsTheOlderVideoAndLeavesNoTemporary)

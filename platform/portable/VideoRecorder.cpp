@@ -99,6 +99,9 @@ bool CVideoRecorder::Finish(std::string& error)
         error = path + ": the recording was not started";
         return false;
     }
+    // A video of no frame would be an empty file (or no valid one at all).
+    if (frames == 0 && failure.empty())
+        failure = "no frame was presented";
     std::string reason;
     const bool encoded = ffmpeg.Finish(reason);
     if (!encoded || !failure.empty()) {
