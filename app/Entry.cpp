@@ -1,19 +1,22 @@
 // The program entry: builds the one application object, starts it and runs
 // its message loop.
+#include "app/Experiment.h"
 #include "app/InputScript.h"
+#include "app/KeysHelp.h"
 #include "app/MainApp.h"
 #include "app/Options.h"
 #include "app/ProgressReport.h"
 #include "app/SaveFile.h"
-#include "engine/services/InputDeviceSet.h"
-#include "engine/services/Keyboard.h"
 #include "engine/services/Log.h"
+#include "engine/services/Printable.h"
 #include "engine/services/Random.h"
 #include "engine/services/Version.h"
 #include "engine/services/WorkingFolder.h"
 #include "platform/Win32.h"
 #include "platform/InputFeed.h"
 #include "platform/VideoRecorder.h"
+#include "world/Controls.h"
+#include "platform/UserFolders.h"
 #include "world/StateDump.h"
 #include "world/StatisticsCsv.h"
 #include "world/World.h"
@@ -25,16 +28,29 @@
 
 namespace {
 
-constexpr int SAVE_KEY = DIK_F5;
+// The folder the user started the program from: the working directory, or
+// the one the script that started it names (./run moves into the checkout
+// first). False with a one-line reason when the script names no folder.
+bool FindStartFolder(std::string& folder, std::string& error)
+{
+    const std::string named = ScriptStartFolder();
+    std::error_code code;
+    if (!named.empty() && (!std::filesystem::path(named).is_absolute() || !std::filesystem::is_directory(named, code))) {
+        error = "SWIMLAB_START_FOLDER names no folder by an absolute path: " + PrintableExcerpt(named);
+        return false;
+    }
+    char working[HOST_PATH_BUFFER];
+    folder = named.empty() ? GetWorkingDirectory(working, sizeof working) : named;
+    return true;
+}
 
 // The program moves into its data folder at start-up; file options name
 // files in the folder it was started from.
-void AnchorToStartFolder(std::string& path)
+void AnchorToStartFolder(std::string& path, const std::string& startFolder)
 {
     if (path.empty() || std::filesystem::path(path).is_absolute())
         return;
-    char folder[HOST_PATH_BUFFER];
-    path = (std::filesystem::path(GetWorkingDirectory(folder, sizeof folder)) / path).string();
+    path = (std::filesystem::path(startFolder) / path).string();
 }
 
 // False when the save could not be written; the user has been told why.
@@ -69,20 +85,25 @@ int main(int argc, char** argv)
     if (options.help) {
         std::printf("%s\n", PROGRAM_VERSION);
         std::fputs(PROGRAM_USAGE, stdout);
+        std::fputs(KeysHelp().c_str(), stdout);
         std::fputs(PROGRAM_FORMATS, stdout);
         std::printf("\nColumns of the --stats file:\n  %s\n", STATISTICS_CSV_HEADER);
+        std::printf("\nParameters of --set and --experiment (README, \"Experiments\"):\n%s", ParameterHelp().c_str());
         return 0;
     }
 
-    AnchorToStartFolder(options.shell.screenshot);
-    AnchorToStartFolder(options.inputScript);
-    AnchorToStartFolder(options.dumpState);
-    AnchorToStartFolder(options.stats);
-    AnchorToStartFolder(options.save);
-    AnchorToStartFolder(options.load);
-    AnchorToStartFolder(options.record);
-    char saveFolder[HOST_PATH_BUFFER];
-    GetUserFilesFolder(saveFolder, sizeof saveFolder);
+    std::string startFolder;
+    if (!FindStartFolder(startFolder, error)) {
+        std::fprintf(stderr, "swimlab: %s\n", error.c_str());
+        return 2;
+    }
+    for (std::string* file : {&options.shell.screenshot, &options.inputScript, &options.dumpState, &options.stats,
+                              &options.save, &options.load, &options.experiment, &options.record})
+        AnchorToStartFolder(*file, startFolder);
+    // F5 saves go where relative file options lead (installed and started
+    // elsewhere: into the user's data folder).
+    char userFiles[HOST_PATH_BUFFER];
+    const std::string saveFolder = RunsInstalled() ? GetUserFilesFolder(userFiles, sizeof userFiles) : startFolder;
     if (!CheckOutputFiles(options, error)) {
         std::fprintf(stderr, "swimlab: %s\n", error.c_str());
         return 2;
@@ -98,21 +119,57 @@ int main(int argc, char** argv)
     // Turns of this process count from the load; the run's own count goes on.
     const std::uint64_t turnsBefore = resume ? loaded.turn : 0;
 
+    if (!options.experiment.empty() && !ReadExperimentFile(options.experiment, options.settings, error)) {
+        std::fprintf(stderr, "swimlab: %s\n", error.c_str());
+        return 2;
+    }
+
     InputScript script;
     if (!options.inputScript.empty() && !LoadInputScript(options.inputScript.c_str(), script, error)) {
         std::fprintf(stderr, "%s\n", error.c_str());
         return 2;
     }
 
+    // The run's parameters: the save's, or the defaults, with the settings
+    // on top; settings that change a loaded run's fork it.
+    EvolutionParameters parameters = resume ? loaded.parameters : EvolutionParameters{};
+    ApplyParameterSettings(options.settings, parameters);
+    RunFork fork = loaded.fork;
+    if (resume && !(parameters == loaded.parameters))
+        fork = RunFork{true, loaded.startSeed, loaded.generation};
+    const std::uint32_t runSeed = resume ? loaded.startSeed : options.seedGiven ? options.seed : RANDOM_START_SEED;
+
     CStatisticsCsv statistics;
     if (!options.stats.empty() && !statistics.Open(options.stats.c_str())) {
         std::fprintf(stderr, "swimlab: cannot write the statistics file %s\n", statistics.Error().c_str());
         return 2;
     }
+    if (!options.stats.empty() &&
+        !WriteExperimentFile(ExperimentFileOf(options.stats), runSeed, parameters, fork, error)) {
+        std::fprintf(stderr, "swimlab: cannot write the statistics' experiment file %s\n", error.c_str());
+        return 2;
+    }
+
+    // A headless run without --frames has nobody to close it: it ends after
+    // the input script's last turn, or without a script on its first turn in
+    // play, as --frames would end it there.
+    enum class OwnEnd { NONE, SCRIPT, PLAY };
+    const OwnEnd ownEnd = !options.shell.headless || options.shell.frames >= 0 ? OwnEnd::NONE
+                          : script.events.empty()                              ? OwnEnd::PLAY
+                                                                               : OwnEnd::SCRIPT;
+    if (ownEnd == OwnEnd::SCRIPT)
+        options.shell.frames = script.events.back().turn;
+    bool playingAtStart = false; // a loaded run in play
+    long long lastTurn = 0;      // of this process
+    bool endReached = false;     // --frames or the run's own end closed it
 
     CMainApp* app = new CMainApp();
     app->SetOptions(options.shell);
     app->overlayAtStart = options.overlay;
+    if (options.pace > 0) {
+        app->pace = options.pace;
+        app->paceOn = true;
+    }
     CProgressReport progress;
     const bool reportProgress = options.shell.headless;
     const bool writeStatistics = !options.stats.empty();
@@ -129,32 +186,47 @@ int main(int argc, char** argv)
             if (reportProgress)
                 progress.AfterStep(world);
             appendStatistics(world);
+            if (ownEnd == OwnEnd::PLAY && world.playMode)
+                app->EndAfterThisTurn();
         });
     if (!options.inputScript.empty())
         app->SetTurnHook([&script](long long turn) { ApplyInputScriptTurn(script, turn, GetInputFeed()); });
-    app->SetTurnEndHook([app, &saveFolder, turnsBefore, &outputFailed](long long turn) {
-        CKeyboard* keyboard = app->inputDevices ? app->inputDevices->GetKeyboard() : nullptr;
-        if (!keyboard || !keyboard->WasPressed(SAVE_KEY))
+    // A paused world changes only with input: a window waits for the next
+    // refresh between turns, unless replayed input is still to come.
+    app->SetIdleHook([app, &script] {
+        return app->World() && app->World()->paused && script.next >= script.events.size();
+    });
+    app->SetTurnEndHook([app, &saveFolder, &startFolder, turnsBefore, &outputFailed, &lastTurn](long long turn) {
+        lastTurn = turn;
+        if (!ReadKeyControls()[Control::SAVE])
             return;
         const std::uint64_t runTurn = turnsBefore + static_cast<std::uint64_t>(turn);
         const std::string name = "swimlab-" + std::to_string(runTurn) + ".save";
-        if (!WriteSave(*app, (std::filesystem::path(saveFolder) / name).string(), runTurn))
+        const std::string path = (std::filesystem::path(saveFolder) / name).string();
+        if (!WriteSave(*app, path, runTurn)) {
+            outputFailed = true;
+            return;
+        }
+        // In the start folder the name alone says where, as for --load.
+        std::printf("Saved %s\n", saveFolder == startFolder ? name.c_str() : path.c_str());
+        std::fflush(stdout);
+        app->ShowNotice("Saved " + name);
+    });
+    app->SetFramesReachedHook([app, &options, turnsBefore, &outputFailed, &lastTurn, &endReached] {
+        endReached = true;
+        std::string error;
+        if (!options.dumpState.empty() && app->World() &&
+            !WriteStateDump(*app->World(), options.dumpState.c_str(), error)) {
+            app->ShowMessage("cannot write the state dump " + error);
+            outputFailed = true;
+        }
+        if (!options.save.empty() &&
+            !WriteSave(*app, options.save, turnsBefore + static_cast<std::uint64_t>(lastTurn)))
             outputFailed = true;
     });
-    if (!options.dumpState.empty() || !options.save.empty())
-        app->SetFramesReachedHook([app, &options, turnsBefore, &outputFailed] {
-            std::string error;
-            if (!options.dumpState.empty() && app->World() &&
-                !WriteStateDump(*app->World(), options.dumpState.c_str(), error)) {
-                app->ShowMessage("cannot write the state dump " + error);
-                outputFailed = true;
-            }
-            if (!options.save.empty() &&
-                !WriteSave(*app, options.save, turnsBefore + static_cast<std::uint64_t>(options.shell.frames)))
-                outputFailed = true;
-        });
     if (options.seedGiven)
         app->worldSeed = options.seed;
+    app->worldParameters = parameters;
     // ffmpeg starts before the run does, so a missing one stops it at once.
     CVideoRecorder recorder;
     if (!options.record.empty()) {
@@ -180,7 +252,13 @@ int main(int argc, char** argv)
             const bool headless = options.shell.headless;
             RestoreSaveState(loaded, *world, headless ? app->inputDevices : nullptr,
                              headless ? &GetInputFeed() : nullptr);
+            world->parameters = parameters;
+            world->fork = fork;
+            // What the command line asks for wins over what the save holds.
+            if (options.overlay)
+                world->overlayShown = true;
             progress.Resume(*world);
+            playingAtStart = world->playMode != 0;
             // The saved history is written at once, so even a run that stops
             // before its first step has it.
             appendStatistics(*world);
@@ -192,5 +270,10 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "swimlab: cannot write the recording %s\n", error.c_str());
         outputFailed = true;
     }
+    if (endReached && ownEnd != OwnEnd::NONE)
+        std::printf("headless run ended after turn %lld, %s (--frames N runs on)\n", lastTurn,
+                    ownEnd == OwnEnd::SCRIPT ? "the input script's last"
+                    : playingAtStart         ? "in the play the save had begun"
+                                             : "when play began");
     return result == 0 && outputFailed ? EXIT_OUTPUT_FAILED : result;
 }

@@ -1,5 +1,7 @@
 #include "app/MainApp.h"
 
+#include "app/Notice.h"
+
 #include "engine/graphics/BitmapManager.h"
 #include "engine/graphics/Device.h"
 #include "engine/graphics/Draw2D.h"
@@ -10,11 +12,13 @@
 #include "engine/services/MainWindow.h"
 #include "engine/services/WorkingFolder.h"
 #include "platform/d3dx8.h"
+#include "world/Controls.h"
 #include "world/World.h"
 
 #include <cstdio>
 #include <cstring>
 #include <new>
+#include <string>
 
 namespace {
 
@@ -104,7 +108,13 @@ HRESULT CMainApp::InitApp()
     SetMainWindow(mainWindow);
     SetWindowClassCursor(mainWindow, IDC_SIZEALL);
     inputDevices = new CInputDeviceSet();
-    EnterDataFolder(DATA_FOLDER);
+    std::string dataFolder;
+    if (EnterDataFolder(DATA_FOLDER, dataFolder) != 0) {
+        // The run goes on with blank images; the user is told once why.
+        const std::string text = "the data folder was not found: " + dataFolder + " (the images stay blank)";
+        LogPrintf("\n%s", text.c_str());
+        ShowMessage(text);
+    }
     return S_OK;
 }
 
@@ -117,7 +127,7 @@ HRESULT CMainApp::CreateDeviceObjects()
     LogCheckpoint(__LINE__);
     SetupTransforms();
     LogCheckpoint(__LINE__);
-    world = new (std::nothrow) CWorld(worldSeed);
+    world = new (std::nothrow) CWorld(worldSeed, worldParameters);
     if (world && overlayAtStart)
         world->overlayShown = true;
     return S_OK;
@@ -143,6 +153,7 @@ HRESULT CMainApp::ReleaseDeviceState() { return S_OK; }
 
 HRESULT CMainApp::DestroyDeviceObjects()
 {
+    notice.reset(); // its panel is a texture of the world's bitmap manager
     delete world;
     world = nullptr;
     SetD3DDevice(nullptr);
@@ -162,6 +173,9 @@ HRESULT CMainApp::RunFrame()
     HRESULT r = StepFrame();
     if (r != S_OK)
         return r;
+    // Play draws every step from its start on.
+    if (world && world->playMode)
+        longestPresentGap = 1;
     if (!world || (!world->drawFlag && !world->paused))
         return S_OK;
     r = CheckDevice();
@@ -174,6 +188,7 @@ HRESULT CMainApp::RunFrame()
 
 HRESULT CMainApp::StepFrame()
 {
+    ++turnsStepped;
     if (inputDevices)
         inputDevices->UpdateAll();
     SetupTransforms();
@@ -181,6 +196,9 @@ HRESULT CMainApp::StepFrame()
         world->Step();
         if (stepHook)
             stepHook(*world);
+        if (world->playMode && ReadKeyControls()[Control::TOGGLE_PACE])
+            paceOn = !paceOn;
+        SetTurnPace(world->playMode && paceOn ? pace : 0);
     }
     return S_OK;
 }
@@ -200,10 +218,19 @@ HRESULT CMainApp::DrawFrame()
     SetRenderStateCached(D3DRS_ZWRITEENABLE, FALSE);
     if (world)
         world->Draw();
+    if (notice && world)
+        notice->Draw(world->hudFont, turnsStepped);
     SetRenderStateCached(D3DRS_ZENABLE, zEnable);
     SetRenderStateCached(D3DRS_ZWRITEENABLE, zWrite);
     d3dDevice->EndScene();
     return S_OK;
+}
+
+void CMainApp::ShowNotice(const std::string& text)
+{
+    if (!notice)
+        notice = std::make_unique<CNotice>(!WatchedInRealTime());
+    notice->Show(text, turnsStepped);
 }
 
 LRESULT CMainApp::HandleMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam)

@@ -5,13 +5,21 @@
 
 #include "engine/services/Random.h"
 #include "platform/AppShell.h"
+#include "world/Parameters.h"
 
 #include <functional>
+#include <memory>
+#include <string>
 
 class CWorld;
 class CInputDeviceSet;
+class CNotice;
 
 constexpr int MAX_CLIENT_SIDE = 16384; // larger configured sides are nonsense
+// The real-time pace of play, in steps a second: the pace key's unless
+// --pace gives another, at most the second.
+constexpr unsigned DEFAULT_PACE = 60;
+constexpr unsigned MAX_PACE = 10000;
 
 class CMainApp : public CAppShell {
 public:
@@ -36,15 +44,27 @@ public:
     CInputDeviceSet* inputDevices;
     CWorld* world;
 
+    // Shows a short message over the frames of the next two seconds
+    // (headless and in the page: turns; app/Notice.h).
+    void ShowNotice(const std::string& text);
+
     // Called after every world step (headless progress, the statistics file).
     void SetStepHook(std::function<void(const CWorld& world)> hook) { stepHook = std::move(hook); }
     // The world starts with its statistics overlay shown.
     bool overlayAtStart = false;
+    // Play runs at this many steps a second while paceOn (the pace key
+    // switches it); breeding never waits. Only when turns run changes.
+    unsigned pace = DEFAULT_PACE;
+    bool paceOn = false;
     // The world's generator state before it draws its population.
     std::uint32_t worldSeed = RANDOM_START_SEED;
+    // What its evolution runs under.
+    EvolutionParameters worldParameters;
 
 private:
     std::function<void(const CWorld&)> stepHook;
+    std::unique_ptr<CNotice> notice; // made by the first ShowNotice
+    long long turnsStepped = 0;
 };
 
 // The process-wide application instance, or null.

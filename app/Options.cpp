@@ -1,30 +1,51 @@
 #include "app/Options.h"
 
+#include "app/MainApp.h"
 #include "engine/services/Printable.h"
+#include "platform/portable/Screenshot.h"
 
 #include <cerrno>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 #include <set>
 
 const char* const PROGRAM_USAGE =
-    "usage: swimlab [options]\n"
-    "  --headless           run with no window and no display\n"
-    "  --frames N           close after N turns of the frame loop (0: right after start-up)\n"
-    "  --screenshot FILE    at close, write the last presented frame as a PNG\n"
-    "  --rasterise-all      headless too, rasterise every frame (the picture is the same, only slower)\n"
-    "  --input FILE         replay user input from a script\n"
-    "  --dump-state FILE    when --frames closes the program, write the world's state\n"
-    "  --seed N             the random generator's state before the world is built (0 ... 4294967295)\n"
+    "usage: swimlab [options]   (a value follows its option as the next word or after '=': --frames=10)\n"
+    "  --headless           run with no window and no display (default: a window)\n"
+    "  --frames N           close after N turns of the frame loop, 0: right after start-up (default: a\n"
+    "                       window runs until it is closed; a headless run ends when play begins, with\n"
+    "                       --input after the script's last turn)\n"
+    "  --screenshot FILE    at close, write the last presented frame in the format FILE's name ends in:\n"
+    "                       " SCREENSHOT_EXTENSIONS " (default: none)\n"
+    "  --rasterise-all      headless too, rasterise every frame (the picture is the same, only slower;\n"
+    "                       default: only the frames that can be seen)\n"
+    "  --every-frame        rasterise and present every drawn frame (default: one per display refresh)\n"
+    "  --input FILE         replay user input from a script (default: none)\n"
+    "  --dump-state FILE    when --frames or a headless run's end closes it, write the world's state\n"
+    "                       (default: none)\n"
+    "  --seed N             the random generator's state before the world is built (0 ... 4294967295,\n"
+    "                       default 1)\n"
     "  --generations N      generations bred unattended before play (0 ... 100000, default 20)\n"
-    "  --save FILE          when --frames closes the program, write a save to resume from\n"
+    "  --save FILE          when --frames or a headless run's end closes it, write a save to resume\n"
+    "                       from (default: none; F5 saves at any turn)\n"
     "  --load FILE          resume the run a save holds; --frames and --input turns count from here\n"
-    "  --stats FILE.csv     write one CSV row of statistics per ended generation (columns below)\n"
-    "  --record FILE.mp4    write every presented frame as a video (.mp4 H.264, .webm, .gif, .mkv lossless)\n"
-    "  --record-fps N       the video's frames per second (1 ... 1000, default 60)\n"
-    "  --overlay            show the statistics overlay from the start (F1 toggles it)\n"
+    "                       (default: a new run)\n"
+    "  --stats FILE.csv     write one CSV row of statistics per ended generation, columns below\n"
+    "                       (default: none)\n"
+    "  --record FILE.mp4    write every presented frame as a video: .mp4 H.264, .webm, .gif, .mkv\n"
+    "                       lossless (default: none)\n"
+    "  --record-fps N       the video's frames per second, 1 ... 1000 (default: 60)\n"
+    "  --overlay            show the statistics overlay from the start, after --load too (default:\n"
+    "                       hidden; F1 toggles it)\n"
+    "  --set NAME=VALUE     set a parameter of the evolution (parameters below); repeatable, each name\n"
+    "                       once (default: none, the run's own values)\n"
+    "  --experiment FILE    set parameters from an INI file's [Evolution] section, NAME=VALUE lines\n"
+    "                       (default: none)\n"
+    "  --pace N             play at N steps a second (1 ... 10000; default: off; P toggles it, at\n"
+    "                       60 unless given)\n"
     "  --version            print the program's version\n"
     "  --help               show this text\n";
 
@@ -41,10 +62,10 @@ const char* const PROGRAM_FORMATS =
     "the README, sections \"Input scripts\", \"State dump\", \"Statistics file\" and \"Saves\":\n"
     "  " README_SHIPPED "\n"
     "\n"
-    "Keys besides Esc, Space, Page Up/Down, left Ctrl and the mouse: F1 (input-API code 59) shows or\n"
-    "hides the statistics overlay; Home (code 199) resets the view to zoom 1 and no pan; F5 (code 63)\n"
-    "writes a save, swimlab-<turn>.save, in the folder the program was started from (an installed\n"
-    "program started elsewhere writes it and its log in the user's data folder: README, \"Installing\").\n"
+    "An installed program started elsewhere writes F5 saves and its log in the user's data folder\n"
+    "(README, \"Installing\").\n"
+    "Mouse: the left button drags the view, the wheel zooms, the right button carries a creature,\n"
+    "Ctrl with a left click sets the goal.\n"
     "\n"
     "Exit status: 0; 1 when an output could not be written; 2 for a bad command line or input file;\n"
     "128 + N when stopped by signal N (130 for Ctrl+C).\n";
@@ -87,18 +108,37 @@ bool ParseProgramOptions(int argc, const char* const* argv, ProgramOptions& out,
 {
     std::set<std::string> given;
     for (int i = 1; i < argc; ++i) {
-        const std::string option = std::string(argv[i]) == "-h" ? "--help" : argv[i];
-        const char* value = i + 1 < argc ? argv[i + 1] : nullptr;
+        std::string option = std::string(argv[i]) == "-h" ? "--help" : argv[i];
+        // "--frames=10" gives the value in the same word as "--frames 10" in the next.
+        std::optional<std::string> attached;
+        if (const std::size_t equals = option.find('='); option.rfind("--", 0) == 0 && equals != std::string::npos) {
+            attached = option.substr(equals + 1);
+            option.resize(equals);
+        }
+        const char* value = attached ? attached->c_str() : i + 1 < argc ? argv[i + 1] : nullptr;
+        bool valueTaken = false;
+        auto takeValue = [&] {
+            valueTaken = true;
+            if (!attached)
+                ++i;
+        };
         // A second value would silently win over the first.
-        if (option.rfind("--", 0) == 0 && !given.insert(option).second) {
+        // --set repeats, with a parameter each.
+        if (option.rfind("--", 0) == 0 && option != "--set" && !given.insert(option).second) {
             error = option + " is given twice";
             return false;
         }
         auto needValue = [&](const char* what) {
-            if (value)
-                return true;
-            error = option + " needs " + what;
-            return false;
+            if (!value) {
+                error = option + " needs " + what;
+                return false;
+            }
+            // "--screenshot --headless" has left out the file name.
+            if (std::strncmp(value, "--", 2) == 0) {
+                error = option + " needs " + what + ", not the option " + PrintableExcerpt(value);
+                return false;
+            }
+            return true;
         };
         if (option == "--headless") {
             out.shell.headless = true;
@@ -106,6 +146,8 @@ bool ParseProgramOptions(int argc, const char* const* argv, ProgramOptions& out,
             out.overlay = true;
         } else if (option == "--rasterise-all") {
             out.shell.rasteriseAll = true;
+        } else if (option == "--every-frame") {
+            out.shell.everyFrame = true;
         } else if (option == "--help") {
             out.help = true;
         } else if (option == "--version") {
@@ -117,7 +159,7 @@ bool ParseProgramOptions(int argc, const char* const* argv, ProgramOptions& out,
                 error = "bad value for --frames: " + PrintableExcerpt(value);
                 return false;
             }
-            ++i;
+            takeValue();
         } else if (option == "--seed" || option == "--generations") {
             if (!needValue("a number"))
                 return false;
@@ -130,7 +172,7 @@ bool ParseProgramOptions(int argc, const char* const* argv, ProgramOptions& out,
             }
             (seed ? out.seedGiven : out.generationsGiven) = true;
             (seed ? out.seed : out.generations) = static_cast<std::uint32_t>(number);
-            ++i;
+            takeValue();
         } else if (option == "--record-fps") {
             if (!needValue("a number"))
                 return false;
@@ -141,9 +183,24 @@ bool ParseProgramOptions(int argc, const char* const* argv, ProgramOptions& out,
             }
             out.recordFpsGiven = true;
             out.recordFps = static_cast<int>(fps);
-            ++i;
+            takeValue();
+        } else if (option == "--set") {
+            if (!needValue("NAME=VALUE") || !AddParameterSetting(value, out.settings, error))
+                return false;
+            takeValue();
+        } else if (option == "--pace") {
+            if (!needValue("a number"))
+                return false;
+            std::uint64_t number = 0;
+            if (!ParseUnsigned(value, MAX_PACE, number) || number == 0) {
+                error = "bad value for --pace: " + PrintableExcerpt(value) + " (1 ... 10000 steps a second)";
+                return false;
+            }
+            out.pace = static_cast<unsigned>(number);
+            takeValue();
         } else if (option == "--screenshot" || option == "--input" || option == "--dump-state" ||
-                   option == "--stats" || option == "--save" || option == "--load" || option == "--record") {
+                   option == "--stats" || option == "--save" || option == "--load" || option == "--experiment" ||
+                   option == "--record") {
             if (!needValue("a file name"))
                 return false;
             if (!*value) {
@@ -156,11 +213,21 @@ bool ParseProgramOptions(int argc, const char* const* argv, ProgramOptions& out,
                                 : option == "--save"     ? out.save
                                 : option == "--load"     ? out.load
                                 : option == "--record"   ? out.record
+                                : option == "--experiment" ? out.experiment
                                                          : out.dumpState;
+            if (&file == &out.shell.screenshot && !IsScreenshotName(value)) {
+                error = "--screenshot " + PrintableExcerpt(value) + ": the name must end in " SCREENSHOT_EXTENSIONS
+                        ", the format written";
+                return false;
+            }
             file = value;
-            ++i;
+            takeValue();
         } else {
             error = "unknown option: " + PrintableExcerpt(option);
+            return false;
+        }
+        if (attached && !valueTaken) {
+            error = option + " takes no value";
             return false;
         }
     }
@@ -200,11 +267,18 @@ bool SameFile(const std::string& a, const std::string& b)
 
 bool CheckOutputFiles(const ProgramOptions& options, std::string& error)
 {
+    const std::string statsExperiment = options.stats.empty() ? "" : ExperimentFileOf(options.stats);
     const std::pair<const char*, const std::string*> files[] = {
-        {"--load", &options.load},          {"--input", &options.inputScript},  {"--screenshot", &options.shell.screenshot},
-        {"--dump-state", &options.dumpState}, {"--stats", &options.stats},     {"--save", &options.save},
+        {"--load", &options.load},
+        {"--input", &options.inputScript},
+        {"--experiment", &options.experiment},
+        {"--screenshot", &options.shell.screenshot},
+        {"--dump-state", &options.dumpState},
+        {"--stats", &options.stats},
+        {"--save", &options.save},
+        {"the experiment file of --stats", &statsExperiment},
         {"--record", &options.record}};
-    constexpr std::size_t INPUT_COUNT = 2; // the first ones; every later one is an output
+    constexpr std::size_t INPUT_COUNT = 3; // the first ones; every later one is an output
     for (std::size_t output = INPUT_COUNT; output < std::size(files); ++output)
         for (std::size_t other = 0; other < output; ++other) {
             const std::string& a = *files[output].second;

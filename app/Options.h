@@ -1,12 +1,14 @@
 // The program's command-line options.
 #pragma once
 
+#include "app/Experiment.h"
 #include "platform/AppShell.h"
 #include "platform/VideoRecorder.h"
 #include "world/World.h"
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 struct ProgramOptions {
     ShellOptions shell;
@@ -23,6 +25,10 @@ struct ProgramOptions {
     std::string record;      // --record FILE.mp4 (.webm, .gif, .mkv)
     bool recordFpsGiven = false; // --record-fps N
     int recordFps = DEFAULT_RECORD_FPS;
+    std::string experiment; // --experiment FILE.ini
+    // --set NAME=VALUE, each checked as it is read, in the order given.
+    std::vector<ParameterSetting> settings;
+    unsigned pace = 0; // --pace N; 0 when not given
     bool help = false;
     bool version = false; // --version
 };

@@ -29,12 +29,12 @@ void WriteExtraRecords(CRecordWriter& w, const CWorld& world, const CInputDevice
     const WorldStatistics& statistics = world.statistics;
     w(Begin{"statistics"});
     w.Count(nullptr, statistics.generations.size());
-    PlayStatisticsFields(w, statistics.play);
+    PlayStatisticsFields(w, statistics.play, RecordLimits{});
     w.LineEnd();
     for (std::size_t i = 0; i < statistics.generations.size(); ++i) {
         w(Begin{"generationStatistics"});
         w(Index{"generationStatistics"}, i);
-        GenerationStatisticsFields(w, statistics.generations[i]);
+        GenerationStatisticsFields(w, statistics.generations[i], RecordLimits{});
         w.LineEnd();
     }
 
@@ -84,6 +84,14 @@ bool WriteSaveFile(const char* path, const CWorld& world, const CInputDeviceSet*
         RunFields(w, world);
         w(TURN_FIELD, turn);
         w.LineEnd();
+        w(Begin{PARAMETERS_RECORD});
+        ParameterFields(w, world.parameters);
+        w.LineEnd();
+        if (world.fork.forked) {
+            w(Begin{FORK_RECORD});
+            ForkFields(w, world.fork);
+            w.LineEnd();
+        }
         WriteStateRecords(world, out);
         WriteExtraRecords(w, world, devices, feed);
         std::fprintf(out, "end\n");

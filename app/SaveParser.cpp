@@ -24,6 +24,17 @@ bool ReadRun(CRecordReader& r, SaveState& s)
     RunFields(r, s);
     r(TURN_FIELD, s.turn);
     r.LineEnd();
+    if (r.NextIs(PARAMETERS_RECORD)) {
+        r(Begin{PARAMETERS_RECORD});
+        ParameterFields(r, s.parameters);
+        r.LineEnd();
+    }
+    if (r.NextIs(FORK_RECORD)) {
+        r(Begin{FORK_RECORD});
+        ForkFields(r, s.fork);
+        s.fork.forked = true;
+        r.LineEnd();
+    }
     r(Begin{"randomSeed"});
     RandomFields(r, s);
     return r.LineEnd();
@@ -34,7 +45,7 @@ bool ReadWorld(CRecordReader& r, SaveState& s, int& worldLine)
     if (!r(Begin{"world"}))
         return false;
     worldLine = r.LineNumber();
-    WorldFields(r, s);
+    WorldFields(r, RecordLimitsOf(s.parameters, s.fork), s);
     if (r.Ok() && s.generation > s.unattendedGenerations)
         return r.Fail("generation " + std::to_string(s.generation) + " is above the run's " +
                       std::to_string(s.unattendedGenerations) + " generations");
@@ -60,7 +71,7 @@ bool ReadGoals(CRecordReader& r, SaveState& s)
     for (std::size_t i = 0; i < count; ++i) {
         r(Begin{"goal"});
         r(Index{"goal"}, i);
-        GoalFields(r, s.goals[i]);
+        GoalFields(r, s.goals[i], RecordLimitsOf(s.parameters, s.fork));
         if (!r.LineEnd())
             return false;
     }
@@ -95,8 +106,14 @@ bool ReadCreatures(CRecordReader& r, SaveState& s, int worldLine)
     std::size_t count = 0;
     if (!r(Begin{"creatures"}) || !r.Count("creatures", U32_MAX, count) || !r.LineEnd())
         return false;
-    if (count != POPULATION_SIZE)
-        return r.Fail("creatures " + std::to_string(count) + ": a population has " + std::to_string(POPULATION_SIZE));
+    // A fork may have changed the population size: the generation under way
+    // keeps the one it was bred with.
+    if (!s.fork.forked && count != s.parameters.population)
+        return r.Fail("creatures " + std::to_string(count) + ": a population has " +
+                      std::to_string(s.parameters.population));
+    if (count < MIN_POPULATION || count > MAX_POPULATION)
+        return r.Fail("creatures " + std::to_string(count) + ": a population has " + std::to_string(MIN_POPULATION) +
+                      " ... " + std::to_string(MAX_POPULATION));
     s.creatures.assign(count, CCreature{});
     for (std::size_t i = 0; i < count; ++i)
         if (!ReadCreature(r, i, s, s.creatures[i]))
@@ -130,7 +147,7 @@ bool ReadDrawingAndStatistics(CRecordReader& r, SaveState& s)
     r.LineEnd();
     if (!r(Begin{"statistics"}) || !r.Count("statistics", U32_MAX, count))
         return false;
-    PlayStatisticsFields(r, s.statistics.play);
+    PlayStatisticsFields(r, s.statistics.play, RecordLimitsOf(s.parameters, s.fork));
     if (!r.LineEnd())
         return false;
     // One record per ended generation.
@@ -142,7 +159,7 @@ bool ReadDrawingAndStatistics(CRecordReader& r, SaveState& s)
         GenerationStatistics& g = s.statistics.generations[i];
         r(Begin{"generationStatistics"});
         r(Index{"generationStatistics"}, i);
-        GenerationStatisticsFields(r, g);
+        GenerationStatisticsFields(r, g, RecordLimitsOf(s.parameters, s.fork));
         if (!r.Ok())
             return false;
         if (g.generation != i + 1)

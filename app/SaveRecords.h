@@ -6,6 +6,7 @@
 #include "app/SaveState.h"
 #include "platform/dinput8.h"
 #include "world/RecordFields.h"
+#include "world/Parameters.h"
 #include "world/StateRecords.h"
 
 #include <cstdint>
@@ -22,6 +23,32 @@ void RunFields(V& v, R&... r)
     v(Whole{"generations", 0, MAX_UNATTENDED_GENERATIONS}, r.unattendedGenerations...);
 }
 constexpr Whole TURN_FIELD{"turn", 0, std::numeric_limits<std::uint64_t>::max()};
+
+// "parameters population <u> steps <u> … start_energy <f>": the evolution's
+// parameters, by the table's names and ranges; saves of older programs lack
+// the record and load with the defaults.
+constexpr const char* PARAMETERS_RECORD = "parameters";
+template <typename V, typename... P>
+void ParameterFields(V& v, P&... p)
+{
+    for (const ParameterInfo& info : ParameterTable()) {
+        if (info.whole)
+            v(Whole{info.name, static_cast<std::uint64_t>(info.min), static_cast<std::uint64_t>(info.max)},
+              (p.*info.whole)...);
+        else
+            v(Real{info.name, static_cast<float>(info.min), static_cast<float>(info.max)}, (p.*info.real)...);
+    }
+}
+
+// "fork seed <u32> generation <u>": a forked run's parent and where it forked;
+// only forked runs have the record.
+constexpr const char* FORK_RECORD = "fork";
+template <typename V, typename... F>
+void ForkFields(V& v, F&... f)
+{
+    v(Whole{"seed", 0, U32_MAX}, f.parentSeed...);
+    v(Whole{"generation", 0, MAX_UNATTENDED_GENERATIONS}, f.generation...);
+}
 
 // "rotation <index> <13 floats>": a transform besides its position.
 template <typename V, typename M>

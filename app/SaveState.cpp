@@ -26,8 +26,10 @@ void RestoreSaveState(const SaveState& save, CWorld& world, CInputDeviceSet* dev
 {
     CCopy copy;
     RunFields(copy, world, save);
+    world.parameters = save.parameters;
+    world.fork = save.fork;
     RandomFields(copy, world, save);
-    WorldFields(copy, world, save);
+    WorldFields(copy, RecordLimits{}, world, save);
     CameraFields(copy, world, save);
     StepClockFields(copy, world, save);
     world.goals.assign(save.goals.begin(), save.goals.end());

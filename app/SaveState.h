@@ -21,6 +21,8 @@ struct SaveState {
     std::uint32_t startSeed = RANDOM_START_SEED;
     std::uint32_t unattendedGenerations = UNATTENDED_GENERATIONS;
     std::uint64_t turn = 0; // loop turns the run had completed
+    EvolutionParameters parameters;
+    RunFork fork;
     CRandom random; // the generator's state
     // The world.
     std::uint32_t frameCounter = 0;

@@ -69,7 +69,7 @@ void Scatter(std::vector<CCreature>& population, CRandom& random)
 {
     for (std::size_t i = 0; i < population.size(); ++i) {
         CCreature& c = population[i];
-        c.ResetState();
+        c.ResetState(START_ENERGY);
         if (i % 2 == 0) { // in the water
             c.transform._41 = -0.55f + random.RandomFraction() * 0.3f;
             c.transform._42 = -0.4f + random.RandomFraction() * 0.4f;

@@ -1,10 +1,11 @@
-// A drawn frame of the full tank at 800 × 600 (water, three goals, 64
-// creatures, a full hall, the head-up display), the same with the statistics
+// A drawn frame of the full tank at 800 × 600 and at other sizes (water,
+// three goals, 64 creatures, a full hall, the head-up display), the same with the statistics
 // overlay of twenty generations, the unattended phase with and without
 // drawing, and one unattended step (the last two without a device).
 #include "app/MainApp.h"
 #include "creature/Goals.h"
 #include "platform/raster/RasterStages.h"
+#include "world/Scenery.h"
 #include "tests/StandaloneWorld.h"
 
 #include <benchmark/benchmark.h>
@@ -20,11 +21,11 @@ namespace {
 // With the kernels the processor's best instruction set and the fused
 // spans give, unless the arguments name others (portable 0 or AVX2 1, staged
 // 0 or fused 1).
-void DrawFullTank(benchmark::State& state, bool overlay)
+void DrawFullTank(benchmark::State& state, bool overlay, UINT width = 800, UINT height = 600)
 {
     if (state.range(0) >= 0)
         raster::UseKernels(static_cast<raster::InstructionSet>(state.range(0)), state.range(1) != 0);
-    StandaloneWorld bench;
+    StandaloneWorld bench(width, height);
     CWorld& world = *bench.world;
     world.overlayShown = overlay;
     for (std::uint32_t g = 1; overlay && g <= UNATTENDED_GENERATIONS; ++g) {
@@ -50,6 +51,9 @@ void DrawFullTank(benchmark::State& state, bool overlay)
     draw(); // what the drawing keeps between frames is made here
     const long long before = allocationCount.load(std::memory_order_relaxed);
     for (auto _ : state) {
+        // Between two presented frames the ripples have moved: the water
+        // image is made again for each.
+        world.scenery->imageMade = false;
         draw();
         benchmark::DoNotOptimize(bench.device->BackBufferPixels());
     }
@@ -69,6 +73,19 @@ BENCHMARK(BM_DrawFullTank)
     ->Args({0, 1})
     ->Args({1, 0})
     ->Args({1, 1});
+
+// The same at the window sizes a frame must fit a refresh at.
+void BM_DrawFullTankAtSize(benchmark::State& state)
+{
+    DrawFullTank(state, false, static_cast<UINT>(state.range(2)), static_cast<UINT>(state.range(3)));
+}
+BENCHMARK(BM_DrawFullTankAtSize)
+    ->Unit(benchmark::kMillisecond)
+    ->ArgNames({"set", "fused", "width", "height"})
+    ->Args({-1, -1, 320, 240})
+    ->Args({-1, -1, 800, 600})
+    ->Args({-1, -1, 1920, 1080})
+    ->Args({-1, -1, 3840, 2160});
 
 void BM_DrawFullTankWithOverlay(benchmark::State& state) { DrawFullTank(state, true); }
 BENCHMARK(BM_DrawFullTankWithOverlay)->Unit(benchmark::kMillisecond)->Args({-1, -1})->ArgNames({"set", "fused"});
@@ -150,5 +167,42 @@ void BM_UnattendedStep(benchmark::State& state)
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_UnattendedStep)->Unit(benchmark::kMicrosecond);
+
+// Creature-steps per second of the simulation alone (three generations bred
+// unattended, a world built without a device) for a population of the given
+// size: the rate stays (at least) the same as the population grows. turn:1
+// runs the world's whole turns, as the program does (the pond's step on the
+// drawn ones included); turn:0 the generation cycle's steps alone, the
+// creatures' work without the turn's own.
+void BM_CreatureSteps(benchmark::State& state)
+{
+    EvolutionParameters parameters;
+    parameters.population = static_cast<std::uint32_t>(state.range(0));
+    const bool wholeTurns = state.range(1) != 0;
+    std::int64_t creatureSteps = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        CWorld world(RANDOM_START_SEED, parameters);
+        world.unattendedGenerations = 3;
+        state.ResumeTiming();
+        if (wholeTurns) {
+            while (!world.playMode) {
+                creatureSteps += static_cast<std::int64_t>(world.creatures.size());
+                world.Step();
+            }
+        } else {
+            bool going = true;
+            while (going) {
+                creatureSteps += static_cast<std::int64_t>(world.creatures.size());
+                going = world.StepGeneration();
+            }
+        }
+    }
+    state.SetItemsProcessed(creatureSteps);
+}
+BENCHMARK(BM_CreatureSteps)
+    ->ArgNames({"population", "turn"})
+    ->ArgsProduct({{64, 256, 1024}, {1, 0}})
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace

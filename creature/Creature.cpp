@@ -21,15 +21,15 @@ void CCreature::SetDefaults()
     colour[0] = colour[1] = colour[2] = colour[3] = 1.0f;
     SetSize(1.0f);
     members.clear();
-    ResetState();
+    ResetState(START_ENERGY);
 }
 
-void CCreature::ResetState()
+void CCreature::ResetState(float startEnergy)
 {
     held = false;
     age = 0;
     D3DXMatrixIdentity(&transform);
-    SetEnergy(START_ENERGY);
+    SetEnergy(startEnergy);
     velocity.x = velocity.y = velocity.z = 0.0f;
     heading = 0.0f;
     turnRate = 0.0f;

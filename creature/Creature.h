@@ -14,6 +14,7 @@
 class CRandom;
 class CScenery;
 struct CreatureSprites;
+struct MutationRates;
 
 constexpr std::size_t MAX_MEMBERS = 16;
 constexpr float MIN_SIZE = 0.2f;
@@ -21,6 +22,7 @@ constexpr float MAX_SIZE = 10.0f;
 // Energy cap per unit of size, and the absolute cap.
 constexpr float ENERGY_PER_SIZE = 20000.0f;
 constexpr float MAX_ENERGY = 20000.0f;
+// A creature's energy at the start of a generation, unless the run sets another.
 constexpr float START_ENERGY = 10000.0f;
 // Finish time of a creature that has not reached its last goal (largest finite float).
 constexpr float UNFINISHED_TIME = 3.4028235e38f;
@@ -40,7 +42,8 @@ public:
 
     // Creature.cpp: set-up, setters, goals and members.
     void SetDefaults();
-    void ResetState();
+    // Back to the start of a generation with the given energy; the genome stays.
+    void ResetState(float startEnergy);
     void SetSize(float x);
     void SetEnergy(float x);
     void UpdateWeight();
@@ -56,7 +59,7 @@ public:
     void PhysicsStep(std::vector<GoalPoint>& goals, float stepClock, CScenery& pond);
     // Genome.cpp.
     void AddRandomMember(CRandom& random);
-    void Mutate(CRandom& random);
+    void Mutate(CRandom& random, const MutationRates& rates);
     void Crossover(const CCreature& parentA, const CCreature& parentB, CRandom& random);
     // CreatureDraw.cpp: with the given matrix, or its own transform; a held
     // creature advances heldPhase, the wiggle all held creatures share.

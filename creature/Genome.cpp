@@ -22,12 +22,12 @@ void CCreature::AddRandomMember(CRandom& random)
     }
 }
 
-void CCreature::Mutate(CRandom& random)
+void CCreature::Mutate(CRandom& random, const MutationRates& rates)
 {
     for (CFin& member : members)
-        member.Mutate(random);
+        member.Mutate(random, rates.finChance);
 
-    if (random.RandomFraction() <= CREATURE_MUTATION_CHANCE) {
+    if (random.RandomFraction() <= rates.creatureChance) {
         switch (random.NextRandom() % 3) {
         case 0: {
             // The value is drawn before the channel.
@@ -37,7 +37,7 @@ void CCreature::Mutate(CRandom& random)
         }
         case 1: {
             const float u = random.RandomFraction();
-            SetSize(size + (2.0f * u - 1.0f) * SIZE_MUTATION_STEP);
+            SetSize(size + (2.0f * u - 1.0f) * rates.sizeStep);
             break;
         }
         default:

@@ -88,9 +88,9 @@ void CMember::Recombine(const CMember& parentA, const CMember& parentB, std::uin
     SetPower((1.0f - u) * pA + u * pB);
 }
 
-void CMember::Mutate(CRandom& random)
+void CMember::Mutate(CRandom& random, float chance)
 {
-    if (random.RandomFraction() > MEMBER_MUTATION_CHANCE)
+    if (random.RandomFraction() > chance)
         return;
     if (random.NextRandom() % 2 == 0)
         SetPower(random.RandomFraction() * MEMBER_POWER_RANGE + MEMBER_MIN_POWER);

@@ -18,7 +18,7 @@ constexpr float MEMBER_OFFSET_RADIUS = 0.014f;
 constexpr float MEMBER_ACTIVITY_PER_FIRING = 0.2f;
 // The fired fraction of a parent's life shifts the inherited power by this much less.
 constexpr float MEMBER_USAGE_BIAS = 0.5f;
-// A member mutates when its fraction draw is at most this (1 / 30).
+// The chance that a member mutates at a birth, unless the run sets another (1 / 30).
 constexpr float MEMBER_MUTATION_CHANCE = 0.033333335f;
 constexpr float MEMBER_POWER_RANGE = 1.9f; // fresh powers are 0.1 + 1.9 u
 
@@ -57,7 +57,8 @@ public:
 
     void SetPower(float p);
     void SetAngle(float a);
-    void Mutate(CRandom& random);
+    // A new power or a new angle, with the given chance.
+    void Mutate(CRandom& random, float chance);
 
     D3DXVECTOR3 offset;
     float angle;

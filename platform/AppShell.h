@@ -6,7 +6,9 @@
 
 #include "platform/Win32.h"
 #include "platform/d3d8.h"
+#include "platform/portable/TurnPacer.h"
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -28,8 +30,9 @@ constexpr INT EXIT_OUTPUT_FAILED = 1;
 struct ShellOptions {
     bool headless = false;       // no window, no display needed
     long long frames = -1;           // close after this many turns that ran RunFrame; -1 never
-    std::string screenshot;      // PNG of the last presented frame, written at close
-    bool rasteriseAll = false;   // headless too, rasterise every frame as a window does
+    std::string screenshot;      // the last presented frame, written at close
+    bool rasteriseAll = false;   // headless too, rasterise every frame
+    bool everyFrame = false;     // rasterise and present every drawn frame, not one per refresh
 };
 
 class CAppShell {
@@ -69,6 +72,20 @@ public:
     // every drawn frame is rasterised, seen or not.
     using FrameSink = std::function<void(const std::uint32_t* pixels, int width, int height)>;
     void SetFrameSink(FrameSink sink) { frameSink = std::move(sink); }
+    // Turns a second from the next turn on; 0 (the default) as fast as they
+    // come. A window's loop sleeps between turns (WaitForTurnEnd); a
+    // headless run, which nobody watches, never waits.
+    void SetTurnPace(unsigned turnsPerSecond) { pacer.SetPace(turnsPerSecond); }
+    // Ends the run after the current turn as --frames would (the frames hook,
+    // then the close path). Called before the turn's frame is drawn (from the
+    // application's step), it has that frame rasterised for the screenshot.
+    void EndAfterThisTurn();
+    // Whether the user watches in real time (ShellBackend.h); false before Start.
+    bool WatchedInRealTime() const;
+    // Asked after every turn of a window: true while nothing the user can see
+    // changes until input comes (paused, no replayed input ahead); the turn
+    // then ends no sooner than the next refresh.
+    void SetIdleHook(std::function<bool()> hook) { idleHook = std::move(hook); }
     // Tells the user: on stderr, and with a window also in a message box.
     void ShowMessage(const std::string& text);
     // One line saying why Start failed, empty when it did not.
@@ -90,7 +107,7 @@ protected:
     bool active = false; // false while minimised
     bool ready = false;  // false while paused or resetting
     // The most turns from one presented frame to the next (or to the start),
-    // which the application guarantees; 0 when it does not. With it, a
+    // which the application guarantees from the coming turn on; 0 when it does not. With it, a
     // headless run that knows its last turn rasterises only the turns that
     // may present the last frame.
     long longestPresentGap = 0;
@@ -108,6 +125,8 @@ private:
     HRESULT ResetDevice();
     bool WriteScreenshot();
     bool SomeoneSees(long turn) const;
+    void NotePresented();
+    void WaitForTurnEnd();
 
     std::unique_ptr<CShellBackend> backend;
     ShellOptions options;
@@ -115,11 +134,22 @@ private:
     std::function<void(long long)> turnHook;
     std::function<void(long long)> turnEndHook;
     FrameSink frameSink;
+    CTurnPacer pacer;
+    std::function<bool()> idleHook;
+    // The allocation the next presented frame's back buffer is swapped for.
+    std::unique_ptr<std::uint32_t[]> spareFrame;
+    std::size_t spareFrameSize = 0;
+    bool presentFailed = false; // no allocation was left to swap a frame for
+    // A window presents the next drawn frame from this moment on, one per refresh.
+    std::chrono::steady_clock::time_point nextRefresh{};
+    std::chrono::steady_clock::duration refreshPeriod{};
     std::string startError;
     bool quit = false;
     INT exitCode = 0;
     long long framesRun = 0;
     long long turn = 0; // turns that ran RunFrame or failed it
+    bool endAsked = false; // EndAfterThisTurn
+    long long framesPresented = 0;
     bool closed = false;
     bool presentedUnseen = false; // the last presented frame skipped its pixel work
     bool appInitialised = false; // InitApp ran, so ShutdownApp is owed

@@ -5,7 +5,8 @@
 
 #include <string>
 
-// The folder holding the running program's executable, or "" when unknown.
+// The folder holding the running program's executable, or "" when unknown
+// (always in the WebAssembly builds, which have no executable of their own).
 std::string ExecutableFolder();
 
 // The user's settings folder of the program: $XDG_CONFIG_HOME/swimlab
@@ -17,3 +18,8 @@ std::string UserSettingsFolder();
 // $XDG_DATA_HOME/swimlab ($HOME/.local/share/swimlab when unset); on Windows
 // %APPDATA%\Swimlab. "" when the variables it derives from are missing.
 std::string UserDataFolder();
+
+// The folder a script that moves elsewhere before it starts the program
+// (./run moves into the checkout) was called from: $SWIMLAB_START_FOLDER,
+// "" when unset.
+std::string ScriptStartFolder();

@@ -69,6 +69,8 @@ constexpr std::size_t MAX_PATH = 260;
 // to case, the first match wins, blanks around lines and values are trimmed,
 // and the default is copied when the file, section or key is missing.
 // Returns the number of characters copied, not counting the terminator.
+// A null section lists the file's section names, a null key the section's
+// key names: each ended by a NUL, the list by one more.
 DWORD GetPrivateProfileStringA(const char* section, const char* key, const char* defaultValue,
                                char* out, DWORD outSize, const char* fileName);
 

@@ -407,6 +407,13 @@ public:
     UINT BackBufferHeight() const { return height; }
     // Null only when the back buffer could not be allocated at creation.
     const std::uint32_t* BackBufferPixels() const { return backBuffer.get(); }
+    // Pixels of the back buffer's allocation, the rasteriser's slack included.
+    std::size_t BackBufferSize() const { return backBufferSize; }
+    // Beyond the original API: exchanges the back buffer for another
+    // allocation of BackBufferSize() pixels, so that a presented frame moves
+    // to the presenter without a copy. The next frame's Clear covers the
+    // whole buffer, so what the other allocation holds does not matter.
+    void SwapBackBuffer(std::unique_ptr<std::uint32_t[]>& pixels) { backBuffer.swap(pixels); }
 
     // Beyond the original API: while set, Clear and DrawPrimitive check their
     // arguments and keep every effect on states and objects but leave the

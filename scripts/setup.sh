@@ -11,7 +11,7 @@ packages=(cmake g++ make pkg-config libsdl2-dev libstb-dev googletest libgtest-d
 packages+=(xvfb x11-utils xdotool)
 # Python 3 (tools/sweep is written in it, standard library only) and GNU
 # parallel, which it runs its seeds with.
-packages+=(python3 parallel)
+packages+=(python3 parallel time)
 # FFmpeg, which --record runs to encode its videos, with ffprobe for the tests.
 packages+=(ffmpeg)
 # The run report (tools/report): Debian's python with matplotlib, Graphviz's

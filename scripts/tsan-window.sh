@@ -2,7 +2,8 @@
 # Runs the program in a window under a virtual X display (Xvfb) in a
 # ThreadSanitizer build (build-tsan/): the unattended phase into play, with
 # panning, zooming, a goal, a dragged creature and pauses, presenting from the
-# presenter thread. Fails when ThreadSanitizer reports anything.
+# presenter thread; then the same in a 1920 x 1080 window. Fails when
+# ThreadSanitizer reports anything.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 QUIET=1 "$root/scripts/build.sh" build-tsan RelWithDebInfo -DSWIMLAB_SANITIZE_THREAD=ON
@@ -33,11 +34,16 @@ cat >"$work/input.txt" <<'SCRIPT'
 161 key 57 up
 SCRIPT
 display=":$((90 + RANDOM % 800))"
-Xvfb "$display" -screen 0 1024x768x24 >/dev/null 2>&1 &
+Xvfb "$display" -screen 0 1920x1080x24 >/dev/null 2>&1 &
 xvfb=$!
 sleep 1
 cd "$work"
-DISPLAY="$display" \
-    TSAN_OPTIONS="halt_on_error=1 exitcode=66 suppressions=$root/scripts/tsan-suppressions.txt ${TSAN_OPTIONS:-}" \
-    "$root/build-tsan/swimlab" --frames "${FRAMES:-2000}" --input input.txt --screenshot shot.png
+run() {
+    DISPLAY="$display" \
+        TSAN_OPTIONS="halt_on_error=1 exitcode=66 suppressions=$root/scripts/tsan-suppressions.txt ${TSAN_OPTIONS:-}" \
+        "$root/build-tsan/swimlab" --frames "$1" --input input.txt --screenshot shot.png
+}
+run "${FRAMES:-2000}"
+printf '[Screen]\nWidth=1920\nHeight=1080\n' >main.INI
+run "${LARGE_FRAMES:-400}"
 echo "tsan-window: clean"

@@ -185,8 +185,8 @@ int main(int argc, char** argv)
     device->EndScene();
 
     std::string writeError;
-    const bool written = WritePngScreenshot(output.c_str(), device->BackBufferPixels(),
-                                            static_cast<int>(SHEET_WIDTH), static_cast<int>(SHEET_HEIGHT), writeError);
+    const bool written = WriteScreenshotFile(output.c_str(), device->BackBufferPixels(),
+                                             static_cast<int>(SHEET_WIDTH), static_cast<int>(SHEET_HEIGHT), writeError);
 
     ReleaseCreatureSprites(parts);
     delete cellBkgSprite;

@@ -13,12 +13,9 @@
 
 namespace {
 
-constexpr int GOALS_PER_GENERATION = 3;
-constexpr float GOAL_DISTANCE = 0.45f;
 constexpr float MIN_GOAL_ANGLE_STEP = 1.5707964f; // π/2 between consecutive goals
 constexpr int EXTRA_GOAL_ANGLE_DRAWS = 20;
-constexpr float PARENT_SHARE = 0.5f; // parents come from the better half
-constexpr GoalPoint PLAY_START_GOAL = {0.45f, 0.45f, 0.0f, GOAL_ENERGY};
+constexpr float PLAY_START_GOAL_X = 0.45f, PLAY_START_GOAL_Y = 0.45f;
 
 // An angle at least π/2 away from the previous one, or the last of 21 draws.
 float DrawGoalAngle(float previous, CRandom& random)
@@ -32,12 +29,12 @@ float DrawGoalAngle(float previous, CRandom& random)
     return angle;
 }
 
-// The finished creatures of the better half of the ranking, or the whole
+// The finished creatures of the ranking's best share, or the whole
 // population when none of them finished.
-std::size_t ParentPoolSize(const std::vector<CCreature>& ranked)
+std::size_t ParentPoolSize(const std::vector<CCreature>& ranked, float parentShare)
 {
     const std::size_t n = ranked.size();
-    std::size_t h = static_cast<std::size_t>(std::floor(static_cast<float>(n) * PARENT_SHARE));
+    std::size_t h = static_cast<std::size_t>(std::floor(static_cast<float>(n) * parentShare));
     if (h > n)
         h = n;
     while (h > 0 && !ranked[h - 1].finished)
@@ -55,17 +52,18 @@ bool CWorld::StepGeneration()
     if (step == 0) {
         goals.clear();
         float previous = 0.0f;
-        for (int g = 0; g < GOALS_PER_GENERATION; ++g) {
+        for (std::uint32_t g = 0; g < parameters.goalsPerGeneration; ++g) {
             const float angle = DrawGoalAngle(previous, random);
             previous = angle;
-            goals.push_back(GoalPoint{GOAL_DISTANCE * FloatCos(angle), GOAL_DISTANCE * FloatSin(angle), 0.0f,
-                                         GOAL_ENERGY});
+            goals.push_back(GoalPoint{parameters.goalDistance * FloatCos(angle),
+                                      parameters.goalDistance * FloatSin(angle), 0.0f, parameters.goalEnergy});
         }
         ResetPositions();
     }
     stepClock = static_cast<float>(step);
     step += 1;
-    if (step == STEPS_PER_GENERATION)
+    // At or past: a fork may have shortened the generation under way.
+    if (step >= parameters.stepsPerGeneration)
         step = 0;
 
     std::size_t done = 0;
@@ -81,7 +79,7 @@ bool CWorld::StepGeneration()
     generation += 1;
     std::vector<CCreature> ranked(creatures);
     SortByRank(ranked);
-    const std::size_t h = ParentPoolSize(ranked);
+    const std::size_t h = ParentPoolSize(ranked, parameters.parentShare);
     const std::uint32_t previousEnd = statistics.generations.empty() ? 0 : statistics.generations.back().endFrame;
     statistics.generations.push_back(GatherGenerationStatistics(ranked, generation, frameCounter - previousEnd,
                                                                 frameCounter, static_cast<std::uint32_t>(h)));
@@ -89,14 +87,15 @@ bool CWorld::StepGeneration()
         return false;
 
     creatures.clear();
-    for (int c = 0; c < POPULATION_SIZE; ++c) {
+    const MutationRates rates = BirthMutationRates(parameters);
+    for (std::uint32_t c = 0; c < parameters.population; ++c) {
         CCreature child;
         const std::size_t i = static_cast<std::size_t>(random.NextRandom()) % h;
         std::size_t j = static_cast<std::size_t>(random.NextRandom()) % h;
         if (j == i)
             j = (i + 1) % h;
         child.Crossover(ranked[i], ranked[j], random);
-        child.Mutate(random);
+        child.Mutate(random, rates);
         creatures.push_back(child);
     }
     return true;
@@ -110,19 +109,19 @@ void CWorld::StepUnattended(const WorldControls& controls)
         going = generation < unattendedGenerations && StepGeneration();
     drawFlag = frameCounter % renderFrequency == 0;
     if (drawFlag) {
-        if (controls.raiseRenderFrequency)
+        if (controls.keys[Control::RAISE_RENDER_FREQUENCY])
             renderFrequency += 1;
-        if (controls.lowerRenderFrequency)
+        if (controls.keys[Control::LOWER_RENDER_FREQUENCY])
             renderFrequency -= 1;
         if (renderFrequency > MAX_RENDER_FREQUENCY)
             renderFrequency = MAX_RENDER_FREQUENCY;
         else if (renderFrequency < MIN_RENDER_FREQUENCY)
             renderFrequency = MIN_RENDER_FREQUENCY;
     }
-    if (controls.escape || !going) {
+    if (controls.keys[Control::ESCAPE] || !going) {
         playMode = 1;
         ResetPositions();
-        SetGoal(PLAY_START_GOAL);
+        SetGoal(GoalPoint{PLAY_START_GOAL_X, PLAY_START_GOAL_Y, 0.0f, parameters.goalEnergy});
         drawFlag = true;
     }
 }

@@ -75,9 +75,14 @@ bool CRecordReader::operator()(const Begin& record)
 
 bool CRecordReader::SkipOptional(const char* word)
 {
-    if (Ok() && next < lines.size() && lines[next].rfind(std::string(word) + " ", 0) == 0)
+    if (NextIs(word))
         lineNumber = static_cast<int>(++next);
     return true;
+}
+
+bool CRecordReader::NextIs(const char* word) const
+{
+    return Ok() && next < lines.size() && lines[next].rfind(std::string(word) + " ", 0) == 0;
 }
 
 bool CRecordReader::operator()(const Word& word)

@@ -70,6 +70,8 @@ public:
     // Passes over the next line when it is the record named word, which older
     // files may lack; true, to chain with the reads.
     bool SkipOptional(const char* word);
+    // Whether the next line is the record named word (an optional record).
+    bool NextIs(const char* word) const;
     bool operator()(const Index& field, std::size_t expected);
     bool operator()(const Word& word);
     template <typename T>

@@ -177,8 +177,11 @@ void CScenery::DrawWater()
     // needs none, and the next one it does makes it whole from the heights.
     const IDirect3DDevice8* device = GetD3DDevice();
     const bool seen = device == nullptr || !device->SkipsPixelWork();
+    const bool changed = !imageMade || std::memcmp(imageHeights, previousHeights, sizeof imageHeights) != 0;
     // A refused lock leaves no pixels to write; the water keeps its last image.
-    if (seen && waterTexture != nullptr && waterTexture->Lock(true, false)) {
+    if (seen && changed && waterTexture != nullptr && waterTexture->Lock(true, false)) {
+        std::memcpy(imageHeights, previousHeights, sizeof imageHeights);
+        imageMade = true;
         // The heights run along y and the pixels along x: bands of columns,
         // shaded a column at a time and stored a row at a time, keep both
         // within a few cache lines.

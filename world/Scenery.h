@@ -62,4 +62,8 @@ public:
     std::int16_t* currentHeights = heightsB;
     std::int16_t* previousHeights = heightsA;
     std::uint32_t slopePalette[2 * WATER_SIDE];
+    // The heights the water image was last made from: while they stay (a
+    // paused world, frames drawn between wave steps) it is not made again.
+    std::int16_t imageHeights[WATER_CELLS];
+    bool imageMade = false;
 };

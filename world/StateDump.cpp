@@ -13,7 +13,7 @@ void WriteStateRecords(const CWorld& world, std::FILE* out)
     RandomFields(w, world);
     w.LineEnd();
     w(Begin{"world"});
-    WorldFields(w, world);
+    WorldFields(w, RecordLimits{}, world);
     w.LineEnd();
     w(Begin{"camera"});
     CameraFields(w, world);
@@ -28,7 +28,7 @@ void WriteStateRecords(const CWorld& world, std::FILE* out)
     for (std::size_t i = 0; i < goals.size(); ++i) {
         w(Begin{"goal"});
         w(Index{"goal"}, i);
-        GoalFields(w, goals[i]);
+        GoalFields(w, goals[i], RecordLimits{});
         w.LineEnd();
     }
     w(Begin{"creatures"});

@@ -55,11 +55,11 @@ void RandomFields(V& v, W&... w)
 // "world frameCounter … grabbedIndex <i>"; the generation is checked against
 // the run's count and the grabbed index against the population where they are read.
 template <typename V, typename... W>
-void WorldFields(V& v, W&... w)
+void WorldFields(V& v, const RecordLimits& limits, W&... w)
 {
     v(Whole{"frameCounter", 0, U32_MAX}, w.frameCounter...);
     v(Whole{"generation", 0, U32_MAX}, w.generation...);
-    v(Whole{"step", 0, STEPS_PER_GENERATION - 1}, w.step...);
+    v(Whole{"step", 0, limits.stepsPerGeneration - 1}, w.step...);
     v(Flag{"playMode"}, w.playMode...);
     v(Flag{"paused"}, w.paused...);
     v(Flag{"drawFlag"}, w.drawFlag...);
@@ -88,12 +88,12 @@ void StepClockFields(V& v, W&... w)
 
 // "goal <index> <x> <y> <z> <store>"
 template <typename V, typename G>
-void GoalFields(V& v, G& g)
+void GoalFields(V& v, G& g, const RecordLimits& limits)
 {
     v(Real{"x", -MAX_REACH, MAX_REACH, Label::NONE}, g.x);
     v(Real{"y", -MAX_REACH, MAX_REACH, Label::NONE}, g.y);
     v(Real{"z", 0.0f, 0.0f, Label::NONE}, g.z); // goals lie in the pond's plane
-    v(Real{"store", 0.0f, GOAL_ENERGY, Label::NONE}, g.store);
+    v(Real{"store", 0.0f, limits.goalEnergy, Label::NONE}, g.store);
 }
 
 // The most energy a creature of a size holds: what SetEnergy lets it keep,

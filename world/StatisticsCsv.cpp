@@ -27,7 +27,7 @@ const char* Header()
     static const std::string header = [] {
         CHeaderVisitor visitor;
         const GenerationStatistics none;
-        GenerationStatisticsFields(visitor, none);
+        GenerationStatisticsFields(visitor, none, RecordLimits{});
         return visitor.header;
     }();
     return header.c_str();
@@ -94,5 +94,5 @@ void FormatStatisticsRow(const GenerationStatistics& s, char* buffer, std::size_
         return;
     buffer[0] = '\0';
     CRowVisitor row{buffer, size, s.finished > 0};
-    GenerationStatisticsFields(row, s);
+    GenerationStatisticsFields(row, s, RecordLimits{});
 }

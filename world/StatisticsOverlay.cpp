@@ -9,11 +9,13 @@
 #include "engine/services/BitmapFont.h"
 #include "engine/services/FileFunctions.h"
 #include "engine/services/TextPrinter.h"
+#include "platform/ControlKeys.h"
 #include "world/World.h"
 
 #include <algorithm>
 #include <cmath>
 #include <span>
+#include <string>
 
 namespace {
 
@@ -28,6 +30,8 @@ constexpr D3DCOLOR GRID_COLOUR = 0x40FFFFFFu;
 constexpr D3DCOLOR BAR_COLOUR = 0xFF4FA3FFu;
 constexpr D3DCOLOR BEST_TIME_COLOUR = 0xFFFFB02Eu;
 constexpr D3DCOLOR PLAY_BAR_COLOUR = 0xFF6FD08Cu; // arrivals since the goal
+constexpr D3DCOLOR EXPERIMENT_COLOUR = 0xFFFFE080u; // the parameters' line
+constexpr D3DCOLOR FORK_COLOUR = 0xFFFF60E0u;       // the fork's mark on the chart
 // What the head-up display leaves the printer with.
 constexpr D3DCOLOR HUD_TEXT_COLOUR = 0xFF404040u;
 constexpr float FULL_SIZE = 1.0f;
@@ -46,6 +50,7 @@ constexpr float BAR_GAP_SHARE = 0.15f;  // of a slot, on each side of its bar
 // Sizes in pixels of the 800 × 600 reference screen.
 constexpr float AXIS_PIXELS = 1.0f;
 constexpr float BEST_TIME_PIXELS = 2.0f;
+constexpr float FORK_PIXELS = 2.0f;
 constexpr float POINT_PIXELS = 5.0f;
 constexpr float SWATCH_PIXELS = 9.0f;
 constexpr int SCALE_TICKS = 2; // 0, half and the whole population or generation
@@ -54,6 +59,13 @@ constexpr std::uint32_t GENERATION_TICK_STEP = 5;
 constexpr std::size_t CHART_MAX_GENERATIONS = 50;
 constexpr std::size_t TEXT_SIZE = 128;
 constexpr const char* PLAY_LABEL = "play";
+// What a paused run shows, in the panel and in its badge.
+constexpr const char* PAUSED_TEXT = "PAUSED";
+// The badge's top edge in screen units, centred above the hall's first row
+// (clear of the first goal of play, in the top right corner), and the room
+// around its text.
+constexpr float BADGE_TOP = 0.495f;
+constexpr float BADGE_PADDING_LINES = 0.1f;
 
 float LineHeight(const CBitmapFont* font) { return font ? font->lineHeight : 0.0f; }
 
@@ -155,7 +167,16 @@ void CStatisticsOverlay::Draw(const CWorld& world)
     // Lines from the top: four of figures, half a line's gap, the chart's
     // titles and half a line to its top tick label, the chart, two lines for
     // the generation numbers, the key help.
-    const float contentHeight = lineHeight * (4.0f + 0.5f + 1.5f) + chartHeight + lineHeight * (2.0f + 1.0f);
+    // A run under other parameters than the defaults, or forked, has a line
+    // more that says so, below the figures.
+    std::string experiment = ParameterChanges(world.parameters);
+    if (world.fork.forked)
+        experiment += (experiment.empty() ? "" : ", ") + std::string("forked from seed ") +
+                      std::to_string(world.fork.parentSeed) + " at generation " +
+                      std::to_string(world.fork.generation);
+    const float experimentLines = experiment.empty() ? 0.0f : 1.0f;
+    const float contentHeight =
+        lineHeight * (4.0f + experimentLines + 0.5f + 1.5f) + chartHeight + lineHeight * (2.0f + 1.0f);
     const float top = PANEL_TOP;
     const float bottom = top - contentHeight - 2.0f * PADDING_LINES * lineHeight;
     FillRect(PANEL_LEFT, bottom, PANEL_RIGHT, top, PANEL_COLOUR);
@@ -183,7 +204,7 @@ void CStatisticsOverlay::Draw(const CWorld& world)
         FormatBounded(text, sizeof text, "Step %u    Render frequency %u", world.step, world.renderFrequency);
     Print(left, y, text);
     if (world.paused)
-        PrintRightAligned(right, y, "PAUSED");
+        PrintRightAligned(right, y, PAUSED_TEXT);
     y -= lineHeight;
 
     const std::vector<GenerationStatistics>& generations = world.statistics.generations;
@@ -221,6 +242,12 @@ void CStatisticsOverlay::Draw(const CWorld& world)
                           last.parents);
         Print(left, y, text);
     }
+    if (!experiment.empty()) {
+        y -= lineHeight;
+        textColor = EXPERIMENT_COLOUR;
+        Print(left, y, experiment.c_str());
+        textColor = TEXT_COLOUR;
+    }
     y -= 1.5f * lineHeight;
 
     const float chartTop = y - 0.5f * lineHeight - lineHeight;
@@ -229,10 +256,7 @@ void CStatisticsOverlay::Draw(const CWorld& world)
 
     textColor = TEXT_COLOUR;
     y = chartBottom - 2.0f * lineHeight;
-    // Page Up raises the render frequency: fewer steps are drawn.
-    FormatBounded(text, sizeof text, "F1 overlay  Home reset view  Space pause  PgUp/PgDn draw less/more  Esc %s",
-                  world.playMode ? "reset positions" : "play now");
-    Print(left, y, text);
+    Print(left, y, ControlHintLine(world.playMode != 0).c_str());
 
     textColor = HUD_TEXT_COLOUR;
     SetUniformScale2D(&textMatrix, FULL_SIZE);
@@ -244,13 +268,14 @@ void CStatisticsOverlay::DrawChart(const CWorld& world, float left, float bottom
     const float plotTop = titleTop - 1.5f * lineHeight;
     // The axes' widest labels: the population on the left, a generation's steps on the right.
     char widest[16];
-    FormatBounded(widest, sizeof widest, "%d", POPULATION_SIZE);
+    const EvolutionParameters& parameters = world.parameters;
+    FormatBounded(widest, sizeof widest, "%u", parameters.population);
     const float plotLeft = left + MeasureText(font, widest) + TICK_GAP;
-    FormatBounded(widest, sizeof widest, "%u", STEPS_PER_GENERATION);
+    FormatBounded(widest, sizeof widest, "%u", parameters.stepsPerGeneration);
     const float plotRight = right - MeasureText(font, widest) - TICK_GAP;
     const float plotHeight = plotTop - bottom;
-    const float population = static_cast<float>(POPULATION_SIZE);
-    const float generationSteps = static_cast<float>(STEPS_PER_GENERATION);
+    const float population = static_cast<float>(parameters.population);
+    const float generationSteps = static_cast<float>(parameters.stepsPerGeneration);
     char text[TEXT_SIZE];
 
     // Titles, each with a swatch of its series' colour.
@@ -293,7 +318,8 @@ void CStatisticsOverlay::DrawChart(const CWorld& world, float left, float bottom
         if (finished > 0)
             FillRect(plotLeft + (static_cast<float>(i) + BAR_GAP_SHARE) * slot, bottom,
                      plotLeft + (static_cast<float>(i) + 1.0f - BAR_GAP_SHARE) * slot,
-                     bottom + static_cast<float>(finished) / population * plotHeight, colour);
+                     bottom + std::min(static_cast<float>(finished), population) / population * plotHeight,
+                     colour); // a fork may have made the population smaller
     };
     auto timeY = [&](float time) { return bottom + std::min(time, generationSteps) / generationSteps * plotHeight; };
     const float pointW = ScaledPixels(POINT_PIXELS) / static_cast<float>(std::max<UINT>(screenWidth, 1));
@@ -318,6 +344,13 @@ void CStatisticsOverlay::DrawChart(const CWorld& world, float left, float bottom
     }
     if (world.playMode && play.finished > 0)
         point(generationSlots, play.bestFinishTime);
+
+    // A fork's mark: the generations after it ran under the new parameters.
+    const RunFork& fork = world.fork;
+    if (fork.forked && fork.generation >= first && fork.generation - first <= generationSlots) {
+        const float x = plotLeft + static_cast<float>(fork.generation - first) * slot;
+        Line(x, bottom, x, plotTop, FORK_PIXELS, FORK_COLOUR);
+    }
 
     // Axes over the bars, then the labels below: "play", the first slot, and
     // every tickStep-th generation (five apart for twenty slots).
@@ -346,4 +379,18 @@ void CStatisticsOverlay::DrawChart(const CWorld& world, float left, float bottom
         Line(x, bottom - TICK_LENGTH, x, bottom, AXIS_PIXELS, AXIS_COLOUR);
         Print(x - half, bottom - TICK_GAP, text);
     }
+}
+
+void CStatisticsOverlay::DrawPausedBadge(const CWorld& world)
+{
+    font = world.hudFont;
+    const float lineHeight = LineHeight(font);
+    const float halfWidth = 0.5f * MeasureText(font, PAUSED_TEXT) + PADDING_X;
+    const float left = -halfWidth;
+    const float bottom = BADGE_TOP - lineHeight * (1.0f + 2.0f * BADGE_PADDING_LINES);
+    FillRect(left, bottom, halfWidth, BADGE_TOP, PANEL_COLOUR);
+    SetUniformScale2D(&textMatrix, FULL_SIZE);
+    textColor = TEXT_COLOUR;
+    Print(left + PADDING_X, BADGE_TOP - BADGE_PADDING_LINES * lineHeight, PAUSED_TEXT);
+    textColor = HUD_TEXT_COLOUR;
 }

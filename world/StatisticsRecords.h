@@ -8,9 +8,10 @@
 #include "world/World.h"
 
 // A generation's finish time: a step of the generation when some finished.
-constexpr Real GenerationTime(const char* name, const char* column, std::uint32_t finished)
+constexpr Real GenerationTime(const char* name, const char* column, std::uint32_t finished,
+                              const RecordLimits& limits)
 {
-    Real field = FinishTime(name, finished > 0, static_cast<float>(STEPS_PER_GENERATION));
+    Real field = FinishTime(name, finished > 0, static_cast<float>(limits.stepsPerGeneration));
     field.column = column;
     return field;
 }
@@ -20,17 +21,17 @@ constexpr Real GenerationTime(const char* name, const char* column, std::uint32_
 // The fields of a generation's record in the save, in the order of the
 // statistics file's columns; finish times are empty there when none finished.
 template <typename V, typename S>
-void GenerationStatisticsFields(V& v, S& s)
+void GenerationStatisticsFields(V& v, S& s, const RecordLimits& limits)
 {
     v(Whole{"generation", 0, U32_MAX, Label::WORD, "generation"}, s.generation);
-    v(Whole{"steps", 1, STEPS_PER_GENERATION, Label::WORD, "steps"}, s.steps);
+    v(Whole{"steps", 1, limits.stepsPerGeneration, Label::WORD, "steps"}, s.steps);
     v(Whole{"endFrame", 0, U32_MAX, Label::WORD, "end_step"}, s.endFrame);
-    v(Whole{"finished", 0, POPULATION_SIZE, Label::WORD, "finished"}, s.finished);
-    v(Whole{"dead", 0, POPULATION_SIZE, Label::WORD, "dead"}, s.dead);
-    v(GenerationTime("bestFinishTime", "best_time", s.finished), s.bestFinishTime);
-    v(GenerationTime("medianFinishTime", "median_time", s.finished), s.medianFinishTime);
-    v(GenerationTime("worstFinishTime", "worst_time", s.finished), s.worstFinishTime);
-    v(Whole{"parents", 1, POPULATION_SIZE, Label::WORD, "parents"}, s.parents);
+    v(Whole{"finished", 0, limits.population, Label::WORD, "finished"}, s.finished);
+    v(Whole{"dead", 0, limits.population, Label::WORD, "dead"}, s.dead);
+    v(GenerationTime("bestFinishTime", "best_time", s.finished, limits), s.bestFinishTime);
+    v(GenerationTime("medianFinishTime", "median_time", s.finished, limits), s.medianFinishTime);
+    v(GenerationTime("worstFinishTime", "worst_time", s.finished, limits), s.worstFinishTime);
+    v(Whole{"parents", 1, limits.population, Label::WORD, "parents"}, s.parents);
     // The save's word is the one of its first format.
     v(Real{"meanMembers", 0.0f, static_cast<float>(MAX_MEMBERS), Label::WORD, "mean_fins"}, s.meanFins);
     v(Real{"meanSize", 0.0f, MAX_SIZE, Label::WORD, "mean_size"}, s.meanSize);
@@ -42,8 +43,8 @@ void GenerationStatisticsFields(V& v, S& s)
 
 // "playFinished <u> playBestFinishTime <f>" in the save's statistics record.
 template <typename V, typename P>
-void PlayStatisticsFields(V& v, P& p)
+void PlayStatisticsFields(V& v, P& p, const RecordLimits& limits)
 {
-    v(Whole{"playFinished", 0, POPULATION_SIZE}, p.finished);
+    v(Whole{"playFinished", 0, limits.population}, p.finished);
     v(FinishTime("playBestFinishTime", p.finished > 0, MAX_STEP_CLOCK), p.bestFinishTime);
 }

@@ -15,8 +15,9 @@ constexpr float SIZE_SPREAD = 0.2f;     // sizes lie in 0.8 … 1.2
 
 } // namespace
 
-CWorld::CWorld(std::uint32_t seed)
+CWorld::CWorld(std::uint32_t seed, const EvolutionParameters& evolution)
 {
+    parameters = evolution;
     random.state = seed;
     startSeed = seed;
     // Without a device there is nothing to draw on: the world simulates alone.
@@ -24,7 +25,7 @@ CWorld::CWorld(std::uint32_t seed)
         LoadDrawing();
     scenery.Reset(new CScenery(), true);
     goals.reserve(GOAL_LIST_RESERVE);
-    creatures.reserve(POPULATION_SIZE);
+    creatures.reserve(parameters.population);
     Reset();
     playMode = 0;
 }
@@ -69,7 +70,7 @@ void CWorld::Reset()
     grabbedIndex = -1;
     camera = CCamera{};
     statistics = WorldStatistics{};
-    for (int i = 0; i < POPULATION_SIZE; ++i) {
+    for (std::uint32_t i = 0; i < parameters.population; ++i) {
         CCreature creature;
         creature.colour[0] = 1.0f - COLOUR_SPREAD * random.RandomFraction();
         creature.colour[1] = 1.0f - COLOUR_SPREAD * random.RandomFraction();
@@ -82,7 +83,7 @@ void CWorld::Reset()
         creatures.push_back(creature);
     }
     ScatterCreatures();
-    SetGoal(GoalPoint{0.0f, 0.0f, 0.0f, GOAL_ENERGY});
+    SetGoal(GoalPoint{0.0f, 0.0f, 0.0f, parameters.goalEnergy});
 }
 
 void CWorld::ScatterCreatures()
@@ -103,7 +104,7 @@ void CWorld::ResetPositions()
     statistics.play = PlayStatistics{};
     grabbedIndex = -1;
     for (CCreature& creature : creatures)
-        creature.ResetState();
+        creature.ResetState(parameters.startEnergy);
 }
 
 void CWorld::SetGoal(const GoalPoint& goal)

@@ -11,6 +11,7 @@
 #include "engine/services/Random.h"
 #include "world/Camera.h"
 #include "world/OwningHolder.h"
+#include "world/Parameters.h"
 #include "world/ReferenceScreen.h"
 #include "world/Statistics.h"
 
@@ -25,8 +26,6 @@ class CSprite;
 struct WorldControls;
 class CStatisticsOverlay;
 
-constexpr int POPULATION_SIZE = 64;
-constexpr std::uint32_t STEPS_PER_GENERATION = 12000; // at most, before a generation ends
 // Generations bred unattended before play, unless the run asks for another
 // count (at most the second).
 constexpr std::uint32_t UNATTENDED_GENERATIONS = 20;
@@ -34,14 +33,14 @@ constexpr std::uint32_t MAX_UNATTENDED_GENERATIONS = 100000;
 constexpr std::uint32_t INITIAL_RENDER_FREQUENCY = 60;
 constexpr std::uint32_t MIN_RENDER_FREQUENCY = 1;
 constexpr std::uint32_t MAX_RENDER_FREQUENCY = 300;
-constexpr float GOAL_ENERGY = 10000.0f;
 constexpr int RANDOM_MEMBER_COUNT_RANGE = 8; // a new creature gets 0 … 7 random members
 constexpr const char* HUD_FONT_NAME = "Font\\Arial16";
 
 class CWorld {
 public:
     // seed: the generator's state before the population is drawn.
-    explicit CWorld(std::uint32_t seed = RANDOM_START_SEED);
+    explicit CWorld(std::uint32_t seed = RANDOM_START_SEED,
+                    const EvolutionParameters& evolution = EvolutionParameters{});
     ~CWorld();
     CWorld(const CWorld&) = delete;
     CWorld& operator=(const CWorld&) = delete;
@@ -93,6 +92,10 @@ public:
     // built, and how many generations breed before play.
     std::uint32_t startSeed = RANDOM_START_SEED;
     std::uint32_t unattendedGenerations = UNATTENDED_GENERATIONS;
+    // What the evolution runs under; a fork changes them, from the next
+    // generation on.
+    EvolutionParameters parameters;
+    RunFork fork;
     // Drawing state that advances with every drawn frame: the green byte of
     // the last goal's label, and the phase of the wiggle of held creatures.
     std::uint8_t goalBlink = 0;

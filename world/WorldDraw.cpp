@@ -1,6 +1,7 @@
 // One frame of the tank: through the camera the water, the goals and the
 // creatures underway; in fixed screen places the hall of finishers, the text
-// of the creature under the cursor and the head-up display.
+// of the creature under the cursor and the head-up display; over them the
+// statistics overlay when shown, and the badge of a paused run.
 #include "world/World.h"
 
 #include "engine/graphics/Device.h"
@@ -29,11 +30,11 @@ constexpr float HALL_LEFT = -0.45f;
 constexpr float HALL_TOP = 0.4f;
 constexpr float HALL_CELL = 0.1f;
 constexpr float HALL_RIGHT_END = 0.55f; // a row is full when x reaches this
+constexpr float HALL_BOTTOM = -0.35f;    // the hall is full when a row's centre would be below this
 constexpr int HALL_TILE_ALPHA = 150;
 constexpr float SMALL_TEXT = 0.5f;
 constexpr const char* PROGRESS_DOTS = ".............";
 constexpr int PROGRESS_DOT_COUNT = 13;
-constexpr float STEP_FRACTION = 1.0f / static_cast<float>(STEPS_PER_GENERATION);
 constexpr float PROGRESS_DOTS_DROP = 0.002f;
 constexpr std::size_t LABEL_SIZE = 32;
 constexpr std::uint32_t PERCENT = 100; // the whole; also shown when no generation is bred at all
@@ -91,9 +92,16 @@ void CWorld::Draw()
     cellBkgSprite->blendMode = BLEND_ALPHA;
     for (int corner = 0; corner < SPRITE_CORNERS; ++corner)
         cellBkgSprite->SetCornerAlpha(corner, HALL_TILE_ALPHA);
+    // As many tiles as fit (a large population has more finishers); the
+    // others are counted.
+    std::size_t finishers = 0, shown = 0;
     for (CCreature& finisher : ranked) {
         if (!finisher.finished)
             break;
+        finishers += 1;
+        if (cell._42 < HALL_BOTTOM)
+            continue;
+        shown += 1;
         finisher.ClearMemberCounters();
         SetWorldTransform(cell);
         cellBkgSprite->Draw();
@@ -103,6 +111,13 @@ void CWorld::Draw()
             cell._42 = cell._42 - HALL_CELL;
             cell._41 = HALL_LEFT;
         }
+    }
+    if (finishers > shown) {
+        textColor = INFO_COLOUR;
+        SetTextScale(SMALL_TEXT);
+        PrintText(hudFont, HALL_LEFT - 0.5f * HALL_CELL, cell._42 + 0.25f * HALL_CELL, "and %u more finished",
+                  static_cast<unsigned>(finishers - shown));
+        SetTextScale(1.0f);
     }
 
     DrawCreatureInfo();
@@ -116,7 +131,9 @@ void CWorld::Draw()
                                                              : PERCENT));
         PrintText(hudFont, -0.25f, y0 - PROGRESS_DOTS_DROP, "%s", PROGRESS_DOTS);
         textColor = PROGRESS_COLOUR;
-        const float f = static_cast<float>(step) * STEP_FRACTION;
+        // The reciprocal first, as a constant of the generation length would be.
+        const float stepFraction = 1.0f / static_cast<float>(parameters.stepsPerGeneration);
+        const float f = static_cast<float>(step) * stepFraction;
         const int k = static_cast<int>(std::floor(static_cast<float>(PROGRESS_DOT_COUNT) * f));
         char dots[PROGRESS_DOT_COUNT + 1];
         FormatBounded(dots, sizeof dots, "%.*s", k, PROGRESS_DOTS);
@@ -137,6 +154,8 @@ void CWorld::Draw()
 
     if (overlayShown && overlay)
         overlay->Draw(*this);
+    if (paused && overlay)
+        overlay->DrawPausedBadge(*this);
 
     EndDraw2D();
 }

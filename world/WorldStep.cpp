@@ -9,19 +9,19 @@
 void CWorld::Step()
 {
     const WorldControls controls = ReadControls();
-    if (controls.togglePause)
+    if (controls.keys[Control::TOGGLE_PAUSE])
         paused = !paused;
     scenery->BeginStep();
 
-    if (!controls.control && controls.hasMouse) {
+    if (!controls.keys[Control::MODIFIER] && controls.hasMouse) {
         if (controls.leftHeld)
             camera.Pan(controls.cursorDeltaX, controls.cursorDeltaY);
         camera.Zoom(controls.wheel);
     }
     // Home brings back a tank zoomed to a speck or panned out of sight.
-    if (controls.resetView)
+    if (controls.keys[Control::RESET_VIEW])
         camera = CCamera{};
-    if (controls.toggleOverlay)
+    if (controls.keys[Control::TOGGLE_OVERLAY])
         overlayShown = !overlayShown;
 
     if (!paused && drawFlag)

@@ -82,8 +82,9 @@ char* GetUserFilesFolder(char* buffer, std::size_t size)
     return CopyInto(folder, buffer, size);
 }
 
-int EnterDataFolder(const char* subFolder)
+int EnterDataFolder(const char* subFolder, std::string& folder)
 {
+    folder.clear();
     char path[MAX_PATH];
     if (RunsInstalled())
         CopyInto(InstalledShareFolder(), path, sizeof path);
@@ -103,5 +104,8 @@ int EnterDataFolder(const char* subFolder)
     length = std::strlen(path);
     if (length > 0)
         path[length - 1] = '\0';
+    char hostPath[HOST_PATH_BUFFER];
+    MapPathSeparators(path, hostPath, sizeof hostPath);
+    folder = hostPath;
     return ChangeCurrentDirectory(path);
 }

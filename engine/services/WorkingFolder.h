@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 
 // The current working directory into buffer (no trailing separator except
 // for the root); returns buffer.
@@ -32,5 +33,6 @@ char* GetUserFilesFolder(char* buffer, std::size_t size);
 
 // Changes the working directory to the named sub-folder of the current one
 // (installed: of the installation's share folder). The name carries a
-// trailing backslash ("Data\"). Returns 0 on success.
-int EnterDataFolder(const char* subFolder);
+// trailing backslash ("Data\"). Returns 0 on success; folder receives the
+// folder it looked for, in the system's spelling.
+int EnterDataFolder(const char* subFolder, std::string& folder);

@@ -5,15 +5,17 @@
 #include "platform/StopSignal.h"
 #include "platform/portable/Screenshot.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <new>
+#include <thread>
 #include <vector>
 
 namespace {
 
 // The backend whose window is open: the window-class cursor goes to it.
 CShellBackend* windowBackend = nullptr;
-std::vector<std::uint32_t> lastPresented;
-int lastPresentedWidth = 0, lastPresentedHeight = 0;
 
 } // namespace
 
@@ -69,21 +71,46 @@ HRESULT CAppShell::PresentFrame()
 {
     if (!d3dDevice)
         return E_FAIL;
-    const int w = static_cast<int>(d3dDevice->BackBufferWidth());
-    const int h = static_cast<int>(d3dDevice->BackBufferHeight());
     presentedUnseen = d3dDevice->SkipsPixelWork();
     if (presentedUnseen)
         return S_OK; // nothing drawn, nobody shown
-    const std::uint32_t* pixels = d3dDevice->BackBufferPixels();
-    if (!options.screenshot.empty()) {
-        lastPresented.assign(pixels, pixels + static_cast<std::size_t>(w) * h);
-        lastPresentedWidth = w;
-        lastPresentedHeight = h;
+    ShellFrame frame;
+    frame.size = d3dDevice->BackBufferSize();
+    frame.width = static_cast<int>(d3dDevice->BackBufferWidth());
+    frame.height = static_cast<int>(d3dDevice->BackBufferHeight());
+    // The backend gives back the allocations it is done with; until it has
+    // one, or after the back buffer changed size, a new one is made.
+    if (spareFrameSize != frame.size)
+        spareFrame.reset();
+    if (!spareFrame)
+        spareFrame.reset(new (std::nothrow) std::uint32_t[frame.size]);
+    spareFrameSize = frame.size;
+    if (!spareFrame) {
+        presentFailed = true;
+        return E_OUTOFMEMORY;
     }
+    frame.pixels = std::move(spareFrame);
+    d3dDevice->SwapBackBuffer(frame.pixels);
     if (frameSink)
-        frameSink(pixels, w, h);
-    backend->Present(pixels, w, h);
+        frameSink(frame.pixels.get(), frame.width, frame.height);
+    backend->Present(frame);
+    if (frame.size == spareFrameSize)
+        spareFrame = std::move(frame.pixels);
+    ++framesPresented;
+    NotePresented();
     return S_OK;
+}
+
+// At most one frame per refresh: the next is due one period after this one,
+// or one period from now when the loop fell a whole period behind.
+void CAppShell::NotePresented()
+{
+    if (options.headless)
+        return;
+    const auto now = std::chrono::steady_clock::now();
+    nextRefresh += refreshPeriod;
+    if (nextRefresh <= now)
+        nextRefresh = now + refreshPeriod;
 }
 
 HRESULT CAppShell::Start(HINSTANCE)
@@ -104,6 +131,12 @@ HRESULT CAppShell::Start(HINSTANCE)
     if (FAILED(hr))
         return FailStart(hr, "cannot allocate a back buffer of " + std::to_string(clientWidth) + " x " +
                                  std::to_string(clientHeight) + " pixels");
+    spareFrame.reset(); // allocations of the back buffer's size
+    // No rate, no refresh to keep to: the backend says which frames it shows.
+    const int rate = backend->RefreshRate();
+    refreshPeriod = rate > 0 ? std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                                   std::chrono::duration<double>(1.0 / rate))
+                             : std::chrono::steady_clock::duration::zero();
     hr = CreateDeviceObjects();
     if (SUCCEEDED(hr))
         hr = RestoreDeviceState();
@@ -121,6 +154,15 @@ HRESULT CAppShell::Start(HINSTANCE)
 }
 
 void CAppShell::ShowMessage(const std::string& text) { backend->ShowMessage(text.c_str()); }
+
+bool CAppShell::WatchedInRealTime() const { return backend && backend->WatchedInRealTime(); }
+
+void CAppShell::EndAfterThisTurn()
+{
+    endAsked = true;
+    if (d3dDevice)
+        d3dDevice->SkipPixelWork(false); // the frame closed on becomes the screenshot
+}
 
 HRESULT CAppShell::FailStart(HRESULT hr, const std::string& reason)
 {
@@ -157,6 +199,9 @@ INT CAppShell::RunMessageLoop()
     }
     if (!quit)
         backend->RunLoop([this] { return RunTurn(); });
+    // For scripts/time-window.sh.
+    if (std::getenv("SWIMLAB_COUNT_PRESENTED"))
+        std::fprintf(stderr, "swimlab: presented %lld frames\n", framesPresented);
     const int stopSignal = StopSignalReceived();
     return stopSignal != 0 ? 128 + stopSignal : exitCode;
 }
@@ -176,19 +221,35 @@ bool CAppShell::RunTurn()
         turnHook(turn);
     if (d3dDevice)
         d3dDevice->SkipPixelWork(!SomeoneSees(turn));
-    if (FAILED(RunFrame())) {
+    if (FAILED(RunFrame()) || presentFailed) {
+        if (presentFailed)
+            ShowMessage("cannot present frames: out of memory");
         HandleMessage(mainWindow, WM_CLOSE, 0, 0);
         return !quit;
     }
     ++framesRun;
     if (turnEndHook)
         turnEndHook(turn);
-    if (options.frames > 0 && framesRun >= options.frames) {
+    if ((options.frames > 0 && framesRun >= options.frames) || endAsked) {
         if (framesReachedHook)
             framesReachedHook();
         HandleMessage(mainWindow, WM_CLOSE, 0, 0);
     }
+    if (!quit && !options.headless)
+        WaitForTurnEnd();
     return !quit;
+}
+
+// A window's turn ends at the later of the pace's deadline and, while
+// nothing can change until input comes, the next refresh: one sleep for both.
+void CAppShell::WaitForTurnEnd()
+{
+    const auto now = std::chrono::steady_clock::now();
+    auto end = pacer.NextDeadline(now);
+    if (idleHook && idleHook())
+        end = std::max({end, nextRefresh, now + refreshPeriod / 4});
+    if (end > now)
+        std::this_thread::sleep_until(end);
 }
 
 LRESULT CAppShell::HandleMessage(HWND, UINT message, WPARAM, LPARAM)
@@ -204,21 +265,25 @@ void CAppShell::SetPaused(bool paused)
     ready = pausedDepth <= 0 && d3dDevice != nullptr;
 }
 
-// A window shows the frames its backend would show; a headless run only the
-// last presented one, in its screenshot; a recording every one. When the run's last turn is known,
-// only the turns within the longest gap between presented frames before it
-// can present that one, which a window shows too.
+// A window shows one frame per display refresh: the first drawn once a
+// refresh is due that its backend would show (a backend with no refresh to
+// keep to, the page's, says itself which it shows). A headless run shows
+// only the last presented one, in its screenshot. When the run's last turn
+// is known, only the turns within the longest gap between presented frames
+// before it can present that one, which a window shows too: each of them is
+// rasterised, so that the frame the run closes on is. A recording sees
+// every frame. A headless run that
+// does not know it ends by EndAfterThisTurn, which has its last frame
+// rasterised, or by a signal, whose close draws the frame it closes on.
 bool CAppShell::SomeoneSees(long turn) const
 {
-    if (options.rasteriseAll || frameSink)
+    if (options.rasteriseAll || options.everyFrame || frameSink)
         return true;
     const bool mayPresentTheLast =
         options.frames >= 0 && (longestPresentGap <= 0 || turn + longestPresentGap >= options.frames);
     if (!options.headless)
-        return backend->WouldShowFrame() || mayPresentTheLast;
-    if (options.screenshot.empty())
-        return false;
-    return options.frames < 0 || mayPresentTheLast;
+        return mayPresentTheLast || (backend->WouldShowFrame() && std::chrono::steady_clock::now() >= nextRefresh);
+    return !options.screenshot.empty() && mayPresentTheLast;
 }
 
 bool CAppShell::WriteScreenshot()
@@ -230,14 +295,18 @@ bool CAppShell::WriteScreenshot()
         DrawFrame();
         PresentFrame();
     }
-    if (lastPresented.empty()) { // nothing was presented: the picture is the cleared frame
-        lastPresentedWidth = static_cast<int>(clientWidth);
-        lastPresentedHeight = static_cast<int>(clientHeight);
-        lastPresented.assign(static_cast<std::size_t>(lastPresentedWidth) * lastPresentedHeight, 0);
-    }
     std::string error;
-    if (WritePngScreenshot(options.screenshot.c_str(), lastPresented.data(), lastPresentedWidth, lastPresentedHeight,
-                           error))
+    bool presented = false, written = false;
+    backend->UseLastPresented([&](const ShellFrame& frame) {
+        presented = true;
+        written = WriteScreenshotFile(options.screenshot.c_str(), frame.pixels.get(), frame.width, frame.height, error);
+    });
+    if (!presented) { // nothing was presented: the picture is the cleared frame
+        const std::vector<std::uint32_t> cleared(static_cast<std::size_t>(clientWidth) * clientHeight, 0);
+        written = WriteScreenshotFile(options.screenshot.c_str(), cleared.data(), static_cast<int>(clientWidth),
+                                      static_cast<int>(clientHeight), error);
+    }
+    if (written)
         return true;
     backend->ShowMessage(("cannot write the screenshot " + error).c_str());
     return false;
@@ -249,7 +318,7 @@ void CAppShell::Close()
         return;
     const bool written = WriteScreenshot();
     TearDown();
-    if (!written)
+    if (!written || presentFailed)
         exitCode = EXIT_OUTPUT_FAILED;
 }
 

@@ -8,8 +8,10 @@
 
 #include <SDL.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
 namespace {
 
@@ -51,9 +53,15 @@ public:
             return false;
         }
         videoStarted = true;
-        // No vsync: the software renderer would otherwise sleep to simulate
-        // it, and the loop must turn as fast as it can.
-        SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
+        // With no display SDL falls back on a driver whose windows nobody
+        // sees: a run there would go on unseen. Only one asked for by name
+        // (SDL_VIDEODRIVER, as the tests do) is taken.
+        const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+        if ((driver == "offscreen" || driver == "dummy") && !SDL_GetHint(SDL_HINT_VIDEODRIVER)) {
+            error = "no display to open the window on (the video system found only its \"" + driver +
+                    "\" driver): run with --headless, or where DISPLAY or WAYLAND_DISPLAY names a display";
+            return false;
+        }
         CSdlPresenter::Path path;
         SDL_Window* trial = SDL_CreateWindow("", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, clientWidth,
                                              clientHeight, SDL_WINDOW_HIDDEN);
@@ -73,6 +81,12 @@ public:
         }
         WatchDisplayConnection(window);
         SetWindowClientSize(clientWidth, clientHeight);
+        // Asked before the presenter's thread shares the window system.
+        SDL_DisplayMode mode;
+        const int display = SDL_GetWindowDisplayIndex(window);
+        refreshRate = display >= 0 && SDL_GetCurrentDisplayMode(display, &mode) == 0 && mode.refresh_rate > 0
+                          ? mode.refresh_rate
+                          : DEFAULT_REFRESH_RATE;
         return presenter.Start(window, path, clientWidth, clientHeight, error);
     }
 
@@ -106,6 +120,10 @@ public:
     // handled after (handling may close the window and stop the presenter).
     void PumpEvents(bool wait, const ShellEventHandler& handle) override
     {
+        const auto now = std::chrono::steady_clock::now();
+        if (!wait && now < nextAsk)
+            return;
+        nextAsk = now + EVENT_ASK_PERIOD;
         int count = 0;
         if (!presenter.BeginPump()) {
             // The presenter shows a frame; the events wait for the next turn.
@@ -132,10 +150,10 @@ public:
             handle(ShellEvent::CLOSE);
     }
 
-    void Present(const std::uint32_t* pixels, int width, int height) override
-    {
-        presenter.Hand(pixels, width, height);
-    }
+    void Present(ShellFrame& frame) override { presenter.Hand(frame); }
+    void UseLastPresented(const std::function<void(const ShellFrame&)>& use) override { presenter.UseNewest(use); }
+
+    int RefreshRate() const override { return refreshRate; }
 
     void SetClassCursor(LPCSTR cursorName) override
     {
@@ -160,6 +178,8 @@ private:
     std::string caption; // the window's title
     bool videoStarted = false;
     SDL_Window* window = nullptr;
+    int refreshRate = DEFAULT_REFRESH_RATE; // of the window's display
+    std::chrono::steady_clock::time_point nextAsk{}; // when the event queue is asked again
     CSdlPresenter presenter;
     SDL_Event events[EVENTS_PER_PUMP]; // the events of one pump
     SDL_Cursor* classCursor = nullptr;

@@ -8,6 +8,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <ctime>
 #include <cstring>
 #include <limits>
 #include <mutex>
@@ -27,8 +28,10 @@ struct PresentPath {
     SDL_Texture* texture = nullptr;
     int width = 0, height = 0;
 
-    // driver: a render driver index, or WINDOW_SURFACE.
-    bool Open(SDL_Window* w, int driver, int frameWidth, int frameHeight)
+    // driver: a render driver index, or WINDOW_SURFACE. With vsync, a
+    // renderer of the graphics hardware waits for the display's refresh (the
+    // software one would only sleep to imitate it).
+    bool Open(SDL_Window* w, int driver, int frameWidth, int frameHeight, bool vsync)
     {
         window = w;
         width = frameWidth;
@@ -38,7 +41,9 @@ struct PresentPath {
             return surface && surface->format->format == SDL_PIXELFORMAT_RGB888 && surface->w >= width &&
                    surface->h >= height;
         }
-        renderer = SDL_CreateRenderer(window, driver, 0);
+        SDL_RendererInfo info;
+        const bool hardware = SDL_GetRenderDriverInfo(driver, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) == 0;
+        renderer = SDL_CreateRenderer(window, driver, vsync && hardware ? SDL_RENDERER_PRESENTVSYNC : 0);
         if (renderer)
             texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, width, height);
         if (!texture) {
@@ -88,50 +93,45 @@ struct PresentPath {
     }
 };
 
-// Seconds per frame shown through the path, or infinity when it fails.
+// What a frame shown through the path costs: the seconds it takes plus the
+// processor seconds of every thread of the process meanwhile (a driver that
+// renders on threads of its own is quick but dear), or infinity when it fails.
 double TimePath(SDL_Window* window, int driver, int width, int height, const std::uint32_t* frame)
 {
     PresentPath path;
-    if (!path.Open(window, driver, width, height))
+    if (!path.Open(window, driver, width, height, false))
         return std::numeric_limits<double>::infinity();
     bool works = path.Show(frame, width, height);
     const auto begin = std::chrono::steady_clock::now();
+    const std::clock_t cpuBegin = std::clock();
     for (int i = 0; i < TRIAL_FRAMES && works; ++i)
         works = path.Show(frame, width, height);
+    const double cpu = static_cast<double>(std::clock() - cpuBegin) / CLOCKS_PER_SEC;
     const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - begin;
     path.Close();
-    return works ? elapsed.count() / TRIAL_FRAMES : std::numeric_limits<double>::infinity();
+    return works ? (elapsed.count() + cpu) / TRIAL_FRAMES : std::numeric_limits<double>::infinity();
 }
 
-// A frame's pixels, allocated once; a failed allocation leaves none.
-struct Frame {
-    std::unique_ptr<std::uint32_t[]> pixels;
-    std::size_t capacity = 0;
-    int width = 0, height = 0;
-
-    bool Allocate(int w, int h)
-    {
-        capacity = static_cast<std::size_t>(w) * static_cast<std::size_t>(h);
-        pixels.reset(new (std::nothrow) std::uint32_t[capacity]()); // zeroed: black
-        width = w;
-        height = h;
-        return pixels != nullptr;
-    }
-};
+// A black frame of w × h pixels for timing the paths; a failed allocation leaves none.
+std::unique_ptr<std::uint32_t[]> BlackFrame(int w, int h)
+{
+    return std::unique_ptr<std::uint32_t[]>(new (std::nothrow)
+                                                std::uint32_t[static_cast<std::size_t>(w) * static_cast<std::size_t>(h)]());
+}
 
 } // namespace
 
 struct CSdlPresenter::Shared {
     std::mutex mutex;
     std::condition_variable changed;
-    // Under the mutex: the newest frame not yet taken, and what the thread says.
-    Frame waiting;
+    // Under the mutex: the newest frame not yet taken, the one the thread
+    // shows (which it only reads), and what the thread says.
+    ShellFrame waiting;
     bool frameWaiting = false;
+    ShellFrame showing;
     std::atomic<bool> stopping{false};
     bool started = false; // the thread has picked its path or given up
     std::string startError;
-    // The frame loop's own: filled outside the lock, then swapped with waiting.
-    Frame filling;
     // Whose turn it is at the window system (see BeginPump).
     std::mutex display;
     std::condition_variable displayFree;
@@ -140,7 +140,8 @@ struct CSdlPresenter::Shared {
 
 namespace {
 
-void Run(const std::shared_ptr<CSdlPresenter::Shared>& shared, SDL_Window* window, int pathIndex, Frame showing)
+void Run(const std::shared_ptr<CSdlPresenter::Shared>& shared, SDL_Window* window, int pathIndex, int width,
+         int height)
 {
     // SDL keeps per-thread data (its error text) for threads it did not
     // start; this one gives it back when it ends.
@@ -149,7 +150,7 @@ void Run(const std::shared_ptr<CSdlPresenter::Shared>& shared, SDL_Window* windo
     } threadData;
 
     PresentPath path;
-    const bool opened = path.Open(window, pathIndex, showing.width, showing.height);
+    const bool opened = path.Open(window, pathIndex, width, height, true);
     {
         std::lock_guard<std::mutex> lock(shared->mutex);
         shared->started = true;
@@ -166,9 +167,10 @@ void Run(const std::shared_ptr<CSdlPresenter::Shared>& shared, SDL_Window* windo
             shared->changed.wait(lock, [&] { return shared->frameWaiting || shared->stopping; });
             if (shared->stopping)
                 break;
-            std::swap(showing, shared->waiting);
+            std::swap(shared->showing, shared->waiting);
             shared->frameWaiting = false;
         }
+        const ShellFrame& showing = shared->showing; // replaced only by this thread
         std::unique_lock<std::mutex> display(shared->display);
         shared->displayFree.wait(display, [&] { return !shared->pumpWanted || shared->stopping; });
         if (shared->stopping)
@@ -182,53 +184,60 @@ void Run(const std::shared_ptr<CSdlPresenter::Shared>& shared, SDL_Window* windo
 
 bool CSdlPresenter::PickPath(SDL_Window* trialWindow, int width, int height, Path& path, std::string& error)
 {
-    Frame black;
-    if (!black.Allocate(width, height)) {
+    const std::unique_ptr<std::uint32_t[]> black = BlackFrame(width, height);
+    if (!black) {
         error = "cannot present frames: Out of memory";
         return false;
     }
-    int best = 0;
-    double bestTime = std::numeric_limits<double>::infinity();
-    std::string firstError;
-    const auto note = [&](double t, int index) {
-        if (t < bestTime) {
-            best = index;
-            bestTime = t;
-        } else if (t == std::numeric_limits<double>::infinity() && firstError.empty()) {
-            firstError = SDL_GetError();
-        }
-    };
-    for (int driver = 0; driver < SDL_GetNumRenderDrivers(); ++driver)
-        note(TimePath(trialWindow, driver, width, height, black.pixels.get()), driver);
-    // Last: once a window has a surface, not every renderer can take it over.
-    note(TimePath(trialWindow, WINDOW_SURFACE, width, height, black.pixels.get()), WINDOW_SURFACE);
-    if (bestTime == std::numeric_limits<double>::infinity()) {
-        error = "cannot present frames: " + (firstError.empty() ? std::string(SDL_GetError()) : firstError);
+    // The window surface costs one copy per frame and loads no graphics
+    // driver (a software one burns several cores and a hundred megabytes
+    // for the same picture): it is kept whenever it works. Left to itself,
+    // SDL would back it with a renderer, or make a GL context to decide.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    if (TimePath(trialWindow, WINDOW_SURFACE, width, height, black.get()) < std::numeric_limits<double>::infinity()) {
+        path = Path{WINDOW_SURFACE, false};
+        return true;
+    }
+    std::string firstError = SDL_GetError();
+    // A window that has had a surface cannot always take a renderer: the
+    // renderers are timed on a new one.
+    SDL_Window* rendererTrial = SDL_CreateWindow("", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
+                                                 SDL_WINDOW_HIDDEN);
+    if (!rendererTrial) {
+        error = "cannot present frames: " + firstError;
         return false;
     }
-    path.index = best;
-    SDL_RendererInfo info;
-    path.needsGl = best != WINDOW_SURFACE && SDL_GetRenderDriverInfo(best, &info) == 0 && info.name &&
-                   std::strncmp(info.name, "opengl", 6) == 0;
-    // Once more, so that SDL's context settings are this driver's when the
-    // real window is made for it.
-    PresentPath again;
-    if (again.Open(trialWindow, best, width, height))
-        again.Close();
-    return true;
+    int best = 0;
+    double bestCost = std::numeric_limits<double>::infinity();
+    for (int driver = 0; driver < SDL_GetNumRenderDrivers(); ++driver) {
+        const double cost = TimePath(rendererTrial, driver, width, height, black.get());
+        if (cost < bestCost) {
+            best = driver;
+            bestCost = cost;
+        }
+    }
+    const bool found = bestCost < std::numeric_limits<double>::infinity();
+    if (found) {
+        path.index = best;
+        SDL_RendererInfo info;
+        path.needsGl = SDL_GetRenderDriverInfo(best, &info) == 0 && info.name &&
+                       std::strncmp(info.name, "opengl", 6) == 0;
+        // Once more, so that SDL's context settings are this driver's when
+        // the real window is made for it.
+        PresentPath again;
+        if (again.Open(rendererTrial, best, width, height, false))
+            again.Close();
+    } else {
+        error = "cannot present frames: " + firstError;
+    }
+    SDL_DestroyWindow(rendererTrial);
+    return found;
 }
 
 bool CSdlPresenter::Start(SDL_Window* window, const Path& path, int width, int height, std::string& error)
 {
     shared = std::make_shared<Shared>();
-    Frame showing;
-    if (!shared->waiting.Allocate(width, height) || !shared->filling.Allocate(width, height) ||
-        !showing.Allocate(width, height)) {
-        error = "cannot present frames: Out of memory";
-        shared.reset();
-        return false;
-    }
-    thread = std::thread(Run, shared, window, path.index, std::move(showing));
+    thread = std::thread(Run, shared, window, path.index, width, height);
     std::unique_lock<std::mutex> lock(shared->mutex);
     // Opening the path talks to the display: one that goes away meanwhile
     // may leave the thread waiting for good.
@@ -304,22 +313,24 @@ void CSdlPresenter::EndPump()
     shared->displayFree.notify_one();
 }
 
-void CSdlPresenter::Hand(const std::uint32_t* pixels, int width, int height)
+void CSdlPresenter::Hand(ShellFrame& frame)
 {
     if (!shared)
         return;
-    Frame& filling = shared->filling;
-    const std::size_t size = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
-    if (size > filling.capacity)
-        return;
-    std::memcpy(filling.pixels.get(), pixels, size * sizeof(std::uint32_t));
-    filling.width = width;
-    filling.height = height;
     {
         std::lock_guard<std::mutex> lock(shared->mutex);
-        std::swap(filling, shared->waiting); // a frame still waiting is dropped for the newer one
+        std::swap(frame, shared->waiting); // a frame still waiting is dropped for the newer one
         shared->frameWaiting = true;
     }
     shared->changed.notify_one();
 }
 
+void CSdlPresenter::UseNewest(const std::function<void(const ShellFrame&)>& use)
+{
+    if (!shared)
+        return;
+    std::lock_guard<std::mutex> lock(shared->mutex);
+    const ShellFrame& newest = shared->frameWaiting ? shared->waiting : shared->showing;
+    if (newest.pixels)
+        use(newest);
+}

@@ -1,15 +1,19 @@
 // Shows frames in the window from a thread of its own, so that the frame
-// loop never waits for the window system. The loop hands over a copy of each
-// frame; a frame handed over while the previous one is still being shown
+// loop never waits for the window system. The loop hands over each frame's
+// allocation and gets an earlier one back (the one copy is into the
+// window); a frame handed over while the previous one is still being shown
 // replaces the one waiting, so the window always gets the newest.
 //
-// Before the window is made, every way SDL has to show a frame (a streaming
-// texture with each render driver, and the window surface) is timed over a
-// few frames and the fastest that works is kept. Then all of SDL's rendering
+// Before the window is made, the window surface is tried; where it does not
+// work, a streaming texture with each render driver is timed over a few
+// frames and the cheapest, in time and processor time, is kept. Then all of SDL's rendering
 // happens on the thread; the frame loop's thread only copies pixels.
 #pragma once
 
+#include "platform/ShellBackend.h"
+
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
@@ -28,9 +32,9 @@ public:
         int index = 0; // a render driver, or the window surface
         bool needsGl = false;
     };
-    // Times a few frames of width × height through every way on a hidden
-    // trial window (SDL may remake a window for a renderer, so the program's
-    // own is made after, for the path chosen); false with a one-line reason
+    // Tries the ways of showing frames of width × height on a hidden trial
+    // window (SDL may remake a window for a renderer, so the program's own
+    // is made after, for the path chosen); false with a one-line reason
     // when none works.
     static bool PickPath(SDL_Window* trialWindow, int width, int height, Path& path, std::string& error);
     // Starts the thread, which shows frames of width × height through the
@@ -42,9 +46,12 @@ public:
     // in the window system for good, so it is told to stop and left to end
     // on its own (it owns what it still touches).
     void Abandon();
-    // Copies the frame (width × height pixels, rows from the top) for showing;
-    // a frame larger than the one the thread started with is not shown.
-    void Hand(const std::uint32_t* pixels, int width, int height);
+    // Takes the frame for showing and gives back the allocation of one the
+    // thread is done with (or none at first); a frame larger than the one
+    // the thread started with is shown cut to that size.
+    void Hand(ShellFrame& frame);
+    // Calls use with the newest frame handed over, if any was.
+    void UseNewest(const std::function<void(const ShellFrame&)>& use);
 
     // The display's library cannot be trusted with two threads on one
     // connection when it breaks, so the window system is used by one thread

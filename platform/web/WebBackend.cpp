@@ -1,10 +1,10 @@
-// The browser backend of the shell, for the WebAssembly builds. In a page
-// (site/page.js gives it Module.swimlabPage) the window is the page's
-// canvas: the page queues the DOM's events, the backend feeds them in at
-// every pump, logs them as an input script, and shows one presented frame
-// per display frame. The loop turns in the browser's frame callback, as many
-// turns per display frame as fit in its budget. Without a
-// page (under node) there is no window: headless runs work as everywhere.
+// The browser window backend of the WebAssembly builds. The window is the
+// page's canvas (site/page.js gives the program Module.swimlabPage): the page
+// queues the DOM's events, the backend feeds them in at every pump, logs them
+// as an input script, and shows one presented frame per display frame. The
+// loop turns in the browser's frame callback, as many turns per display
+// frame as fit in its budget. Without a page (under node) no window can be
+// made; headless runs there have the headless backend, as everywhere.
 #include "platform/InputFeed.h"
 #include "platform/ShellBackend.h"
 #include "platform/Win32Input.h"
@@ -14,6 +14,7 @@
 
 #include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -70,18 +71,15 @@ int ButtonIndex(int domButton)
 
 class CWebBackend : public CShellBackend {
 public:
-    bool CreateMainWindow(const char*, int clientWidth, int clientHeight, bool headless, std::string& error) override
+    bool CreateMainWindow(const char*, int clientWidth, int clientHeight, std::string& error) override
     {
-        SetWindowClientSize(clientWidth, clientHeight);
-        page = PageExists() != 0;
-        if (!page && !headless) {
+        if (!page) {
             error = "no page to show the window in: run with --headless";
             return false;
         }
-        if (page)
-            PageOpen(clientWidth, clientHeight);
+        SetWindowClientSize(clientWidth, clientHeight);
+        PageOpen(clientWidth, clientHeight);
         windowOpen = true;
-        showing = page && !headless;
         return true;
     }
 
@@ -96,8 +94,6 @@ public:
 
     void PumpEvents(bool, const ShellEventHandler& handle) override
     {
-        if (!page)
-            return;
         int ints[2];
         char position[KEY_POSITION_SIZE];
         while (const int kind = PageTakeEvent(ints, position, sizeof position))
@@ -105,29 +101,30 @@ public:
                 return; // the shell has closed
     }
 
-    void Present(const std::uint32_t* pixels, int width, int height) override
+    // The frame is kept until the display frame ends; the one before goes back.
+    void Present(ShellFrame& frame) override
     {
-        if (!showing)
-            return;
-        // 0xAARRGGBB words to the canvas's R, G, B, A bytes, opaque.
-        const std::size_t count = static_cast<std::size_t>(width) * height;
-        frame.resize(count);
-        for (std::size_t i = 0; i < count; ++i) {
-            const std::uint32_t p = pixels[i];
-            frame[i] = 0xFF000000u | (p & 0xFFu) << 16 | (p & 0xFF00u) | (p >> 16 & 0xFFu);
-        }
-        frameWidth = width;
-        frameHeight = height;
+        std::swap(frame, newest);
         frameWaiting = true;
     }
 
+    void UseLastPresented(const std::function<void(const ShellFrame&)>& use) override
+    {
+        if (newest.pixels)
+            use(newest);
+    }
+
+    // The page shows frames by the browser's display frames, not by a rate.
+    int RefreshRate() const override { return 0; }
+
     // One frame per display frame: the first presented in it (or, towards a
     // known last turn, the last presented) is shown; the others never are.
-    bool WouldShowFrame() const override { return showing && !frameWaiting; }
+    bool WouldShowFrame() const override { return !frameWaiting; }
+    bool WatchedInRealTime() const override { return false; }
 
     void SetClassCursor(LPCSTR cursorName) override
     {
-        if (page && cursorName == IDC_SIZEALL)
+        if (cursorName == IDC_SIZEALL)
             PageMoveCursor();
     }
 
@@ -140,10 +137,6 @@ public:
 
     void RunLoop(const std::function<bool()>& turn) override
     {
-        if (!page) {
-            CShellBackend::RunLoop(turn);
-            return;
-        }
         runTurn = turn;
 #ifdef SWIMLAB_WEB_ASYNCIFY
         // The loop stays here; ASYNCIFY hands the thread to the browser between display frames.
@@ -225,7 +218,14 @@ private:
         if (!frameWaiting)
             return;
         frameWaiting = false;
-        PageShowFrame(frame.data(), frameWidth, frameHeight);
+        // 0xAARRGGBB words to the canvas's R, G, B, A bytes, opaque.
+        const std::size_t count = static_cast<std::size_t>(newest.width) * newest.height;
+        canvasBytes.resize(count);
+        for (std::size_t i = 0; i < count; ++i) {
+            const std::uint32_t p = newest.pixels[i];
+            canvasBytes[i] = 0xFF000000u | (p & 0xFFu) << 16 | (p & 0xFF00u) | (p >> 16 & 0xFFu);
+        }
+        PageShowFrame(canvasBytes.data(), newest.width, newest.height);
     }
 
     // One page event into the feed and the input log; false once the shell has closed.
@@ -275,21 +275,20 @@ private:
     void Log(std::string line) { inputLog.push_back(std::move(line)); }
 
     static inline char windowToken = 0;
-    bool page = false;       // in a page, which shows the window
-    bool showing = false;    // frames go to the canvas
+    const bool page = PageExists() != 0; // none under node, where only the start fails
     bool windowOpen = false;
     std::function<bool()> runTurn;
     bool turnRan = false;
     long long turnsBegun = 0;
     std::vector<std::string> inputLog; // events fed since the last turn began
-    std::vector<std::uint32_t> frame;  // the last presented frame, as the canvas's bytes
-    int frameWidth = 0, frameHeight = 0;
-    bool frameWaiting = false; // presented since last shown
+    ShellFrame newest;                     // the last presented frame
+    std::vector<std::uint32_t> canvasBytes; // the last shown one, as the canvas's bytes
+    bool frameWaiting = false;             // presented since last shown
 };
 
 } // namespace
 
-std::unique_ptr<CShellBackend> CreateShellBackend()
+std::unique_ptr<CShellBackend> CreateWindowBackend()
 {
     return std::make_unique<CWebBackend>();
 }

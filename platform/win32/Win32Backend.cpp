@@ -1,13 +1,14 @@
 // The Win32 backend of the shell: one fixed-size window whose client area is
 // the configured size, its message queue, and frames presented with
-// StretchDIBits.
+// StretchDIBits (the one copy of each frame).
 #include "platform/ShellBackend.h"
 #include "platform/Win32Input.h"
 #include "platform/win32/Win32InputFeed.h"
 
+#include <chrono>
 #include <deque>
 #include <string>
-#include <vector>
+#include <utility>
 
 namespace {
 
@@ -51,6 +52,12 @@ public:
         RECT client;
         if (GetClientRect(window, &client))
             SetWindowClientSize(client.right - client.left, client.bottom - client.top);
+        // 0 and 1 stand for the display hardware's default rate.
+        if (HDC screen = GetDC(nullptr)) {
+            const int rate = GetDeviceCaps(screen, VREFRESH);
+            refreshRate = rate > 1 ? rate : DEFAULT_REFRESH_RATE;
+            ReleaseDC(nullptr, screen);
+        }
         ShowWindow(window, SW_SHOWNORMAL);
         UpdateWindow(window);
         return true;
@@ -65,7 +72,7 @@ public:
             UnregisterClassA(WINDOW_CLASS_NAME, instance);
         classRegistered = false;
         pending.clear();
-        lastFrame.clear();
+        lastFrame = ShellFrame{};
     }
 
     HWND MainWindow() const override { return window; }
@@ -74,6 +81,10 @@ public:
     {
         if (!DeliverPending(handle))
             return;
+        const auto now = std::chrono::steady_clock::now();
+        if (!wait && now < nextAsk)
+            return;
+        nextAsk = now + EVENT_ASK_PERIOD;
         MSG message;
         bool have = wait ? GetMessageA(&message, nullptr, 0, 0) > 0
                          : PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE) != 0;
@@ -92,18 +103,25 @@ public:
             FeedCursor(GetInputFeed(), window, cursor);
     }
 
-    void Present(const std::uint32_t* pixels, int width, int height) override
+    // The frame is kept for repainting the window; the one before goes back.
+    void Present(ShellFrame& frame) override
     {
+        std::swap(frame, lastFrame);
         if (!window)
             return;
-        lastFrame.assign(pixels, pixels + static_cast<std::size_t>(width) * height);
-        lastWidth = width;
-        lastHeight = height;
         if (HDC context = GetDC(window)) {
             Blit(context);
             ReleaseDC(window, context);
         }
     }
+
+    void UseLastPresented(const std::function<void(const ShellFrame&)>& use) override
+    {
+        if (lastFrame.pixels)
+            use(lastFrame);
+    }
+
+    int RefreshRate() const override { return refreshRate; }
 
     void SetClassCursor(LPCSTR cursorName) override
     {
@@ -195,19 +213,19 @@ private:
         RECT client;
         if (!GetClientRect(window, &client))
             return;
-        if (lastFrame.empty()) {
+        if (!lastFrame.pixels) {
             FillRect(context, &client, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
             return;
         }
         BITMAPINFO info{};
         info.bmiHeader.biSize = sizeof info.bmiHeader;
-        info.bmiHeader.biWidth = lastWidth;
-        info.bmiHeader.biHeight = -lastHeight; // rows from the top
+        info.bmiHeader.biWidth = lastFrame.width;
+        info.bmiHeader.biHeight = -lastFrame.height; // rows from the top
         info.bmiHeader.biPlanes = 1;
         info.bmiHeader.biBitCount = 32; // 0xAARRGGBB words are B, G, R, A bytes
         info.bmiHeader.biCompression = BI_RGB;
-        StretchDIBits(context, 0, 0, client.right, client.bottom, 0, 0, lastWidth, lastHeight, lastFrame.data(),
-                      &info, DIB_RGB_COLORS, SRCCOPY);
+        StretchDIBits(context, 0, 0, client.right, client.bottom, 0, 0, lastFrame.width, lastFrame.height,
+                      lastFrame.pixels.get(), &info, DIB_RGB_COLORS, SRCCOPY);
     }
 
     std::string title;
@@ -217,8 +235,9 @@ private:
     bool minimised = false;
     std::deque<ShellEvent> pending;
     CursorSample cursor;
-    std::vector<std::uint32_t> lastFrame;
-    int lastWidth = 0, lastHeight = 0;
+    ShellFrame lastFrame; // the newest presented, repainted on WM_PAINT
+    int refreshRate = DEFAULT_REFRESH_RATE; // of the display
+    std::chrono::steady_clock::time_point nextAsk{}; // when the message queue is asked again
 };
 
 } // namespace

@@ -40,7 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if ((size & 1) != 0) { // half the inputs play as after the breeding, half breed
         world->playMode = 1;
         world->ResetPositions();
-        world->SetGoal(GoalPoint{0.45f, 0.45f, 0.0f, GOAL_ENERGY});
+        world->SetGoal(GoalPoint{0.45f, 0.45f, 0.0f, world->parameters.goalEnergy});
     }
 
     long turn = 0;

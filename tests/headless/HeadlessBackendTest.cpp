@@ -28,10 +28,36 @@ TEST(HeadlessBackend, HasNoWindowAndNoEventsButKeepsTheClientSize)
     backend->PumpEvents(true, [&events](ShellEvent) { return ++events, true; });
     backend->PumpEvents(false, [&events](ShellEvent) { return ++events, true; });
     EXPECT_EQ(events, 0);
-    const std::uint32_t pixel = 0xFF00FF00u;
-    backend->Present(&pixel, 1, 1);
+    EXPECT_EQ(backend->RefreshRate(), 0);
     backend->SetClassCursor(IDC_SIZEALL);
     backend->DestroyMainWindow();
+}
+
+// Presenting keeps the frame for the screenshot and gives back the
+// allocation of the one before, so frames move without a copy.
+TEST(HeadlessBackend, KeepsTheNewestFrameAndGivesBackTheOneBefore)
+{
+    const std::unique_ptr<CShellBackend> backend = CreateHeadlessBackend();
+    int seen = 0;
+    backend->UseLastPresented([&seen](const ShellFrame&) { ++seen; });
+    EXPECT_EQ(seen, 0); // nothing presented yet
+
+    ShellFrame first{std::make_unique<std::uint32_t[]>(2), 2, 1, 1};
+    first.pixels[0] = 0xFF00FF00u;
+    const std::uint32_t* firstAllocation = first.pixels.get();
+    backend->Present(first);
+    EXPECT_EQ(first.pixels, nullptr); // none to give back yet
+
+    ShellFrame second{std::make_unique<std::uint32_t[]>(2), 2, 1, 1};
+    second.pixels[0] = 0xFF0000FFu;
+    backend->Present(second);
+    EXPECT_EQ(second.pixels.get(), firstAllocation);
+    backend->UseLastPresented([&seen](const ShellFrame& frame) {
+        ++seen;
+        EXPECT_EQ(frame.pixels[0], 0xFF0000FFu);
+        EXPECT_EQ(frame.width, 1);
+    });
+    EXPECT_EQ(seen, 1);
 }
 
 TEST(HeadlessBackend, TellsTheConsoleWhyTheProgramStops)

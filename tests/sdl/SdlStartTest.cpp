@@ -24,4 +24,25 @@ TEST(SdlStart, AWindowThatCannotBeMadeStopsWithStatusOne)
     EXPECT_FALSE(std::filesystem::exists(run.dir / "shot.png"));
 }
 
+// With no display SDL would fall back on a driver whose windows nobody sees;
+// unless that driver is asked for by name, the start fails and says what to do.
+TEST(SdlStart, NoDisplayStopsWithStatusOneAndSaysToRunHeadless)
+{
+    ProgramRun run;
+    const std::string command = "cd '" + run.dir.path.string() +
+                                "' && env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER '" SWIMLAB_BINARY
+                                "' --frames 1 --screenshot shot.png >stdout.txt 2>stderr.txt";
+    const int status = std::system(command.c_str());
+    ASSERT_TRUE(WIFEXITED(status)) << status;
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+    const std::string error = run.dir.ReadText("stderr.txt");
+    // The system's display libraries may have said something before.
+    const std::size_t ours = error.find("swimlab: ");
+    ASSERT_NE(ours, std::string::npos) << error;
+    EXPECT_EQ(error.find("swimlab: no display to open the window on", ours), ours) << error;
+    EXPECT_NE(error.find("run with --headless", ours), std::string::npos) << error;
+    EXPECT_EQ(error.find('\n', ours), error.size() - 1) << error;
+    EXPECT_FALSE(std::filesystem::exists(run.dir / "shot.png"));
+}
+
 } // namespace

@@ -45,6 +45,7 @@ TEST_P(FailedOutputs, AreToldInOneLineAndMakeTheExitStatusOne)
     const FailedOutput& c = GetParam();
     ProgramRun run;
     std::filesystem::create_directory(run.dir / "swimlab-3.save"); // F5's save at turn 3 cannot replace a folder
+    std::filesystem::create_directory(run.dir / "folder.png");
     EXPECT_EQ(run.Run(c.arguments, c.script), EXIT_OUTPUT_FAILED);
     const std::string error = run.dir.ReadText("stderr.txt");
     EXPECT_EQ(error.rfind(std::string("swimlab: ") + c.expected, 0), 0u) << error;
@@ -60,7 +61,7 @@ INSTANTIATE_TEST_SUITE_P(
                      "cannot write the state dump "},
         FailedOutput{"ScreenshotInAMissingFolder", "--frames 5 --screenshot missing/shot.png", "",
                      "cannot write the screenshot "},
-        FailedOutput{"ScreenshotOverAFolder", "--frames 5 --screenshot swimlab-3.save", "",
+        FailedOutput{"ScreenshotOverAFolder", "--frames 5 --screenshot folder.png", "",
                      "cannot write the screenshot "},
         FailedOutput{"F5OverAFolder", "--frames 5", "3 key 63 down\n4 key 63 up\n", "cannot write the save "}),
     [](const testing::TestParamInfo<FailedOutput>& info) { return std::string(info.param.name); });

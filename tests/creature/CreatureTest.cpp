@@ -187,7 +187,7 @@ TEST(CreatureTest, ResetStateKeepsTheGenomeAndRestartsTheState)
         c.finishTime = 77.0f;
         c.SetEnergy(-1.0f);
 
-        c.ResetState();
+        c.ResetState(START_ENERGY);
         EXPECT_EQ(c.size, size);
         EXPECT_EQ(c.colour[1], 0.4f);
         ASSERT_EQ(c.members.size(), 1u);

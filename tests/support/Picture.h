@@ -1,4 +1,4 @@
-// A PNG screenshot read back for pixel checks: RGB pixels, 0xRRGGBB.
+// A screenshot (PNG, BMP or Targa) read back for pixel checks: RGB pixels, 0xRRGGBB.
 #pragma once
 
 #include <cstdint>

@@ -14,11 +14,11 @@
 #include <filesystem>
 
 struct StandaloneWorld {
-    StandaloneWorld()
+    explicit StandaloneWorld(UINT width = 800, UINT height = 600)
     {
         previous = std::filesystem::current_path();
         std::filesystem::current_path(std::filesystem::path(SWIMLAB_SOURCE_DIR) / "Data");
-        device = new IDirect3DDevice8(800, 600);
+        device = new IDirect3DDevice8(width, height);
         SetD3DDevice(device);
         SetupDeviceState();
         GetInputFeed() = InputFeed{};

@@ -1,9 +1,12 @@
 #include "tests/Picture.h"
 
-// A private copy of the decoder for PNG: the engine's own is built for Targa only.
+// A private copy of the decoder for the screenshot formats: the engine's own
+// is built for Targa only.
 #define STB_IMAGE_STATIC
 #define STB_IMAGE_IMPLEMENTATION
 #define STBI_ONLY_PNG
+#define STBI_ONLY_BMP
+#define STBI_ONLY_TGA
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wunused-function"
 #pragma GCC diagnostic ignored "-Wmissing-field-initializers"

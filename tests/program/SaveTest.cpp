@@ -4,6 +4,7 @@
 #include "app/SaveFile.h"
 #include "engine/services/Version.h"
 #include "tests/Hash.h"
+#include "tests/Picture.h"
 #include "tests/Pinned.h"
 #include "tests/ProgramRun.h"
 
@@ -127,6 +128,97 @@ TEST(Save, F5WritesTheSameSaveAsSaveAtThatTurnAndResumedRunsCountOn)
     ASSERT_EQ(resumed.Run("--load swimlab-700.save --frames 60", "1 key 63 up\n50 key 63 down\n"), 0);
     EXPECT_TRUE(std::filesystem::exists(resumed.dir / "swimlab-750.save"));
     EXPECT_NE(FirstLineStarting(resumed.dir.Read("swimlab-750.save"), "run ").find("turn 750"), std::string::npos);
+}
+
+// After F5 its save's name shows over the frames of the next 120 turns
+// (headless), and says so on stdout; the frames before and after are those
+// of a run without F5. In play from turn 1 every turn is drawn.
+TEST(Save, F5ShowsTheSavesNameForTheNextTurnsOnly)
+{
+    const std::string f5 = "3 key 63 down\n4 key 63 up\n";
+    ProgramRun pressed, plain;
+    for (const long turns : {2L, 123L, 124L}) {
+        const std::string arguments = "--generations 0 --frames " + std::to_string(turns) + " --screenshot " +
+                                      std::to_string(turns) + ".png";
+        ASSERT_EQ(pressed.Run(arguments, f5), 0) << turns;
+        ASSERT_EQ(plain.Run(arguments), 0) << turns;
+    }
+    EXPECT_EQ(pressed.dir.ReadText("stdout.txt"), "play begins after 0 steps\nSaved swimlab-3.save\n");
+    EXPECT_TRUE(pressed.dir.Read("2.png") == plain.dir.Read("2.png"));
+    EXPECT_TRUE(pressed.dir.Read("124.png") == plain.dir.Read("124.png")) << "the message outlasts its turns";
+    const Picture shown((pressed.dir / "123.png").string()), without((plain.dir / "123.png").string());
+    ASSERT_TRUE(shown.Loaded() && without.Loaded());
+    // Every changed pixel lies in the message's panel, centred low on the screen.
+    int changed = 0, outside = 0;
+    for (int y = 0; y < shown.height; ++y)
+        for (int x = 0; x < shown.width; ++x)
+            if (shown.At(x, y) != without.At(x, y)) {
+                ++changed;
+                outside += x < 250 || x >= 550 || y < 450 || y >= 570 ? 1 : 0;
+            }
+    constexpr int PANEL_PIXELS = 150 * 20; // far fewer than the panel's, far more than a stray change
+    EXPECT_GT(changed, PANEL_PIXELS);
+    EXPECT_EQ(outside, 0);
+}
+
+#ifndef _WIN32
+// A script that moves into the program's folder before starting it (./run)
+// names the caller's folder: relative option paths and F5 saves lead there,
+// so --load finds what F5 wrote; the log stays with the program.
+TEST(Save, F5SavesWhereRelativeOptionPathsLead)
+{
+    ProgramRun program;
+    TempFolder caller;
+    caller.Write("input.txt", "3 key 63 down\n4 key 63 up\n");
+    const std::string environment = "SWIMLAB_START_FOLDER='" + caller.path.string() + "' ";
+    auto run = [&](const std::string& arguments) {
+        const std::string command = "cd '" + program.dir.path.string() + "' && " + environment + "'" SWIMLAB_BINARY
+                                    "' --headless " + arguments + " >'" + (caller / "stdout.txt").string() +
+                                    "' 2>'" + (caller / "stderr.txt").string() + "'";
+        const int status = std::system(command.c_str());
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    };
+    ASSERT_EQ(run("--frames 5 --input input.txt --screenshot shot.png --dump-state state.txt"), 0)
+        << caller.ReadText("stderr.txt");
+    EXPECT_EQ(caller.ReadText("stdout.txt"), "Saved swimlab-3.save\n");
+    for (const char* name : {"swimlab-3.save", "shot.png", "state.txt"}) {
+        EXPECT_TRUE(std::filesystem::exists(caller / name)) << name;
+        EXPECT_FALSE(std::filesystem::exists(program.dir / name)) << name;
+    }
+    EXPECT_TRUE(std::filesystem::exists(program.dir / "Log.txt"));
+    ASSERT_EQ(run("--load swimlab-3.save --frames 1 --save=again.save"), 0) << caller.ReadText("stderr.txt");
+    EXPECT_TRUE(std::filesystem::exists(caller / "again.save"));
+
+    for (const std::string& folder : {std::string("relative"), (caller / "missing").string()}) {
+        const std::string command = "cd '" + program.dir.path.string() + "' && SWIMLAB_START_FOLDER='" + folder +
+                                    "' '" SWIMLAB_BINARY "' --headless --frames 1 2>'" +
+                                    (caller / "stderr.txt").string() + "'";
+        const int status = std::system(command.c_str());
+        ASSERT_TRUE(WIFEXITED(status)) << folder;
+        EXPECT_EQ(WEXITSTATUS(status), 2) << folder;
+        EXPECT_EQ(caller.ReadText("stderr.txt"),
+                  "swimlab: SWIMLAB_START_FOLDER names no folder by an absolute path: " + folder + "\n");
+    }
+}
+#endif
+
+// An option given with --load wins over the save: --overlay shows the overlay
+// a save holds hidden; without it the save's own flag stands.
+TEST(Save, AnExplicitOptionWinsOverTheSave)
+{
+    ProgramRun hidden, shown;
+    ASSERT_EQ(hidden.Run("--frames 3 --save hidden.save"), 0);
+    ASSERT_EQ(shown.Run("--frames 3 --overlay --save shown.save"), 0);
+    for (ProgramRun* run : {&hidden, &shown}) {
+        const std::string save = run == &hidden ? "hidden.save" : "shown.save";
+        ASSERT_EQ(run->Run("--load " + save + " --frames 1 --save plain.save"), 0);
+        ASSERT_EQ(run->Run("--load " + save + " --frames 1 --overlay --save asked.save"), 0);
+    }
+    EXPECT_NE(FirstLineStarting(hidden.dir.Read("hidden.save"), "drawing ").find("overlayShown 0"), std::string::npos);
+    EXPECT_NE(FirstLineStarting(hidden.dir.Read("plain.save"), "drawing ").find("overlayShown 0"), std::string::npos);
+    EXPECT_NE(FirstLineStarting(hidden.dir.Read("asked.save"), "drawing ").find("overlayShown 1"), std::string::npos);
+    EXPECT_NE(FirstLineStarting(shown.dir.Read("plain.save"), "drawing ").find("overlayShown 1"), std::string::npos);
+    EXPECT_NE(FirstLineStarting(shown.dir.Read("asked.save"), "drawing ").find("overlayShown 1"), std::string::npos);
 }
 
 struct BadSave {
@@ -261,7 +353,7 @@ TEST(Save, ACutOrInconsistentRealSaveIsRefusedAtItsLine)
     std::string grabbed = save;
     grabbed.replace(grabbed.find("grabbedIndex -1"), 15, "grabbedIndex 64");
     EXPECT_FALSE(ParseSave(grabbed, state, error));
-    EXPECT_EQ(error, "line 5: grabbedIndex 64 is out of range (64 creatures)");
+    EXPECT_EQ(error, "line 6: grabbedIndex 64 is out of range (64 creatures)"); // after run and parameters
 }
 
 // A save names the program that wrote it on its second line; saves without
@@ -283,7 +375,7 @@ TEST(Save, NamesTheProgramVersionWhichOlderSavesMayLack)
     EXPECT_EQ(withoutVersion.frameCounter, withVersion.frameCounter);
     older.replace(older.find("grabbedIndex -1"), 15, "grabbedIndex 64");
     EXPECT_FALSE(ParseSave(older, withoutVersion, error));
-    EXPECT_EQ(error, "line 4: grabbedIndex 64 is out of range (64 creatures)");
+    EXPECT_EQ(error, "line 5: grabbedIndex 64 is out of range (64 creatures)");
 }
 
 } // namespace

@@ -92,7 +92,7 @@ TEST(GenomeTest, MutateWithoutCreatureChangeDrawsOncePerMemberAndOnce)
     const std::uint32_t seed = FindSeed([](ShadowRandom& r) { return MembersQuietThen(r, 3, -1); });
     CCreature c = original;
     random.state = seed;
-    c.Mutate(random);
+    c.Mutate(random, MutationRates{});
     EXPECT_EQ(DrawsSince(random, seed), 4);
     ASSERT_EQ(c.members.size(), 3u);
     for (std::size_t i = 0; i < 3; ++i) {
@@ -114,7 +114,7 @@ TEST(GenomeTest, MutateColourDrawsTheValueBeforeTheChannel)
 
     CCreature c = WithMembers({1.0f});
     random.state = seed;
-    c.Mutate(random);
+    c.Mutate(random, MutationRates{});
     EXPECT_EQ(random.state, shadow.state);
     for (int i = 0; i < 4; ++i)
         EXPECT_EQ(c.colour[i], i == channel ? value : 1.0f) << "channel " << i;
@@ -150,7 +150,7 @@ TEST(GenomeTest, MutateSizeMovesAtMostFourAndClamps)
         CCreature creature;
         creature.SetSize(c.start);
         random.state = seed;
-        creature.Mutate(random);
+        creature.Mutate(random, MutationRates{});
         EXPECT_EQ(random.state, shadow.state);
         EXPECT_EQ(creature.size, expected) << "from " << c.start;
         EXPECT_GE(creature.size, c.lowest);
@@ -168,7 +168,7 @@ TEST(GenomeTest, MutateMembersRemovesTheLastOrAddsOne)
         FindSeed([](ShadowRandom& r) { return MembersQuietThen(r, 3, 2) && r.Next() % 2 == 0; });
     CCreature c = original;
     random.state = removing;
-    c.Mutate(random);
+    c.Mutate(random, MutationRates{});
     EXPECT_EQ(DrawsSince(random, removing), 6);
     ASSERT_EQ(c.members.size(), 2u);
     EXPECT_EQ(c.members[0].angle, 0.5f);
@@ -182,7 +182,7 @@ TEST(GenomeTest, MutateMembersRemovesTheLastOrAddsOne)
     const float angle = shadow.Fraction() * 6.2831855f;
     c = original;
     random.state = adding;
-    c.Mutate(random);
+    c.Mutate(random, MutationRates{});
     ASSERT_EQ(c.members.size(), original.CanAddMember(angle) ? 4u : 3u);
     EXPECT_EQ(c.members.back().angle, original.CanAddMember(angle) ? angle : 2.5f);
 
@@ -194,7 +194,7 @@ TEST(GenomeTest, MutateMembersRemovesTheLastOrAddsOne)
     const float barePower = shadow.Fraction() * 1.9f + 0.1f;
     CCreature empty;
     random.state = bare;
-    empty.Mutate(random);
+    empty.Mutate(random, MutationRates{});
     EXPECT_EQ(random.state, shadow.state);
     ASSERT_EQ(empty.members.size(), 1u);
     EXPECT_EQ(empty.members[0].angle, bareAngle);

@@ -100,10 +100,52 @@ TEST(Sweep, TheLargestSeedsMergeWithTheSeedColumnFirst)
     EXPECT_EQ(dir.Read("out/all.csv"), "seed,generation,finished,best_time\r\n"
                                        "4294967294,1,4294967294,101\r\n4294967294,2,4294967294,102\r\n"
                                        "4294967295,1,4294967295,101\r\n4294967295,2,4294967295,102\r\n");
-    EXPECT_EQ(dir.Read("stdout.txt"), "seed 4294967294: generation 2, 4294967294 finished, best time 102\n"
-                                      "seed 4294967295: generation 2, 4294967295 finished, best time 102\n"
-                                      "sweep: 4 rows in " +
-                                          (dir / "out/all.csv").string() + "\n");
+    // Each run's line ends in its time and memory, which vary: "; 0.01 s, 1.6 MB".
+    std::string out;
+    for (const std::string& line : Lines(dir.Read("stdout.txt"))) {
+        const std::size_t usage = line.rfind("; ");
+        const bool measured = usage != std::string::npos && line.size() > 3 && line.ends_with(" MB") &&
+                              line.find(" s, ", usage) != std::string::npos;
+        out += (measured ? line.substr(0, usage) : line) + "\n";
+    }
+    EXPECT_EQ(out,
+              "seed 4294967294: generation 2, 4294967294 finished, best time 102\n"
+              "seed 4294967295: generation 2, 4294967295 finished, best time 102\n"
+              "sweep: 4 rows in " +
+                  (dir / "out/all.csv").string() + "\n");
+}
+
+// A grid: two seeds × three values × two values, each run with its values
+// passed on, its own file and folder; all.csv has a column per varied
+// parameter after the seed; a value the program refuses stops the sweep
+// before any run, with the program's reason.
+TEST(Sweep, AGridRunsEverySeedWithEveryCombinationOfValues)
+{
+    StandIn program;
+    // The stand-in writes the --set values it got as its "best_time" column.
+    program.dir.Write("grid", "#!/bin/sh\nfor a; do case \"$a\" in population=*|mutation=*) v=\"$v${a#*=}/\" ;; "
+                              "--stats) s=1 ;; *) [ -n \"$s\" ] && f=$a; s= ;; esac; done\n"
+                              "case \"$v\" in 1/*) echo 'swimlab: --set: population=1: too small' >&2; exit 2 ;; esac\n"
+                              "[ -z \"$f\" ] && exit 0\n"
+                              "printf 'generation,finished,best_time\\r\\n1,0,%s\\r\\n2,0,%s\\r\\n' $v $v >\"$f\"\n");
+    std::filesystem::permissions(program.dir / "grid", std::filesystem::perms::owner_all);
+    const std::string grid = (program.dir / "grid").string();
+    TempFolder dir;
+    ASSERT_EQ(Sweep(dir, grid, "--seeds 1-2 --set population=32,64,128 --set mutation=0.5,2 --generations 2 --out o"),
+              0)
+        << dir.Read("stderr.txt");
+    const std::vector<std::string> rows = Lines(dir.Read("o/all.csv"));
+    ASSERT_EQ(rows.size(), 1u + 2 * 3 * 2 * 2);
+    EXPECT_EQ(rows[0], "seed,population,mutation,generation,finished,best_time\r");
+    EXPECT_EQ(rows[1], "1,32,0.5,1,0,32/0.5/\r");
+    EXPECT_EQ(rows[24], "2,128,2,2,0,128/2/\r");
+    EXPECT_TRUE(std::filesystem::exists(dir / "o/runs/seed-2-population-64-mutation-0.5"));
+    EXPECT_EQ(Lines(dir.Read("stdout.txt")).size(), 12u + 1u);
+
+    TempFolder refused;
+    EXPECT_EQ(Sweep(refused, grid, "--seeds 1-2 --set population=1,64 --out o"), 2);
+    EXPECT_EQ(refused.Read("stderr.txt"), "sweep: --set: population=1: too small\n");
+    EXPECT_FALSE(std::filesystem::exists(refused / "o/runs/seed-1-population-64"));
 }
 
 // A seed whose run was killed, or failed, fails the sweep, named; no all.csv
@@ -175,6 +217,10 @@ TEST(Sweep, BadArgumentsStopWithOneLineAndStatusTwo)
                          "--seeds 18446744073709551617-18446744073709551618 --out x",
                          "--seeds 1-2 --seeds 3-4 --out x",
                          "--seeds 1-2 --out a-file",
+                         "--seeds 1-2 --out x --set population",
+                         "--seeds 1-2 --out x --set population=1,1",
+                         "--seeds 1-2 --out x --set population=2 --set population=3",
+                         "--seeds 1-2 --out x --set 'population=$(true)'",
                          "--bogus"};
     for (const char* arguments : bad) {
         TempFolder dir;

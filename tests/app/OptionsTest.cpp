@@ -13,7 +13,7 @@ namespace {
 TEST(Options, AnOptionGivenTwiceIsRefused)
 {
     const std::vector<std::vector<const char*>> twice = {
-        {"--frames", "1", "--frames", "2"},   {"--save", "a", "--save", "b"}, {"--headless", "--headless"},
+        {"--frames", "1", "--frames", "2"},   {"--save", "a", "--save", "b"}, {"--headless", "--headless"}, {"--every-frame", "--every-frame"},
         {"--help", "-h"},                     {"--seed", "1", "--seed", "1"}, {"--stats", "s", "--input", "i", "--stats", "t"}};
     for (const std::vector<const char*>& arguments : twice) {
         std::vector<const char*> argv = {"swimlab"};
@@ -29,6 +29,71 @@ TEST(Options, AnOptionGivenTwiceIsRefused)
     ProgramOptions options;
     std::string error;
     EXPECT_TRUE(ParseProgramOptions(5, argv, options, error)) << error;
+}
+
+bool Parse(const std::vector<const char*>& arguments, ProgramOptions& options, std::string& error)
+{
+    std::vector<const char*> argv = {"swimlab"};
+    argv.insert(argv.end(), arguments.begin(), arguments.end());
+    return ParseProgramOptions(static_cast<int>(argv.size()), argv.data(), options, error);
+}
+
+// A value follows its option as the next word or after '=' in the same word,
+// with the same meaning and the same checks.
+TEST(Options, AValueFollowsAsTheNextWordOrAfterAnEqualsSign)
+{
+    ProgramOptions spaced, joined;
+    std::string error;
+    ASSERT_TRUE(Parse({"--frames", "10", "--seed", "7", "--screenshot", "a=b.png", "--overlay"}, spaced, error))
+        << error;
+    ASSERT_TRUE(Parse({"--frames=10", "--seed=7", "--screenshot=a=b.png", "--overlay"}, joined, error)) << error;
+    for (const ProgramOptions* options : {&spaced, &joined}) {
+        EXPECT_EQ(options->shell.frames, 10);
+        EXPECT_TRUE(options->seedGiven);
+        EXPECT_EQ(options->seed, 7u);
+        EXPECT_EQ(options->shell.screenshot, "a=b.png");
+        EXPECT_TRUE(options->overlay);
+    }
+    ProgramOptions options;
+    EXPECT_FALSE(Parse({"--frames=10", "--frames", "5"}, options, error));
+    EXPECT_EQ(error, "--frames is given twice");
+}
+
+struct BadValue {
+    std::vector<const char*> arguments;
+    const char* expected; // the one-line reason
+};
+
+TEST(Options, BadValuesAreRefusedWithTheirReason)
+{
+    const BadValue cases[] = {
+        // The file name was left out: the next option is not taken for it.
+        {{"--screenshot", "--headless"}, "--screenshot needs a file name, not the option --headless"},
+        {{"--load", "--frames", "3"}, "--load needs a file name, not the option --frames"},
+        {{"--frames", "--headless"}, "--frames needs a number, not the option --headless"},
+        {{"--input=--x"}, "--input needs a file name, not the option --x"},
+        {{"--frames="}, "bad value for --frames: "},
+        {{"--frames=x"}, "bad value for --frames: x"},
+        {{"--save="}, "--save needs a file name"},
+        {{"--headless=1"}, "--headless takes no value"},
+        {{"--overlay="}, "--overlay takes no value"},
+        {{"--bogus=1"}, "unknown option: --bogus"},
+        // Only the formats the program writes.
+        {{"--screenshot", "out.jpg"}, "--screenshot out.jpg: the name must end in .png, .bmp or .tga, the format written"},
+        {{"--screenshot=out"}, "--screenshot out: the name must end in .png, .bmp or .tga, the format written"},
+        {{"--screenshot", "png"}, "--screenshot png: the name must end in .png, .bmp or .tga, the format written"},
+    };
+    for (const BadValue& c : cases) {
+        ProgramOptions options;
+        std::string error;
+        EXPECT_FALSE(Parse(c.arguments, options, error)) << c.expected;
+        EXPECT_EQ(error, c.expected);
+    }
+    for (const char* name : {"a.png", "B.BMP", "c.Tga", "dir.jpg/d.png"}) {
+        ProgramOptions options;
+        std::string error;
+        EXPECT_TRUE(Parse({"--screenshot", name}, options, error)) << error;
+    }
 }
 
 struct SharedFile {
@@ -52,7 +117,7 @@ TEST_P(SharedFiles, AreRefusedAndNothingIsTouched)
     run.dir.Write("input.txt", script);
     std::filesystem::create_directory(run.dir / "sub");
 #ifndef _WIN32
-    std::filesystem::create_symlink("load.save", run.dir / "link.save");
+    std::filesystem::create_symlink("load.save", run.dir / "link.png");
     std::filesystem::create_hard_link(run.dir / "load.save", run.dir / "hard.save");
 #endif
     EXPECT_EQ(RunProgramIn(run.dir.path, std::string("--headless --frames 1 ") + c.arguments +
@@ -78,7 +143,7 @@ INSTANTIATE_TEST_SUITE_P(
                    "--save names the file of --dump-state"}
 #ifndef _WIN32
         ,
-        SharedFile{"ScreenshotOverALinkToTheLoad", "--load load.save --screenshot link.save",
+        SharedFile{"ScreenshotOverALinkToTheLoad", "--load load.save --screenshot link.png",
                    "--screenshot names the file of --load"},
         SharedFile{"SaveOverAHardLinkOfTheLoad", "--load load.save --save hard.save", "--save names the file of --load"}
 #endif

@@ -126,6 +126,17 @@ TEST(PinnedOutput, TheHeadlessRunPrintsThePinnedProgress)
     EXPECT_EQ(printed, ReadPinnedFile(pinnedFile)) << "the progress output of --headless --frames 240000 changed";
 }
 
+// Without --frames the default run ends where play begins, which is where
+// the pinned run ends, and says so in one line more.
+TEST(PinnedOutput, TheHeadlessRunWithoutFramesEndsWhenPlayBegins)
+{
+    ProgramRun run;
+    ASSERT_EQ(run.Run(""), 0);
+    EXPECT_EQ(run.dir.ReadText("stdout.txt"),
+              ReadPinnedFile(PINNED_FOLDER / "headless-stdout.txt") +
+                  "headless run ended after turn 240000, when play began (--frames N runs on)\n");
+}
+
 // The state right after the first generation was bred. Any change of the
 // simulation's behaviour, draw by draw or float by float, changes its hash.
 TEST(PinnedOutput, TheFirstGenerationBreedsThePinnedPopulation)

@@ -184,7 +184,7 @@ TEST(MemberTest, MutateDrawsOneNumberOrThree)
 
     CFin fin = original;
     random.state = quiet;
-    fin.Mutate(random);
+    fin.Mutate(random, MEMBER_MUTATION_CHANCE);
     EXPECT_EQ(DrawsSince(random, quiet), 1);
     EXPECT_EQ(fin.power, original.power);
     EXPECT_EQ(fin.angle, original.angle);
@@ -194,7 +194,7 @@ TEST(MemberTest, MutateDrawsOneNumberOrThree)
     shadow.Next();
     const float power = shadow.Fraction() * 1.9f + 0.1f;
     random.state = newPower;
-    fin.Mutate(random);
+    fin.Mutate(random, MEMBER_MUTATION_CHANCE);
     EXPECT_EQ(DrawsSince(random, newPower), 3);
     EXPECT_EQ(fin.power, power);
     EXPECT_EQ(fin.angle, original.angle);
@@ -205,7 +205,7 @@ TEST(MemberTest, MutateDrawsOneNumberOrThree)
     const float angle = shadow.Fraction() * 6.2831855f;
     fin = original;
     random.state = newAngle;
-    fin.Mutate(random);
+    fin.Mutate(random, MEMBER_MUTATION_CHANCE);
     EXPECT_EQ(DrawsSince(random, newAngle), 3);
     EXPECT_EQ(fin.angle, angle);
     EXPECT_FLOAT_EQ(fin.offset.x, std::cos(angle) * 0.014f);
@@ -219,7 +219,7 @@ TEST(MemberTest, MutationChanceEndsAtDraw2184)
         const std::uint32_t seed = FindSeed([draw](ShadowRandom& r) { return r.Next() == draw; });
         random.state = seed;
         CFin fin = FinAt(1.0f, 1.0f);
-        fin.Mutate(random);
+        fin.Mutate(random, MEMBER_MUTATION_CHANCE);
         EXPECT_EQ(DrawsSince(random, seed), draw == 2184 ? 3 : 1) << "first draw " << draw;
     }
 }

@@ -1,0 +1,285 @@
+// The evolution's parameters: the table and its checks, --set and the
+// experiment file, runs under other parameters, the save's record of them,
+// forks, and the README's table.
+#include "app/Experiment.h"
+#include "app/Options.h"
+#include "app/SaveFile.h"
+#include "tests/ProgramRun.h"
+#include "world/Parameters.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::vector<std::string> Lines(const std::string& text)
+{
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    return lines;
+}
+
+// Every default lies in its range and its text reads back to the same value.
+TEST(Parameters, DefaultsLieInTheirRangesAndTheirTextReadsBackExactly)
+{
+    const EvolutionParameters defaults;
+    for (const ParameterInfo& info : ParameterTable()) {
+        const double value = info.whole ? defaults.*info.whole : defaults.*info.real;
+        EXPECT_GE(value, info.min) << info.name;
+        EXPECT_LE(value, info.max) << info.name;
+        EvolutionParameters read;
+        if (info.whole) // away from the default
+            read.*info.whole = 7;
+        else
+            read.*info.real = 99.0f;
+        std::string error;
+        ASSERT_TRUE(SetParameter(info, ParameterText(info, defaults), read, error)) << error;
+        EXPECT_TRUE(read == defaults) << info.name;
+    }
+    EXPECT_EQ(ParameterChanges(defaults), "");
+}
+
+TEST(Parameters, ValuesOutsideTheirKindOrRangeAreRefused)
+{
+    const std::pair<const char*, const char*> bad[] = {
+        {"population", "1"},     {"population", "4097"}, {"population", "64.0"}, {"population", "-64"},
+        {"population", ""},      {"population", " 64"},  {"population", "0x40"}, {"steps", "0"},
+        {"goals", "9"},          {"mutation", "nan"},    {"mutation", "inf"},    {"mutation", "101"},
+        {"mutation", "2x"},      {"fin_mutation", "1.5"}, {"goal_distance", "-0.1"}, {"start_energy", "20001"},
+        {"steps", "99999999999999999999999"}};
+    for (const auto& [name, value] : bad) {
+        EvolutionParameters parameters;
+        std::string error;
+        EXPECT_FALSE(SetParameter(*FindParameter(name), value, parameters, error)) << name << "=" << value;
+        EXPECT_EQ(error.rfind(name, 0), 0u) << error;
+        EXPECT_TRUE(parameters == EvolutionParameters{}) << name << "=" << value;
+    }
+    EvolutionParameters parameters;
+    std::string error;
+    ASSERT_TRUE(SetParameter(*FindParameter("population"), "128", parameters, error));
+    ASSERT_TRUE(SetParameter(*FindParameter("mutation"), "2", parameters, error));
+    EXPECT_EQ(ParameterChanges(parameters), "population 128, mutation x2");
+    EXPECT_EQ(BirthMutationRates(parameters).sizeStep, 8.0f);
+}
+
+bool Parse(std::vector<const char*> argv, ProgramOptions& options, std::string& error)
+{
+    argv.insert(argv.begin(), "swimlab");
+    return ParseProgramOptions(static_cast<int>(argv.size()), argv.data(), options, error);
+}
+
+TEST(Parameters, SetIsRepeatableOncePerNameAndChecked)
+{
+    ProgramOptions options;
+    std::string error;
+    ASSERT_TRUE(Parse({"--set", "population=128", "--set", "mutation=2"}, options, error)) << error;
+    ASSERT_EQ(options.settings.size(), 2u);
+    EvolutionParameters parameters;
+    ApplyParameterSettings(options.settings, parameters);
+    EXPECT_EQ(parameters.population, 128u);
+    EXPECT_EQ(parameters.mutation, 2.0f);
+
+    const std::pair<std::vector<const char*>, std::string> bad[] = {
+        {{"--set", "population=2", "--set", "population=3"}, "--set: population is set twice"},
+        {{"--set", "bogus=1"}, "--set: unknown parameter bogus (swimlab --help lists them)"},
+        {{"--set", "population"}, "--set wants NAME=VALUE, not population"},
+        {{"--set", "population=abc"}, "--set: population=abc: population wants a whole number in 2 ... 4096"},
+        {{"--set"}, "--set needs NAME=VALUE"},
+        {{"--experiment", "a.ini", "--experiment", "b.ini"}, "--experiment is given twice"}};
+    for (const auto& [arguments, expected] : bad) {
+        ProgramOptions refused;
+        EXPECT_FALSE(Parse(arguments, refused, error)) << expected;
+        EXPECT_EQ(error, expected);
+    }
+}
+
+// The experiment file beside the statistics is an output: it never replaces
+// the experiment it was given.
+TEST(Parameters, TheStatisticsExperimentFileNeverReplacesAnInput)
+{
+    TempFolder dir;
+    dir.Write("run.ini", "[Evolution]\n");
+    const std::string experiment = (dir / "run.ini").string();
+    const std::string stats = (dir / "run").string();
+    ProgramOptions options;
+    std::string error;
+    ASSERT_TRUE(Parse({"--experiment", experiment.c_str(), "--stats", stats.c_str()}, options, error)) << error;
+    EXPECT_FALSE(CheckOutputFiles(options, error));
+    // The message shows the start of a long path only.
+    EXPECT_EQ(error.rfind("the experiment file of --stats names the file of --experiment (", 0), 0u) << error;
+    EXPECT_TRUE(error.ends_with("): an output never replaces an input")) << error;
+}
+
+struct ExperimentCase {
+    const char* name;
+    const char* contents;
+    const char* expected; // the error after "experiment FILE: ", or "" when it loads
+};
+
+class ExperimentFiles : public testing::TestWithParam<ExperimentCase> {};
+
+TEST_P(ExperimentFiles, LoadOrAreRefusedInOneLine)
+{
+    const ExperimentCase& c = GetParam();
+    TempFolder dir;
+    const std::string path = (dir / "e.ini").string();
+    if (std::string(c.contents) != "<none>")
+        dir.Write("e.ini", c.contents);
+    // The command line set the goals already.
+    std::vector<ParameterSetting> settings;
+    std::string error;
+    ASSERT_TRUE(AddParameterSetting("goals=2", settings, error));
+    const bool loaded = ReadExperimentFile(path, settings, error);
+    if (*c.expected == '\0') {
+        ASSERT_TRUE(loaded) << error;
+        EvolutionParameters parameters;
+        ApplyParameterSettings(settings, parameters);
+        EXPECT_EQ(parameters.population, 128u);
+        EXPECT_EQ(parameters.mutation, 0.5f);
+        EXPECT_EQ(parameters.goalsPerGeneration, 2u);
+    } else {
+        EXPECT_FALSE(loaded);
+        EXPECT_EQ(error, "experiment " + path + ": " + c.expected);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Parameters, ExperimentFiles,
+    testing::Values(
+        ExperimentCase{"Loads", "; a comment\n[Evolution]\npopulation=128\nmutation = 0.5\n", ""},
+        ExperimentCase{"NamesIgnoreCase", "[evolution]\r\nPopulation=128\r\nMUTATION=0.5\r\n", ""},
+        ExperimentCase{"Missing", "<none>", "no such file"},
+        ExperimentCase{"NoSection", "population=128\n", "no [Evolution] section"},
+        ExperimentCase{"AnotherSection", "[Evolution]\npopulation=1\n[Screen]\nWidth=3\n",
+                       "[Screen]: an experiment has one section, [Evolution]"},
+        ExperimentCase{"SectionTwice", "[Evolution]\npopulation=128\n[Evolution]\nmutation=2\n",
+                       "[Evolution] is given twice"},
+        ExperimentCase{"UnknownName", "[Evolution]\npopulaton=128\n",
+                       "unknown parameter populaton (swimlab --help lists them)"},
+        ExperimentCase{"NameTwice", "[Evolution]\npopulation=128\npopulation=64\n", "population is set twice"},
+        ExperimentCase{"BadValue", "[Evolution]\nmutation=lots\n",
+                       "mutation=lots: mutation wants a number in 0 ... 100"},
+        ExperimentCase{"AlsoSetOnTheCommandLine", "[Evolution]\ngoals=3\n", "goals is set by the file and by --set"}),
+    [](const testing::TestParamInfo<ExperimentCase>& info) { return std::string(info.param.name); });
+
+// A population of 128 for three generations: the dump has 128 creatures,
+// the progress and the CSV count out of 128, the save loads and goes on,
+// and the experiment file beside the CSV runs the same again.
+TEST(Parameters, ARunOfAnotherPopulationIsWholeAndReproducible)
+{
+    ProgramRun run;
+    ASSERT_EQ(run.Run("--generations 3 --frames 36000 --set population=128 --dump-state state.txt --stats s.csv "
+                      "--save s.save"),
+              0)
+        << run.dir.Read("stderr.txt");
+    const std::vector<std::string> dump = Lines(run.dir.Read("state.txt"));
+    EXPECT_EQ(std::count_if(dump.begin(), dump.end(), [](const std::string& l) { return l.rfind("creature ", 0) == 0; }),
+              128);
+    EXPECT_NE(run.dir.Read("stdout.txt").find("of 128 finished"), std::string::npos) << run.dir.Read("stdout.txt");
+    const std::vector<std::string> rows = Lines(run.dir.Read("s.csv"));
+    ASSERT_EQ(rows.size(), 4u);
+    for (std::size_t i = 1; i < rows.size(); ++i) {
+        std::istringstream row(rows[i]);
+        std::string cell;
+        for (int column = 0; column < 4; ++column)
+            std::getline(row, cell, ',');
+        EXPECT_GT(std::stoi(cell), 0);
+        EXPECT_LE(std::stoi(cell), 128) << rows[i];
+    }
+    EXPECT_NE(run.dir.Read("s.save").find("\nparameters population 128 steps 12000 "), std::string::npos);
+    EXPECT_EQ(run.Run("--load s.save --frames 10 --save again.save"), 0) << run.dir.Read("stderr.txt");
+    EXPECT_EQ(run.dir.Read("s.csv.ini").rfind("; The parameters of the run of seed 1 (", 0), 0u);
+    EXPECT_NE(run.dir.Read("s.csv.ini").find("\n[Evolution]\npopulation=128\nsteps=12000\n"), std::string::npos);
+
+    ASSERT_EQ(run.Run("--generations 3 --frames 36000 --experiment s.csv.ini --dump-state again.txt"), 0)
+        << run.dir.Read("stderr.txt");
+    EXPECT_EQ(run.dir.Read("again.txt"), run.dir.Read("state.txt"));
+}
+
+// Parameters set to their defaults change nothing; the experiment file of a
+// default run lists the defaults.
+TEST(Parameters, DefaultsSetExplicitlyChangeNothing)
+{
+    ProgramRun run;
+    ASSERT_EQ(run.Run("--generations 1 --frames 12100 --dump-state plain.txt"), 0);
+    ASSERT_EQ(run.Run("--generations 1 --frames 12100 --dump-state set.txt --set population=64 --set mutation=1 "
+                      "--set fin_mutation=0.033333335 --stats s.csv"),
+              0)
+        << run.dir.Read("stderr.txt");
+    EXPECT_EQ(run.dir.Read("set.txt"), run.dir.Read("plain.txt"));
+    std::string expected = "[Evolution]\n";
+    for (const ParameterInfo& info : ParameterTable())
+        expected += std::string(info.name) + "=" + ParameterText(info, EvolutionParameters{}) + "\n";
+    const std::string side = run.dir.Read("s.csv.ini");
+    EXPECT_EQ(side.substr(side.find("[Evolution]")), expected);
+}
+
+// A save without the parameters record, as older programs wrote it, loads
+// with the defaults; one whose creature count is not its population is refused.
+TEST(Parameters, OlderSavesLoadWithTheDefaults)
+{
+    ProgramRun run;
+    ASSERT_EQ(run.Run("--frames 100 --save k.save --set population=32"), 0);
+    const std::string save = run.dir.Read("k.save");
+    const std::size_t at = save.find("\nparameters ");
+    ASSERT_NE(at, std::string::npos);
+    const std::string older = save.substr(0, at + 1) + save.substr(save.find('\n', at + 1) + 1);
+    SaveState state;
+    std::string error;
+    ASSERT_TRUE(ParseSave(save, state, error)) << error;
+    EXPECT_EQ(state.parameters.population, 32u);
+    EXPECT_FALSE(state.fork.forked);
+    EXPECT_FALSE(ParseSave(older, state, error));
+    EXPECT_EQ(error, "line 12: creatures 32: a population has 64");
+}
+
+// A fork after a generation, with the mutation doubled: the CSV's first
+// rows are the unforked run's, the save and the experiment file record the
+// fork, and the fork's save loads again.
+TEST(Parameters, AForkContinuesTheRunUnderItsNewParameters)
+{
+    ProgramRun run;
+    ASSERT_EQ(run.Run("--generations 3 --frames 36000 --stats plain.csv"), 0);
+    ASSERT_EQ(run.Run("--generations 3 --frames 12000 --save g1.save"), 0);
+    ASSERT_EQ(run.Run("--load g1.save --set mutation=2 --frames 24000 --stats fork.csv --save fork.save"), 0)
+        << run.dir.Read("stderr.txt");
+    const std::vector<std::string> plain = Lines(run.dir.Read("plain.csv"));
+    const std::vector<std::string> fork = Lines(run.dir.Read("fork.csv"));
+    ASSERT_EQ(plain.size(), 4u);
+    ASSERT_EQ(fork.size(), 4u);
+    // The header, generation 1 and generation 2 (bred before the fork).
+    EXPECT_EQ(std::vector<std::string>(fork.begin(), fork.begin() + 3),
+              std::vector<std::string>(plain.begin(), plain.begin() + 3));
+    EXPECT_NE(fork[3], plain[3]);
+    const std::string save = run.dir.Read("fork.save");
+    EXPECT_NE(save.find(" mutation 2 start_energy 10000\nfork seed 1 generation 1\n"), std::string::npos);
+    EXPECT_NE(run.dir.Read("fork.csv.ini").find("; forked from the run of seed 1 after generation 1\n"),
+              std::string::npos);
+    EXPECT_EQ(run.Run("--load fork.save --frames 10"), 0) << run.dir.Read("stderr.txt");
+    // The same parameters again are no fork.
+    ASSERT_EQ(run.Run("--load g1.save --set mutation=1 --frames 10 --save same.save"), 0);
+    EXPECT_EQ(run.dir.Read("same.save").find("\nfork "), std::string::npos);
+}
+
+// The README's table is the program's.
+TEST(Parameters, TheReadmeTableIsTheTable)
+{
+    std::ifstream in(std::string(SWIMLAB_SOURCE_DIR) + "/README.md");
+    const std::string readme{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    const EvolutionParameters defaults;
+    for (const ParameterInfo& info : ParameterTable()) {
+        std::string range = ParameterRangeText(info);
+        range.replace(range.find("..."), 3, "…");
+        const std::string row = std::string("| `") + info.name + "` | " + info.meaning + " | " + info.unit + " | " +
+                                ParameterText(info, defaults) + " | " + range + " |\n";
+        EXPECT_NE(readme.find(row), std::string::npos) << row;
+    }
+}
+
+} // namespace

@@ -1,0 +1,126 @@
+#include "world/Parameters.h"
+
+#include <cerrno>
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+
+namespace {
+
+using P = EvolutionParameters;
+
+// Bounds: the goal list has room for GOAL_LIST_RESERVE goals; a creature holds at most
+// MAX_ENERGY.
+const ParameterInfo TABLE[] = {
+    {"population", "creatures in every generation", "creatures", &P::population, nullptr, MIN_POPULATION,
+     MAX_POPULATION},
+    {"steps", "steps a generation runs at most", "steps", &P::stepsPerGeneration, nullptr, 1,
+     MAX_STEPS_PER_GENERATION},
+    {"goals", "goals a generation swims to, one after the other", "goals", &P::goalsPerGeneration, nullptr, 1,
+     static_cast<double>(GOAL_LIST_RESERVE)},
+    {"goal_distance", "distance of a generation's goals from the centre", "tank units", nullptr, &P::goalDistance,
+     0.0, 0.5},
+    {"goal_energy", "energy every goal holds for the creatures to eat", "energy", nullptr, &P::goalEnergy, 0.0,
+     MAX_GOAL_ENERGY},
+    {"parent_share", "share of the ranking the parents come from (its finishers)", "fraction", nullptr,
+     &P::parentShare, 0.0, 1.0},
+    {"fin_mutation", "chance that a fin gets a new power or angle at birth", "probability", nullptr,
+     &P::finMutation, 0.0, 1.0},
+    {"creature_mutation", "chance of a birth's change of colour, size or fin count", "probability", nullptr,
+     &P::creatureMutation, 0.0, 1.0},
+    {"size_mutation", "largest size change of a mutation, either way", "size", nullptr, &P::sizeMutation, 0.0,
+     static_cast<double>(MAX_SIZE)},
+    {"mutation", "factor on every mutation's chance and strength", "factor", nullptr, &P::mutation, 0.0, 100.0},
+    {"start_energy", "energy a creature starts a generation with", "energy", nullptr, &P::startEnergy, 0.0,
+     static_cast<double>(MAX_ENERGY)},
+};
+
+// Whole values as whole numbers (100000, not 1e+05).
+std::string Shortest(double value, bool whole)
+{
+    char text[32];
+    const bool integral = whole || (value == std::floor(value) && std::fabs(value) < 1.0e9);
+    const std::to_chars_result r = integral ? std::to_chars(text, text + sizeof text, static_cast<long long>(value))
+                                            : std::to_chars(text, text + sizeof text, static_cast<float>(value));
+    return std::string(text, r.ptr);
+}
+
+} // namespace
+
+std::string ParameterRangeText(const ParameterInfo& info)
+{
+    const bool whole = info.whole != nullptr;
+    return Shortest(info.min, whole) + " ... " + Shortest(info.max, whole);
+}
+
+RecordLimits RecordLimitsOf(const EvolutionParameters& parameters, const RunFork& fork)
+{
+    if (fork.forked)
+        return RecordLimits{};
+    return RecordLimits{parameters.population, parameters.stepsPerGeneration, parameters.goalEnergy};
+}
+
+std::span<const ParameterInfo> ParameterTable() { return TABLE; }
+
+const ParameterInfo* FindParameter(const std::string& name)
+{
+    for (const ParameterInfo& info : TABLE)
+        if (name == info.name)
+            return &info;
+    return nullptr;
+}
+
+std::string ParameterText(const ParameterInfo& info, const EvolutionParameters& parameters)
+{
+    if (info.whole)
+        return std::to_string(parameters.*info.whole);
+    return Shortest(static_cast<double>(parameters.*info.real), false);
+}
+
+bool SetParameter(const ParameterInfo& info, const std::string& text, EvolutionParameters& parameters,
+                  std::string& error)
+{
+    const char* begin = text.c_str();
+    const char* end = begin + text.size();
+    if (info.whole) {
+        std::uint64_t value = 0;
+        const std::from_chars_result r = std::from_chars(begin, end, value);
+        if (text.empty() || r.ptr != end || r.ec != std::errc{} || value < info.min || value > info.max) {
+            error = std::string(info.name) + " wants a whole number in " + ParameterRangeText(info);
+            return false;
+        }
+        parameters.*info.whole = static_cast<std::uint32_t>(value);
+        return true;
+    }
+    float value = 0.0f;
+    const std::from_chars_result r = std::from_chars(begin, end, value);
+    if (text.empty() || r.ptr != end || r.ec != std::errc{} || !std::isfinite(value) || value < info.min ||
+        value > info.max) {
+        error = std::string(info.name) + " wants a number in " + ParameterRangeText(info);
+        return false;
+    }
+    parameters.*info.real = value;
+    return true;
+}
+
+std::string ParameterChanges(const EvolutionParameters& parameters)
+{
+    const EvolutionParameters defaults;
+    std::string changes;
+    for (const ParameterInfo& info : TABLE) {
+        const std::string value = ParameterText(info, parameters);
+        if (value == ParameterText(info, defaults))
+            continue;
+        if (!changes.empty())
+            changes += ", ";
+        changes += std::string(info.name) + (info.real == &P::mutation ? " x" : " ") + value;
+    }
+    return changes;
+}
+
+MutationRates BirthMutationRates(const EvolutionParameters& parameters)
+{
+    const float factor = parameters.mutation;
+    return MutationRates{parameters.finMutation * factor, parameters.creatureMutation * factor,
+                         parameters.sizeMutation * factor};
+}
