@@ -6,7 +6,7 @@
 #include "creature/Goals.h"
 #include "platform/raster/RasterStages.h"
 #include "world/Scenery.h"
-#include "tests/StandaloneWorld.h"
+#include "tests/support/StandaloneWorld.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,6 +1,6 @@
 // The window size the application reads from "main.INI" in its start folder.
 #include "app/MainApp.h"
-#include "tests/TempFolder.h"
+#include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
 

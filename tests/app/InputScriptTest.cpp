@@ -2,7 +2,7 @@
 #include "engine/services/Mouse.h"
 #include "platform/InputFeed.h"
 #include "platform/dinput8.h"
-#include "tests/TempFolder.h"
+#include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
 

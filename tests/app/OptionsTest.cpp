@@ -1,7 +1,7 @@
 // The command line's own rules: an option given twice, and output files that
 // are input files or each other.
 #include "app/Options.h"
-#include "tests/ProgramRun.h"
+#include "tests/support/ProgramRun.h"
 
 #include <gtest/gtest.h>
 

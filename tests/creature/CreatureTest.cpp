@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "tests/Fins.h"
+#include "tests/support/Fins.h"
 
 #include "creature/Creature.h"
 

@@ -1,7 +1,7 @@
-#include "tests/Fins.h"
+#include "tests/support/Fins.h"
 #include "creature/Creature.h"
 #include "creature/Genome.h"
-#include "tests/RandomDraws.h"
+#include "tests/support/RandomDraws.h"
 
 #include <gtest/gtest.h>
 #include <algorithm>

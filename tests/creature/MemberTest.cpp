@@ -1,6 +1,6 @@
-#include "tests/Fins.h"
+#include "tests/support/Fins.h"
 #include "creature/Member.h"
-#include "tests/RandomDraws.h"
+#include "tests/support/RandomDraws.h"
 
 #include <gtest/gtest.h>
 #include <cmath>

@@ -2,7 +2,7 @@
 #include "creature/Goals.h"
 #include "creature/Physics.h"
 #include "engine/graphics/MatrixOps.h"
-#include "tests/PondFixture.h"
+#include "tests/support/PondFixture.h"
 
 #include <gtest/gtest.h>
 #include <cmath>

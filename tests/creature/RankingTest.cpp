@@ -1,5 +1,5 @@
 #include "creature/Ranking.h"
-#include "tests/RandomDraws.h"
+#include "tests/support/RandomDraws.h"
 
 #include <gtest/gtest.h>
 #include <algorithm>

@@ -3,8 +3,8 @@
 #include "engine/graphics/Sprite.h"
 #include "engine/services/Log.h"
 #include "platform/FileIO.h"
-#include "tests/TargaFixture.h"
-#include "tests/TempFolder.h"
+#include "tests/support/TargaFixture.h"
+#include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "engine/services/FileFunctions.h"
 #include "engine/services/FileStream.h"
 #include "platform/FileIO.h"
-#include "tests/TempFolder.h"
+#include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
 

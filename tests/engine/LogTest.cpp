@@ -1,5 +1,5 @@
 #include "engine/services/Log.h"
-#include "tests/TempFolder.h"
+#include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
 

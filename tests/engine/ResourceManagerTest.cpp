@@ -1,6 +1,6 @@
 #include "engine/graphics/ResourceManager.h"
 #include "engine/services/Log.h"
-#include "tests/TempFolder.h"
+#include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
 

@@ -4,8 +4,8 @@
 #include "engine/graphics/RenderStateCache.h"
 #include "engine/graphics/Sprite.h"
 #include "platform/d3dx8.h"
-#include "tests/TargaFixture.h"
-#include "tests/TempFolder.h"
+#include "tests/support/TargaFixture.h"
+#include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
 

@@ -8,8 +8,8 @@
 #include "engine/services/FontManager.h"
 #include "engine/services/TextPrinter.h"
 #include "platform/FileIO.h"
-#include "tests/TargaFixture.h"
-#include "tests/TempFolder.h"
+#include "tests/support/TargaFixture.h"
+#include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
 

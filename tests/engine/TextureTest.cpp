@@ -1,8 +1,8 @@
 #include "engine/graphics/Device.h"
 #include "engine/graphics/Texture.h"
 #include "platform/FileIO.h"
-#include "tests/TargaFixture.h"
-#include "tests/TempFolder.h"
+#include "tests/support/TargaFixture.h"
+#include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
 

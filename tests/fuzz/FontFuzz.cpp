@@ -7,7 +7,7 @@
 #include "engine/services/BitmapFont.h"
 #include "engine/services/FontManager.h"
 #include "engine/services/TextPrinter.h"
-#include "tests/TargaFixture.h"
+#include "tests/support/TargaFixture.h"
 #include "tests/fuzz/FuzzFolder.h"
 
 #include <cstdint>

@@ -2,7 +2,7 @@
 // input devices into a world's steps, turn by turn as the program does.
 #include "app/InputScript.h"
 #include "engine/services/InputDeviceSet.h"
-#include "tests/StandaloneWorld.h"
+#include "tests/support/StandaloneWorld.h"
 
 #include <cmath>
 #include <cstdint>

@@ -6,7 +6,7 @@
 #include "app/SaveFile.h"
 #include "engine/services/InputDeviceSet.h"
 #include "platform/InputFeed.h"
-#include "tests/StandaloneWorld.h"
+#include "tests/support/StandaloneWorld.h"
 #include "tests/fuzz/FuzzFolder.h"
 
 #include <cstdint>

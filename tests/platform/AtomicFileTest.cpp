@@ -1,7 +1,7 @@
 // The writer every output goes through: a file written whole or not at all,
 // through a temporary of its own next to the target.
 #include "platform/AtomicFile.h"
-#include "tests/TempFolder.h"
+#include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The stand-alone device as an API: its default states, back buffer, locks,
 // resets, references and the checks before it draws.
-#include "tests/DeviceDrawing.h"
+#include "tests/support/DeviceDrawing.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 #include "platform/Win32.h"
-#include "tests/TempFolder.h"
+#include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // blending, sampling, the texture stage and its exact integer arithmetic.
 #include "platform/raster/PixelMath.h"
 #include "platform/d3d8.h"
-#include "tests/DeviceDrawing.h"
+#include "tests/support/DeviceDrawing.h"
 
 #include <gtest/gtest.h>
 

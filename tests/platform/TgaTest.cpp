@@ -2,8 +2,8 @@
 // decoding to known pixels or refused with no texture.
 #include "platform/portable/TgaCheck.h"
 #include "platform/d3dx8.h"
-#include "tests/TargaFixture.h"
-#include "tests/TempFolder.h"
+#include "tests/support/TargaFixture.h"
+#include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
 #include <stb_image_write.h>

@@ -1,7 +1,7 @@
 // A headless run rasterises only the frames that can become its screenshot;
 // the picture and the world's state are those of a run that rasterises every
 // frame, whatever the last turn, the render frequency, pausing or playing.
-#include "tests/ProgramRun.h"
+#include "tests/support/ProgramRun.h"
 
 #include <gtest/gtest.h>
 

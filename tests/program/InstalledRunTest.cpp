@@ -5,7 +5,7 @@
 // folder, relative option paths in the starting folder. Started from a folder
 // with a main.INI it runs from that folder as before.
 #ifndef _WIN32
-#include "tests/ProgramRun.h"
+#include "tests/support/ProgramRun.h"
 
 #include <gtest/gtest.h>
 

@@ -2,8 +2,8 @@
 // by a signal: a failed output is told in one line and makes the exit status
 // 1, leaving no part of a file; a stop signal closes through the normal path
 // (the screenshot of the frame closed on) and exits with 128 + its number.
-#include "tests/Picture.h"
-#include "tests/ProgramRun.h"
+#include "tests/support/Picture.h"
+#include "tests/support/ProgramRun.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // run, never what they compute; a headless run, which nobody watches, never
 // waits (in a window the pace is measured in tests/sdl/WindowTest.cpp).
 #include "app/Options.h"
-#include "tests/ProgramRun.h"
+#include "tests/support/ProgramRun.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 #include "app/Experiment.h"
 #include "app/Options.h"
 #include "app/SaveFile.h"
-#include "tests/ProgramRun.h"
+#include "tests/support/ProgramRun.h"
 #include "world/Parameters.h"
 
 #include <gtest/gtest.h>

@@ -2,11 +2,11 @@
 // exercise the world drawing, and the complete progress output of the
 // unattended phase. A deliberate change of either is recorded with
 // scripts/update-pinned.sh (see tests/pinned/README.md), never by hand.
-#include "tests/Hash.h"
-#include "tests/Picture.h"
-#include "tests/Pinned.h"
-#include "tests/ProgramRun.h"
-#include "tests/Sha256.h"
+#include "tests/support/Hash.h"
+#include "tests/support/Picture.h"
+#include "tests/support/Pinned.h"
+#include "tests/support/ProgramRun.h"
+#include "tests/support/Sha256.h"
 
 #include <gtest/gtest.h>
 

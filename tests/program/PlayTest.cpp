@@ -1,7 +1,7 @@
 // The whole program, headless, driven by input scripts: what the state dump
 // and the screenshot show after the user's actions.
-#include "tests/Picture.h"
-#include "tests/ProgramRun.h"
+#include "tests/support/Picture.h"
+#include "tests/support/ProgramRun.h"
 
 #include <gtest/gtest.h>
 

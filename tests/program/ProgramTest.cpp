@@ -1,7 +1,7 @@
 // Runs the real program headless in a temporary folder.
 #include "engine/services/Version.h"
-#include "tests/Picture.h"
-#include "tests/ProgramRun.h"
+#include "tests/support/Picture.h"
+#include "tests/support/ProgramRun.h"
 
 #include <gtest/gtest.h>
 

@@ -5,8 +5,8 @@
 #include "app/SaveFile.h"
 #include "engine/services/InputDeviceSet.h"
 #include "platform/InputFeed.h"
-#include "tests/ProgramRun.h"
-#include "tests/StandaloneWorld.h"
+#include "tests/support/ProgramRun.h"
+#include "tests/support/StandaloneWorld.h"
 
 #include <gtest/gtest.h>
 

@@ -3,10 +3,10 @@
 // are refused before anything starts; --seed and --generations.
 #include "app/SaveFile.h"
 #include "engine/services/Version.h"
-#include "tests/Hash.h"
-#include "tests/Picture.h"
-#include "tests/Pinned.h"
-#include "tests/ProgramRun.h"
+#include "tests/support/Hash.h"
+#include "tests/support/Picture.h"
+#include "tests/support/Pinned.h"
+#include "tests/support/ProgramRun.h"
 
 #include <gtest/gtest.h>
 

@@ -2,8 +2,8 @@
 // what the CSV holds, what the overlay draws, and that neither changes the
 // simulation or, with the overlay hidden, a single pixel.
 #include "app/Options.h"
-#include "tests/Picture.h"
-#include "tests/ProgramRun.h"
+#include "tests/support/Picture.h"
+#include "tests/support/ProgramRun.h"
 #include "world/StatisticsCsv.h"
 
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 // its statistics, merged with a seed column; the real program once, and a
 // stand-in program that writes tiny statistics files (or fails as told) for
 // the tool's own checks.
-#include "tests/TempFolder.h"
+#include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // With the SDL backend, a run with a window presents from its own thread; the frames it draws, its
 // screenshot and the world's state are those of a headless run. The window
 // is SDL's off-screen one, so no display is needed.
-#include "tests/TempFolder.h"
+#include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
 

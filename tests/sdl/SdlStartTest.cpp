@@ -1,5 +1,5 @@
 // A program whose window cannot be made stops with one line and status 1.
-#include "tests/ProgramRun.h"
+#include "tests/support/ProgramRun.h"
 
 #include <gtest/gtest.h>
 

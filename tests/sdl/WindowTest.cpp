@@ -5,8 +5,8 @@
 // xkill (scripts/setup.sh installs them); skipped where they are missing.
 // Memory limits also run the program headless, outside a sanitizer build
 // (whose shadow memory no such limit leaves room for).
-#include "tests/Picture.h"
-#include "tests/ProgramRun.h"
+#include "tests/support/Picture.h"
+#include "tests/support/ProgramRun.h"
 
 #include <gtest/gtest.h>
 

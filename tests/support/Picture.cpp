@@ -1,4 +1,4 @@
-#include "tests/Picture.h"
+#include "tests/support/Picture.h"
 
 // A private copy of the decoder for the screenshot formats: the engine's own
 // is built for Targa only.

@@ -7,7 +7,7 @@
 #include "engine/graphics/Device.h"
 #include "engine/graphics/RenderStateCache.h"
 #include "engine/graphics/Texture.h"
-#include "tests/TempFolder.h"
+#include "tests/support/TempFolder.h"
 #include "world/Scenery.h"
 
 #include <gtest/gtest.h>

@@ -3,7 +3,7 @@
 // what it wrote.
 #pragma once
 
-#include "tests/TempFolder.h"
+#include "tests/support/TempFolder.h"
 
 #include <cstdlib>
 #include <map>

@@ -1,4 +1,4 @@
-#include "tests/Sha256.h"
+#include "tests/support/Sha256.h"
 
 #include <cstdio>
 #include <cstring>

@@ -1,8 +1,8 @@
 // The controls table and what reads it: the world's controls, the names
 // input scripts use, the overlay's help line, --help and the README.
 #include "platform/ControlKeys.h"
-#include "tests/ProgramRun.h"
-#include "tests/StandaloneWorld.h"
+#include "tests/support/ProgramRun.h"
+#include "tests/support/StandaloneWorld.h"
 #include "world/Controls.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // The badge of a paused run: drawn only while paused, at the top above the
 // hall, and nowhere else does the frame change.
 #include "engine/services/TextPrinter.h"
-#include "tests/StandaloneWorld.h"
+#include "tests/support/StandaloneWorld.h"
 
 #include <gtest/gtest.h>
 

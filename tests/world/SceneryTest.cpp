@@ -1,5 +1,5 @@
 #include "engine/graphics/Sprite.h"
-#include "tests/PondFixture.h"
+#include "tests/support/PondFixture.h"
 
 #include <gtest/gtest.h>
 #include <cmath>

@@ -1,6 +1,6 @@
 // The statistics overlay drawn by a stand-alone world: one bar per ended
 // generation with finishers, and only the latest generations of a long run.
-#include "tests/StandaloneWorld.h"
+#include "tests/support/StandaloneWorld.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // Statistics of a generation from small hand-made populations, the play
 // arrivals, and the CSV rows they become.
 #include "creature/Ranking.h"
-#include "tests/Fins.h"
-#include "tests/TempFolder.h"
+#include "tests/support/Fins.h"
+#include "tests/support/TempFolder.h"
 #include "world/Statistics.h"
 #include "world/StatisticsCsv.h"
 

@@ -1,9 +1,9 @@
 // Two worlds in one process share nothing: stepped turn by turn in turn, each
 // ends in the state its own run of the program ends in.
 #include "engine/graphics/Device.h"
-#include "tests/Hash.h"
-#include "tests/Pinned.h"
-#include "tests/ProgramRun.h"
+#include "tests/support/Hash.h"
+#include "tests/support/Pinned.h"
+#include "tests/support/ProgramRun.h"
 #include "world/StateDump.h"
 #include "world/World.h"
 

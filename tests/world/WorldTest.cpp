@@ -1,6 +1,6 @@
 #include "creature/Goals.h"
 #include "platform/dinput8.h"
-#include "tests/StandaloneWorld.h"
+#include "tests/support/StandaloneWorld.h"
 #include "world/Controls.h"
 
 #include <gtest/gtest.h>
