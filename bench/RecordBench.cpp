@@ -6,7 +6,7 @@
 // drawing itself is not timed; the encoder's last frames after the run are a
 // counter of their own.
 #include "platform/VideoRecorder.h"
-#include "tests/StandaloneWorld.h"
+#include "tests/support/StandaloneWorld.h"
 
 #include <benchmark/benchmark.h>
 

@@ -132,7 +132,7 @@ int main(int argc, char** argv)
         EndDraw2D();
         device->EndScene();
         std::string writeError;
-        if (!WritePngScreenshot((output / (name + ".png")).string().c_str(), device->BackBufferPixels(), side, side,
+        if (!WriteScreenshotFile((output / (name + ".png")).string().c_str(), device->BackBufferPixels(), side, side,
                                 writeError)) {
             std::fprintf(stderr, "cannot write %s\n", writeError.c_str());
             status = 1;

@@ -1,7 +1,7 @@
 // --record: the video holds every drawn frame, its format follows the name,
 // and a missing ffmpeg or a failed encoding is told in one line and leaves
 // nothing under the name.
-#include "tests/ProgramRun.h"
+#include "tests/support/ProgramRun.h"
 
 #include <gtest/gtest.h>
 
@@ -42,7 +42,7 @@ TEST(Record, BadCommandLinesAreRefused)
         {"--record out.mp4 --record-fps 1001", "swimlab: bad value for --record-fps: 1001 (1 ... 1000)"},
         {"--record out.mp4 --record-fps 2.5", "swimlab: bad value for --record-fps: 2.5 (1 ... 1000)"},
         {"--record-fps 30", "swimlab: --record-fps needs --record"},
-        {"--record same.mp4 --screenshot same.mp4", "swimlab: --record names the file of --screenshot"},
+        {"--record same.mkv --dump-state same.mkv", "swimlab: --record names the file of --dump-state"},
     };
     for (const auto& [arguments, expected] : cases) {
         ProgramRun run;
