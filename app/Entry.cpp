@@ -14,6 +14,7 @@
 #include "engine/services/WorkingFolder.h"
 #include "platform/Win32.h"
 #include "platform/InputFeed.h"
+#include "platform/VideoRecorder.h"
 #include "world/Controls.h"
 #include "platform/UserFolders.h"
 #include "world/StateDump.h"
@@ -97,7 +98,7 @@ int main(int argc, char** argv)
         return 2;
     }
     for (std::string* file : {&options.shell.screenshot, &options.inputScript, &options.dumpState, &options.stats,
-                              &options.save, &options.load, &options.experiment})
+                              &options.save, &options.load, &options.experiment, &options.record})
         AnchorToStartFolder(*file, startFolder);
     // F5 saves go where relative file options lead (installed and started
     // elsewhere: into the user's data folder).
@@ -226,6 +227,19 @@ int main(int argc, char** argv)
     if (options.seedGiven)
         app->worldSeed = options.seed;
     app->worldParameters = parameters;
+    // ffmpeg starts before the run does, so a missing one stops it at once.
+    CVideoRecorder recorder;
+    if (!options.record.empty()) {
+        if (!recorder.Open(options.record, static_cast<int>(app->ClientWidth()), static_cast<int>(app->ClientHeight()),
+                           options.recordFps, error)) {
+            std::fprintf(stderr, "swimlab: cannot record %s\n", error.c_str());
+            delete app;
+            return 1;
+        }
+        app->SetFrameSink([&recorder](const std::uint32_t* pixels, int width, int height) {
+            recorder.WriteFrame(pixels, width, height);
+        });
+    }
     if (FAILED(app->Start(nullptr))) { // the shell has told the user why
         delete app;
         return 1;
@@ -252,6 +266,10 @@ int main(int argc, char** argv)
     }
     const int result = app->RunMessageLoop();
     delete app;
+    if (!options.record.empty() && !recorder.Finish(error)) {
+        std::fprintf(stderr, "swimlab: cannot write the recording %s\n", error.c_str());
+        outputFailed = true;
+    }
     if (endReached && ownEnd != OwnEnd::NONE)
         std::printf("headless run ended after turn %lld, %s (--frames N runs on)\n", lastTurn,
                     ownEnd == OwnEnd::SCRIPT ? "the input script's last"

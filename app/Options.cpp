@@ -35,6 +35,9 @@ const char* const PROGRAM_USAGE =
     "                       (default: a new run)\n"
     "  --stats FILE.csv     write one CSV row of statistics per ended generation, columns below\n"
     "                       (default: none)\n"
+    "  --record FILE.mp4    write every presented frame as a video: .mp4 H.264, .webm, .gif, .mkv\n"
+    "                       lossless (default: none)\n"
+    "  --record-fps N       the video's frames per second, 1 ... 1000 (default: 60)\n"
     "  --overlay            show the statistics overlay from the start, after --load too (default:\n"
     "                       hidden; F1 toggles it)\n"
     "  --set NAME=VALUE     set a parameter of the evolution (parameters below); repeatable, each name\n"
@@ -170,6 +173,17 @@ bool ParseProgramOptions(int argc, const char* const* argv, ProgramOptions& out,
             (seed ? out.seedGiven : out.generationsGiven) = true;
             (seed ? out.seed : out.generations) = static_cast<std::uint32_t>(number);
             takeValue();
+        } else if (option == "--record-fps") {
+            if (!needValue("a number"))
+                return false;
+            std::uint64_t fps = 0;
+            if (!ParseUnsigned(value, MAX_RECORD_FPS, fps) || fps == 0) {
+                error = "bad value for --record-fps: " + PrintableExcerpt(value) + " (1 ... " + std::to_string(MAX_RECORD_FPS) + ")";
+                return false;
+            }
+            out.recordFpsGiven = true;
+            out.recordFps = static_cast<int>(fps);
+            takeValue();
         } else if (option == "--set") {
             if (!needValue("NAME=VALUE") || !AddParameterSetting(value, out.settings, error))
                 return false;
@@ -185,7 +199,8 @@ bool ParseProgramOptions(int argc, const char* const* argv, ProgramOptions& out,
             out.pace = static_cast<unsigned>(number);
             takeValue();
         } else if (option == "--screenshot" || option == "--input" || option == "--dump-state" ||
-                   option == "--stats" || option == "--save" || option == "--load" || option == "--experiment") {
+                   option == "--stats" || option == "--save" || option == "--load" || option == "--experiment" ||
+                   option == "--record") {
             if (!needValue("a file name"))
                 return false;
             if (!*value) {
@@ -197,6 +212,7 @@ bool ParseProgramOptions(int argc, const char* const* argv, ProgramOptions& out,
                                 : option == "--stats"    ? out.stats
                                 : option == "--save"     ? out.save
                                 : option == "--load"     ? out.load
+                                : option == "--record"   ? out.record
                                 : option == "--experiment" ? out.experiment
                                                          : out.dumpState;
             if (&file == &out.shell.screenshot && !IsScreenshotName(value)) {
@@ -214,6 +230,14 @@ bool ParseProgramOptions(int argc, const char* const* argv, ProgramOptions& out,
             error = option + " takes no value";
             return false;
         }
+    }
+    if (!out.record.empty() && !IsVideoFileName(out.record)) {
+        error = "--record needs a .mp4, .webm, .gif or .mkv name: " + PrintableExcerpt(out.record);
+        return false;
+    }
+    if (out.recordFpsGiven && out.record.empty()) {
+        error = "--record-fps needs --record";
+        return false;
     }
     if (!out.load.empty() && (out.seedGiven || out.generationsGiven)) {
         error = std::string(out.seedGiven ? "--seed" : "--generations") +
@@ -252,7 +276,8 @@ bool CheckOutputFiles(const ProgramOptions& options, std::string& error)
         {"--dump-state", &options.dumpState},
         {"--stats", &options.stats},
         {"--save", &options.save},
-        {"the experiment file of --stats", &statsExperiment}};
+        {"the experiment file of --stats", &statsExperiment},
+        {"--record", &options.record}};
     constexpr std::size_t INPUT_COUNT = 3; // the first ones; every later one is an output
     for (std::size_t output = INPUT_COUNT; output < std::size(files); ++output)
         for (std::size_t other = 0; other < output; ++other) {

@@ -3,6 +3,7 @@
 
 #include "app/Experiment.h"
 #include "platform/AppShell.h"
+#include "platform/VideoRecorder.h"
 #include "world/World.h"
 
 #include <cstdint>
@@ -21,6 +22,9 @@ struct ProgramOptions {
     std::uint32_t seed = 0;
     bool generationsGiven = false; // --generations N
     std::uint32_t generations = 0;
+    std::string record;      // --record FILE.mp4 (.webm, .gif, .mkv)
+    bool recordFpsGiven = false; // --record-fps N
+    int recordFps = DEFAULT_RECORD_FPS;
     std::string experiment; // --experiment FILE.ini
     // --set NAME=VALUE, each checked as it is read, in the order given.
     std::vector<ParameterSetting> settings;

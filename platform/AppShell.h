@@ -68,6 +68,10 @@ public:
     // Called at the end of every loop turn that ran RunFrame, with the same
     // number, before the --frames check.
     void SetTurnEndHook(std::function<void(long long turn)> hook) { turnEndHook = std::move(hook); }
+    // Called with every presented frame's pixels (a recording). With a sink,
+    // every drawn frame is rasterised, seen or not.
+    using FrameSink = std::function<void(const std::uint32_t* pixels, int width, int height)>;
+    void SetFrameSink(FrameSink sink) { frameSink = std::move(sink); }
     // Turns a second from the next turn on; 0 (the default) as fast as they
     // come. A window's loop sleeps between turns (WaitForTurnEnd); a
     // headless run, which nobody watches, never waits.
@@ -129,6 +133,7 @@ private:
     std::function<void()> framesReachedHook;
     std::function<void(long long)> turnHook;
     std::function<void(long long)> turnEndHook;
+    FrameSink frameSink;
     CTurnPacer pacer;
     std::function<bool()> idleHook;
     // The allocation the next presented frame's back buffer is swapped for.

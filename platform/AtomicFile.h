@@ -22,6 +22,9 @@ public:
     CAtomicFile& operator=(const CAtomicFile&) = delete;
 
     std::FILE* Stream() const { return stream; }
+    // The temporary's name, for a writer that opens it by name (ffmpeg):
+    // whatever it writes there is what Commit syncs and renames.
+    const std::string& TemporaryPath() const { return temporary; }
     // Flushes, syncs and closes the temporary and renames it over the target;
     // on failure returns false with the reason, and the target is untouched.
     bool Commit(std::string& error);

@@ -12,6 +12,11 @@ packages+=(xvfb x11-utils xdotool)
 # Python 3 (tools/sweep is written in it, standard library only) and GNU
 # parallel, which it runs its seeds with.
 packages+=(python3 parallel time)
+# FFmpeg, which --record runs to encode its videos, with ffprobe for the tests.
+packages+=(ffmpeg)
+# The run report (tools/report): Debian's python with matplotlib, Graphviz's
+# dot, and pytest with headless Chromium, its driver and selenium for its tests.
+packages+=(python3-matplotlib graphviz python3-pytest chromium chromium-driver python3-selenium)
 [ "${1:-}" = --fuzz ] && packages+=(clang libclang-rt-dev)
 [ "${1:-}" = --web ] && packages+=(emscripten nodejs chromium chromium-driver python3-selenium)
 missing=()

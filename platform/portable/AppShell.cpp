@@ -91,6 +91,8 @@ HRESULT CAppShell::PresentFrame()
     }
     frame.pixels = std::move(spareFrame);
     d3dDevice->SwapBackBuffer(frame.pixels);
+    if (frameSink)
+        frameSink(frame.pixels.get(), frame.width, frame.height);
     backend->Present(frame);
     if (frame.size == spareFrameSize)
         spareFrame = std::move(frame.pixels);
@@ -269,12 +271,13 @@ void CAppShell::SetPaused(bool paused)
 // only the last presented one, in its screenshot. When the run's last turn
 // is known, only the turns within the longest gap between presented frames
 // before it can present that one, which a window shows too: each of them is
-// rasterised, so that the frame the run closes on is. A headless run that
+// rasterised, so that the frame the run closes on is. A recording sees
+// every frame. A headless run that
 // does not know it ends by EndAfterThisTurn, which has its last frame
 // rasterised, or by a signal, whose close draws the frame it closes on.
 bool CAppShell::SomeoneSees(long turn) const
 {
-    if (options.rasteriseAll || options.everyFrame)
+    if (options.rasteriseAll || options.everyFrame || frameSink)
         return true;
     const bool mayPresentTheLast =
         options.frames >= 0 && (longestPresentGap <= 0 || turn + longestPresentGap >= options.frames);

@@ -409,3 +409,23 @@ TEST(MemoryLimit, ABackBufferTheMachineCannotHoldIsAStartUpError)
 }
 
 } // namespace
+
+// A window's recording holds every presented frame: play presents every
+// turn, and the last is the screenshot's.
+TEST_F(WindowTest, ARecordingHoldsEveryPresentedFrame)
+{
+    const std::unique_ptr<Child> program = Start("", "--generations 0 --frames 40 --record run.mkv --screenshot shot.png");
+    ASSERT_TRUE(Finish(*program)) << "still running";
+    ASSERT_TRUE(WIFEXITED(program->status) && WEXITSTATUS(program->status) == 0)
+        << "status " << program->status << "; stderr: " << run.dir.ReadText("stderr.txt");
+    const std::string video = (run.dir / "run.mkv").string(), shot = (run.dir / "shot.png").string();
+    EXPECT_EQ(Output("ffprobe -v error -count_frames -show_entries stream=nb_read_frames -of csv=p=0 '" + video + "'"),
+              "40\n");
+    EXPECT_EQ(Output("ffprobe -v error -show_entries stream=width,height -of csv=p=0 '" + video + "'"), "800,600\n");
+    // The pixels as RGB bytes, compared by their digest.
+    const std::string rgb = " -f rawvideo -pix_fmt rgb24 - 2>/dev/null | md5sum";
+    const std::string last = Output("ffmpeg -v error -i '" + video + "' -vf 'select=eq(n\\,39)' -frames:v 1" + rgb);
+    EXPECT_NE(last.rfind("d41d8cd98f00b204e9800998ecf8427e", 0), 0u) << "no frame 40"; // the digest of nothing
+    EXPECT_EQ(last, Output("ffmpeg -v error -i '" + shot + "'" + rgb))
+        << "the last frame is not the screenshot";
+}

@@ -1,0 +1,115 @@
+#include "platform/VideoRecorder.h"
+
+#include <filesystem>
+#include <vector>
+
+namespace {
+
+// Odd sizes get a column or row of padding: 4:2:0 chroma covers 2 × 2 pixels.
+constexpr const char* EVEN_SIZE_FILTER = "pad=ceil(iw/2)*2:ceil(ih/2)*2";
+
+struct VideoFormat {
+    const char* extension;
+    bool evenSize; // its chroma needs an even width and height
+    std::vector<std::string> output; // ffmpeg's options for the output
+};
+
+const VideoFormat VIDEO_FORMATS[] = {
+    // yuv420p and the index at the front: what every browser's player plays.
+    // The fastest preset: the frame cycle waits for the encoder when it falls behind.
+    {".mp4", true,
+     {"-c:v", "libx264", "-preset", "ultrafast", "-crf", "18", "-pix_fmt", "yuv420p",
+      "-movflags", "+faststart", "-f", "mp4"}},
+    {".webm", true,
+     {"-c:v", "libvpx-vp9", "-deadline", "realtime", "-cpu-used", "8", "-row-mt", "1",
+      "-b:v", "0", "-crf", "32", "-pix_fmt", "yuv420p", "-f", "webm"}},
+    // Each frame its palette, made from its own colours: no frame waits for
+    // the whole video, as one palette for all of them would need.
+    {".gif", false,
+     {"-filter_complex", "split[a][b];[a]palettegen=stats_mode=single[p];[b][p]paletteuse=new=1", "-f", "gif"}},
+    {".mkv", false, {"-c:v", "ffv1", "-threads", "8", "-slices", "16", "-pix_fmt", "bgr0", "-f", "matroska"}},
+};
+
+const VideoFormat* FormatOf(const std::string& path)
+{
+    std::string extension = std::filesystem::path(path).extension().string();
+    for (char& c : extension)
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    for (const VideoFormat& format : VIDEO_FORMATS)
+        if (extension == format.extension)
+            return &format;
+    return nullptr;
+}
+
+} // namespace
+
+bool IsVideoFileName(const std::string& path) { return FormatOf(path) != nullptr; }
+
+bool CVideoRecorder::Open(const std::string& target, int frameWidth, int frameHeight, int fps, std::string& error)
+{
+    const VideoFormat* format = FormatOf(target);
+    if (!format) {
+        error = target + ": not a .mp4, .webm, .gif or .mkv name";
+        return false;
+    }
+    path = target;
+    file = std::make_unique<CAtomicFile>(target);
+    if (!file->Stream())
+        return file->Commit(error); // says why there is no temporary
+    width = frameWidth;
+    height = frameHeight;
+    // The pixels are 0xAARRGGBB words: B, G, R, A in memory; the A is not shown.
+    std::vector<std::string> arguments = {"ffmpeg", "-hide_banner", "-loglevel", "error", "-nostdin", "-f",
+                                          "rawvideo", "-pix_fmt", "bgr0", "-video_size",
+                                          std::to_string(width) + "x" + std::to_string(height), "-framerate",
+                                          std::to_string(fps), "-i", "pipe:0"};
+    if (format->evenSize && (width % 2 != 0 || height % 2 != 0))
+        arguments.insert(arguments.end(), {"-vf", EVEN_SIZE_FILTER});
+    arguments.insert(arguments.end(), format->output.begin(), format->output.end());
+    arguments.push_back("-y");
+    arguments.push_back(file->TemporaryPath());
+    std::string reason;
+    if (!ffmpeg.Start(arguments, reason)) {
+        error = target + ": " + reason;
+        file.reset();
+        return false;
+    }
+    return true;
+}
+
+void CVideoRecorder::WriteFrame(const std::uint32_t* pixels, int frameWidth, int frameHeight)
+{
+    if (!failure.empty() || !file)
+        return;
+    if (frameWidth != width || frameHeight != height) {
+        failure = "the frame's size changed to " + std::to_string(frameWidth) + " x " + std::to_string(frameHeight);
+        return;
+    }
+    const std::size_t bytes = static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * sizeof *pixels;
+    if (ffmpeg.Write(pixels, bytes))
+        ++frames;
+    else
+        failure = "ffmpeg took no more frames";
+}
+
+bool CVideoRecorder::Finish(std::string& error)
+{
+    if (!file) {
+        error = path + ": the recording was not started";
+        return false;
+    }
+    // A video of no frame would be an empty file (or no valid one at all).
+    if (frames == 0 && failure.empty())
+        failure = "no frame was presented";
+    std::string reason;
+    const bool encoded = ffmpeg.Finish(reason);
+    if (!encoded || !failure.empty()) {
+        error = path + ": " + (encoded ? failure : "ffmpeg failed: " + reason);
+        file.reset(); // removes the temporary
+        return false;
+    }
+    const bool committed = file->Commit(error);
+    file.reset();
+    return committed;
+}
