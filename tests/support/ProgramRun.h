@@ -31,14 +31,17 @@ inline void ProvideProgramData(const TempFolder& dir)
 inline int RunProgramIn(const std::filesystem::path& folder, const std::string& arguments)
 {
 #ifdef _WIN32
-    // 9009 is the shell's "could not start the command": the program never
-    // ran. Under wine on a loaded machine that happens now and then, so such a
+    // 9009 is the shell's "could not start the command", and -1 says the
+    // shell itself could not be started: either way the program never ran.
+    // Under wine on a loaded machine that happens now and then, so such a
     // start is tried again.
     constexpr int COMMAND_NOT_STARTED = 9009;
+    constexpr int SHELL_NOT_STARTED = -1;
     constexpr int START_ATTEMPTS = 3;
     const std::string command = "cd /d \"" + folder.string() + "\" && \"" SWIMLAB_BINARY "\" " + arguments;
     int status = COMMAND_NOT_STARTED;
-    for (int attempt = 0; attempt < START_ATTEMPTS && status == COMMAND_NOT_STARTED; ++attempt)
+    for (int attempt = 0;
+         attempt < START_ATTEMPTS && (status == COMMAND_NOT_STARTED || status == SHELL_NOT_STARTED); ++attempt)
         status = std::system(command.c_str());
     return status;
 #else
