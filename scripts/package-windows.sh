@@ -8,7 +8,7 @@
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 "$root/scripts/setup-windows.sh" >/dev/null
-"$root/scripts/setup-package.sh"
+"$root/scripts/setup.sh" --package
 
 crlf() { sed 's/\r*$/\r/'; }
 

@@ -3,7 +3,11 @@
 # is missing. As root it installs them; otherwise it prints the one command to
 # run and stops. With --fuzz it also installs clang and its libFuzzer runtime,
 # which only ./test --fuzz needs; with --web emscripten, node and a headless
-# browser with its driver, which only ./test --web needs.
+# browser with its driver, which only ./test --web needs; with --package what
+# the packages and their test need (./test --package,
+# scripts/package-windows.sh): Debian's package tools (dpkg-dev for the
+# dependencies, lintian), desktop-file-utils, NSIS for the Windows installer
+# with icoutils for its icon, and discount for the readme in HTML.
 set -euo pipefail
 
 packages=(cmake g++ make pkg-config libsdl2-dev libstb-dev googletest libgtest-dev libbenchmark-dev)
@@ -19,6 +23,7 @@ packages+=(ffmpeg)
 packages+=(python3-matplotlib graphviz python3-pytest chromium chromium-driver python3-selenium)
 [ "${1:-}" = --fuzz ] && packages+=(clang libclang-rt-dev)
 [ "${1:-}" = --web ] && packages+=(emscripten nodejs chromium chromium-driver python3-selenium)
+[ "${1:-}" = --package ] && packages+=(dpkg-dev lintian desktop-file-utils nsis icoutils discount)
 missing=()
 for p in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

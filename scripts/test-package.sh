@@ -18,7 +18,7 @@ if [ "$(id -u)" -ne 0 ]; then
     exit 1
 fi
 "$root/scripts/setup.sh"
-"$root/scripts/setup-package.sh"
+"$root/scripts/setup.sh" --package
 # One generation; the last frame shows that the data and main.INI were found.
 RUN_OPTIONS=(--headless --frames 12000 --dump-state state.txt --screenshot shot.png)
 work="$(mktemp -d)"
