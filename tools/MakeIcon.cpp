@@ -3,13 +3,10 @@
 // outside the disc, written as an RGBA PNG:
 //   make_icon <Data folder> <side in pixels> <output.png>
 #include "creature/Creature.h"
-#include "creature/CreatureDraw.h"
 #include "creature/Member.h"
-#include "engine/graphics/BitmapManager.h"
-#include "engine/graphics/Device.h"
 #include "engine/graphics/Draw2D.h"
-#include "engine/graphics/Texture.h"
 #include "engine/services/Angle.h"
+#include "tools/CreatureStage.h"
 
 #include <stb_image_write.h>
 
@@ -21,11 +18,6 @@
 
 namespace {
 
-constexpr int MIN_SIDE = 16;  // pixels
-constexpr int MAX_SIDE = 1024; // pixels
-constexpr UINT REFERENCE_WIDTH = 800;  // pixels
-constexpr UINT REFERENCE_HEIGHT = 600; // pixels
-constexpr D3DCOLOR WATER_TEAL = 0xFF1E3C3C;
 constexpr int ICON_FINS = 8;
 constexpr float ICON_CREATURE_SIZE = 1.0f;
 constexpr float ICON_FIN_POWER = 1.2f;
@@ -88,8 +80,8 @@ std::vector<unsigned char> CutDisc(const std::uint32_t* pixels, int side)
 int main(int argc, char** argv)
 {
     const int side = argc == 4 ? std::atoi(argv[2]) : 0;
-    if (side < MIN_SIDE || side > MAX_SIDE) {
-        std::fprintf(stderr, "usage: %s <Data folder> <side %d ... %d> <output.png>\n", argv[0], MIN_SIDE, MAX_SIDE);
+    if (side < MIN_STAGE_SIDE || side > MAX_STAGE_SIDE) {
+        std::fprintf(stderr, "usage: %s <Data folder> <side %d ... %d> <output.png>\n", argv[0], MIN_STAGE_SIDE, MAX_STAGE_SIDE);
         return 2;
     }
     const std::string output = std::filesystem::absolute(argv[3]).string();
@@ -100,15 +92,9 @@ int main(int argc, char** argv)
         return 1;
     }
 
-    const UINT pixels = static_cast<UINT>(side);
-    IDirect3DDevice8* device = new IDirect3DDevice8(pixels, pixels);
-    SetD3DDevice(device);
-    device->SetTextureStageState(0, D3DTSS_MINFILTER, D3DTEXF_LINEAR);
-    device->SetTextureStageState(0, D3DTSS_MAGFILTER, D3DTEXF_LINEAR);
-    // Images keep the proportions they have in the program's 800 × 600 tank.
-    SetTextureReferenceSize(REFERENCE_WIDTH, REFERENCE_HEIGHT);
-    auto* bitmaps = new CBitmapResourceAddManager(BITMAP_MANAGER_CAPACITY);
-    CreatureSprites sprites = LoadCreatureSprites();
+    CreatureStage stage(side);
+    IDirect3DDevice8* device = stage.device;
+    const CreatureSprites& sprites = stage.sprites;
 
     device->Clear(0, nullptr, D3DCLEAR_TARGET, WATER_TEAL, 1.0f, 0);
     device->BeginScene();
@@ -119,10 +105,6 @@ int main(int argc, char** argv)
     const std::vector<unsigned char> rgba = CutDisc(device->BackBufferPixels(), side);
     const bool written = stbi_write_png(output.c_str(), side, side, 4, rgba.data(), side * 4) != 0;
 
-    ReleaseCreatureSprites(sprites);
-    delete bitmaps;
-    SetD3DDevice(nullptr);
-    device->Release();
     if (!written) {
         std::fprintf(stderr, "cannot write %s\n", output.c_str());
         return 1;

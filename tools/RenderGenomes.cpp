@@ -8,13 +8,10 @@
 // drawn smaller, so that it stays inside its picture; fins keep their length
 // at every size, so a smaller one is drawn at the scale of size 1.
 #include "creature/Creature.h"
-#include "creature/CreatureDraw.h"
 #include "creature/Member.h"
-#include "engine/graphics/BitmapManager.h"
-#include "engine/graphics/Device.h"
 #include "engine/graphics/Draw2D.h"
-#include "engine/graphics/Texture.h"
 #include "platform/portable/Screenshot.h"
+#include "tools/CreatureStage.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -25,11 +22,6 @@
 
 namespace {
 
-constexpr int MIN_SIDE = 16;   // pixels
-constexpr int MAX_SIDE = 1024; // pixels
-constexpr UINT REFERENCE_WIDTH = 800;  // pixels
-constexpr UINT REFERENCE_HEIGHT = 600; // pixels
-constexpr D3DCOLOR WATER_TEAL = 0xFF1E3C3C;
 constexpr float FILL_SCALE = 8.0f; // a creature of size 1 with its fins fills the picture at this magnification
 constexpr float FILL_SIZE = 1.0f;  // the size drawn at FILL_SCALE
 constexpr int MAX_NAME = 64;       // characters of a picture's name
@@ -87,9 +79,9 @@ void DrawGenome(const CCreature& creature, const CreatureSprites& sprites)
 int main(int argc, char** argv)
 {
     const int side = argc == 5 ? std::atoi(argv[2]) : 0;
-    if (side < MIN_SIDE || side > MAX_SIDE) {
+    if (side < MIN_STAGE_SIDE || side > MAX_STAGE_SIDE) {
         std::fprintf(stderr, "usage: %s <Data folder> <side %d ... %d> <genomes.txt> <output folder>\n", argv[0],
-                     MIN_SIDE, MAX_SIDE);
+                     MIN_STAGE_SIDE, MAX_STAGE_SIDE);
         return 2;
     }
     const std::filesystem::path genomes = std::filesystem::absolute(argv[3]);
@@ -106,14 +98,9 @@ int main(int argc, char** argv)
         return 1;
     }
 
-    const UINT pixels = static_cast<UINT>(side);
-    IDirect3DDevice8* device = new IDirect3DDevice8(pixels, pixels);
-    SetD3DDevice(device);
-    device->SetTextureStageState(0, D3DTSS_MINFILTER, D3DTEXF_LINEAR);
-    device->SetTextureStageState(0, D3DTSS_MAGFILTER, D3DTEXF_LINEAR);
-    SetTextureReferenceSize(REFERENCE_WIDTH, REFERENCE_HEIGHT);
-    auto* bitmaps = new CBitmapResourceAddManager(BITMAP_MANAGER_CAPACITY);
-    CreatureSprites sprites = LoadCreatureSprites();
+    CreatureStage stage(side);
+    IDirect3DDevice8* device = stage.device;
+    const CreatureSprites& sprites = stage.sprites;
 
     int status = 0;
     std::string line;
@@ -139,9 +126,5 @@ int main(int argc, char** argv)
         }
     }
 
-    ReleaseCreatureSprites(sprites);
-    delete bitmaps;
-    SetD3DDevice(nullptr);
-    device->Release();
     return status;
 }
