@@ -62,6 +62,8 @@ bool CWorld::StepGeneration()
                                          GOAL_ENERGY});
         }
         ResetPositions();
+        // Changes of generations before the last ended one are no longer asked for.
+        std::erase_if(outsideChanges, [this](const OutsideChange& c) { return c.generation < generation; });
     }
     stepClock = static_cast<float>(step);
     step += 1;
@@ -97,6 +99,9 @@ bool CWorld::StepGeneration()
             j = (i + 1) % h;
         child.Crossover(ranked[i], ranked[j], random);
         child.Mutate(random);
+        child.id = CreatureId{generation + 1, static_cast<std::uint32_t>(c)};
+        child.parents[0] = ranked[i].id;
+        child.parents[1] = ranked[j].id;
         creatures.push_back(child);
     }
     return true;
@@ -105,11 +110,17 @@ bool CWorld::StepGeneration()
 void CWorld::StepUnattended(const WorldControls& controls)
 {
     bool going = true;
+    const std::uint32_t frequencyBefore = renderFrequency;
     // With no generations to breed, play begins on the first turn.
-    if (!paused)
+    if (!paused) {
+        if (replay.active)
+            ReplayDrags();
         going = generation < unattendedGenerations && StepGeneration();
+    }
     drawFlag = frameCounter % renderFrequency == 0;
-    if (drawFlag) {
+    if (replay.active) {
+        ReplayRenderFrequency();
+    } else if (drawFlag) {
         if (controls.raiseRenderFrequency)
             renderFrequency += 1;
         if (controls.lowerRenderFrequency)
@@ -118,6 +129,13 @@ void CWorld::StepUnattended(const WorldControls& controls)
             renderFrequency = MAX_RENDER_FREQUENCY;
         else if (renderFrequency < MIN_RENDER_FREQUENCY)
             renderFrequency = MIN_RENDER_FREQUENCY;
+        if (renderFrequency != frequencyBefore) {
+            OutsideChange change;
+            change.kind = OutsideChange::Kind::RENDER_FREQUENCY;
+            change.renderFrequency = renderFrequency;
+            change.drawFlag = drawFlag;
+            RecordOutsideChange(change);
+        }
     }
     if (controls.escape || !going) {
         playMode = 1;

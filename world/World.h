@@ -10,6 +10,7 @@
 #include "creature/Goals.h"
 #include "engine/services/Random.h"
 #include "world/Camera.h"
+#include "world/OutsideChanges.h"
 #include "world/OwningHolder.h"
 #include "world/ReferenceScreen.h"
 #include "world/Statistics.h"
@@ -54,6 +55,8 @@ public:
     // WorldStep.cpp: one turn, by concern: the controls, the camera, the
     // drag, then the play step or the unattended phase's step.
     void Step();
+    // The same with the turn's controls given (a replay's catching up asks nothing).
+    void Step(WorldControls controls);
     // Dragging.cpp: the first creature within half its radius of a tank point, or −1.
     int PickCreature(const D3DXVECTOR3& point) const;
     // GenerationCycle.cpp: one step of the genetic algorithm; false once
@@ -97,6 +100,10 @@ public:
     // the last goal's label, and the phase of the wiggle of held creatures.
     std::uint8_t goalBlink = 0;
     float heldPhase = 0.0f;
+    // The outside changes of the generation being bred and of the last one
+    // that ended (older ones are dropped); not recorded while replaying.
+    std::vector<OutsideChange> outsideChanges;
+    ReplayState replay;
 
 private:
     // The managers, font, sprites and overlay the drawing needs.
@@ -108,6 +115,10 @@ private:
     // GenerationCycle.cpp: the generation cycle's step, the render frequency,
     // and the start of play when it is done or asked for.
     void StepUnattended(const WorldControls& controls);
+    // OutsideChanges.cpp: recording them as the run goes, applying them in a replay.
+    void RecordOutsideChange(const OutsideChange& change);
+    void ReplayDrags();
+    void ReplayRenderFrequency();
 
     // The hall's sorted copy of the population, made afresh by every drawn
     // frame; kept between frames so that its room (members included) is reused.

@@ -6,11 +6,20 @@
 #include "world/Controls.h"
 #include "world/Scenery.h"
 
-void CWorld::Step()
+void CWorld::Step() { Step(ReadControls()); }
+
+void CWorld::Step(WorldControls controls)
 {
-    const WorldControls controls = ReadControls();
+    if (replay.active) {
+        // A replay runs as the generation ran: only the view and the pause are the user's.
+        controls.escape = controls.raiseRenderFrequency = controls.lowerRenderFrequency = false;
+        controls.rightClicked = controls.rightHeld = controls.leftClicked = false;
+    }
     if (controls.togglePause)
         paused = !paused;
+    // The replayed generation has ended: it stays on its last step.
+    if (replay.active && generation >= replay.generation)
+        paused = true;
     scenery->BeginStep();
 
     if (!controls.control && controls.hasMouse) {
