@@ -1,8 +1,8 @@
 #include "app/InputScript.h"
 
 #include "app/MainApp.h"
-#include "app/Printable.h"
 #include "engine/services/MainWindow.h"
+#include "engine/services/Printable.h"
 #include "platform/InputFeed.h"
 
 #include <cerrno>

@@ -1,6 +1,6 @@
 #include "app/Options.h"
 
-#include "app/Printable.h"
+#include "engine/services/Printable.h"
 
 #include <cerrno>
 #include <cstdint>

@@ -17,13 +17,13 @@ void CProgressReport::AfterStep(const CWorld& world)
         reportedGeneration = world.generation;
         const GenerationStatistics& last = generations.back();
         if (last.finished > 0)
-            std::printf("generation %u: %u of %zu finished, best finish time %.0f, median %g, mean fins %.2f\n",
-                        last.generation, last.finished, world.creatures.size(),
+            std::printf("generation %u: %u of %u finished, best finish time %.0f, median %g, mean fins %.2f\n",
+                        last.generation, last.finished, static_cast<unsigned>(world.creatures.size()),
                         static_cast<double>(last.bestFinishTime), static_cast<double>(last.medianFinishTime),
-                        static_cast<double>(last.meanMembers));
+                        static_cast<double>(last.meanFins));
         else
-            std::printf("generation %u: none of %zu finished, mean fins %.2f\n", last.generation,
-                        world.creatures.size(), static_cast<double>(last.meanMembers));
+            std::printf("generation %u: none of %u finished, mean fins %.2f\n", last.generation,
+                        static_cast<unsigned>(world.creatures.size()), static_cast<double>(last.meanFins));
     }
     if (world.playMode && !reportedPlay) {
         reportedPlay = true;

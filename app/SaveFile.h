@@ -3,7 +3,9 @@
 // state dump's records and what the dump leaves out: the run's seed,
 // generation count and turn, the creatures' orientations, the drawing's
 // counters and the overlay's flag, the statistics so far, the pond's two
-// height fields and the input devices.
+// height fields and the input devices. The writer lives in SaveFile.cpp, the
+// reader in SaveParser.cpp; the records' fields are declared in
+// world/StateRecords.h, world/StatisticsRecords.h and app/SaveRecords.h.
 #pragma once
 
 #include "app/SaveState.h"
@@ -14,6 +16,11 @@
 class CWorld;
 class CInputDeviceSet;
 struct InputFeed;
+
+constexpr const char* SAVE_HEADER = "swimlab-save 1";
+constexpr const char* SAVE_HEADER_WORD = "swimlab-save";
+// The version of the program that wrote the save, for people; older saves lack it.
+constexpr const char* PROGRAM_RECORD = "program";
 
 // Writes the save as a whole: a complete file replaces path, or path is left
 // as it was and error says why.

@@ -1,10 +1,14 @@
 // Everything the turns after a save read, as plain data: read from a save
 // file and checked before the program starts, then put in place of the
-// freshly built world's state before the first turn.
+// freshly built world's state before the first turn. Its fields have the
+// names of the world's, so that one declaration of a record's fields
+// (world/StateRecords.h, app/SaveRecords.h) serves both.
 #pragma once
 
+#include "creature/Creature.h"
 #include "creature/Goals.h"
 #include "engine/services/Mouse.h"
+#include "platform/InputFeed.h"
 #include "platform/dinput8.h"
 #include "world/Scenery.h"
 #include "world/World.h"
@@ -12,51 +16,25 @@
 #include <cstdint>
 #include <vector>
 
-struct SavedMember {
-    float angle = 0.0f; // the offset and the push follow from it
-    float power = MEMBER_MIN_POWER;
-    std::uint32_t fireCount = 0;
-    float activity = 0.0f;
-    bool strongWiggle = false;
-};
-
-struct SavedCreature {
-    float colour[4] = {};
-    float size = 1.0f;
-    float weight = 1.0f;
-    float energy = 0.0f;
-    std::uint32_t age = 0;
-    D3DXMATRIX transform{}; // orientation and, in its fourth row, position
-    D3DXVECTOR3 velocity{};
-    float heading = 0.0f;
-    float turnRate = 0.0f;
-    std::uint32_t goalIndex = 0;
-    bool finished = false;
-    bool held = false;
-    float finishTime = UNFINISHED_TIME;
-    std::vector<SavedMember> members;
-};
-
 struct SaveState {
     // The run.
     std::uint32_t startSeed = RANDOM_START_SEED;
     std::uint32_t unattendedGenerations = UNATTENDED_GENERATIONS;
     std::uint64_t turn = 0; // loop turns the run had completed
-    std::uint32_t randomState = RANDOM_START_SEED;
+    CRandom random; // the generator's state
     // The world.
     std::uint32_t frameCounter = 0;
     std::uint32_t generation = 0;
     std::uint32_t step = 0;
-    bool playMode = false;
+    std::int32_t playMode = 0;
     bool paused = false;
     bool drawFlag = false;
     std::uint32_t renderFrequency = INITIAL_RENDER_FREQUENCY;
     std::int32_t grabbedIndex = -1;
-    float zoom = 1.0f;
-    D3DXVECTOR3 pan{};
+    CCamera camera;
     float stepClock = 0.0f;
     std::vector<GoalPoint> goals;
-    std::vector<SavedCreature> creatures;
+    std::vector<CCreature> creatures; // transforms whole: the position and the rotation
     WorldStatistics statistics;
     // The drawing.
     std::uint8_t goalBlink = 0;
@@ -66,18 +44,12 @@ struct SaveState {
     std::vector<std::int16_t> heights[2];
     int currentField = 1;
     // The input: what the shell has gathered, and what the devices last read.
-    std::uint8_t feedKeys[KEYBOARD_STATE_SIZE] = {};
-    std::uint8_t feedButtons[8] = {};
-    std::uint8_t feedKeysWentDown[KEYBOARD_STATE_SIZE] = {}; // pressed since the devices last read them
-    std::uint8_t feedButtonsWentDown[8] = {};
-    int feedCursorX = 0, feedCursorY = 0;
-    bool feedFocused = true;
+    InputFeed feed; // its motion and wheel are not saved: none is pending between turns
     MouseMemory mouse;
     BYTE keyboardKeys[KEYBOARD_STATE_SIZE] = {};
 };
 
 class CInputDeviceSet;
-struct InputFeed;
 
 // Puts the saved state in place of the world's. With devices and a feed,
 // their saved state too; without (a window, whose real devices take over),

@@ -2,7 +2,8 @@
 # Builds the libFuzzer harnesses with clang (ASan + UBSan) in build-fuzz/ and
 # runs each of them for SECONDS, all at once: fuzz.sh SECONDS.
 # Each harness starts from its seed corpus (tests/fuzz/corpus/NAME, never
-# written) and grows a working corpus in build-fuzz/corpus/NAME. An input that
+# written) and grows a working corpus in build-fuzz/corpus/NAME, with the
+# dictionary tests/fuzz/NAME.dict where there is one. An input that
 # fails is saved in build-fuzz/findings/NAME/; copy it to tests/fuzz/findings/NAME/
 # so the regular suite replays it, and mend the fault.
 set -euo pipefail
@@ -20,8 +21,10 @@ touch "$stamp"
 pids=()
 for name in "${harnesses[@]}"; do
     mkdir -p "$dir/corpus/$name" "$dir/findings/$name" "$dir/run/$name"
+    dict=()
+    if [ -f "$root/tests/fuzz/$name.dict" ]; then dict=(-dict="$root/tests/fuzz/$name.dict"); fi
     (cd "$dir/run/$name" &&
-        "$dir/tests/fuzz/$name" -max_total_time="$seconds" -timeout=20 -rss_limit_mb=2048 -print_final_stats=1 \
+        "$dir/tests/fuzz/$name" "${dict[@]}" -max_total_time="$seconds" -timeout=20 -rss_limit_mb=2048 -print_final_stats=1 \
             -artifact_prefix="$dir/findings/$name/" "$dir/corpus/$name" "$root/tests/fuzz/corpus/$name" \
             >"$dir/$name.log" 2>&1) &
     pids+=($!)

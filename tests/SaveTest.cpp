@@ -141,7 +141,7 @@ const std::string HEAD = "swimlab-save 1\nrun seed 1 generations 20 turn 5\nrand
                          "camera zoom 1 pan 0 0 0\nstepClock 4\n";
 const std::string ONE_GOAL = "goals 1\ngoal 0 0.1 0.2 0 10000\ncreatures 64\n";
 const std::string CREATURE = "creature 0 colour 1 0.5 0.75 1 size 1 weight 1 energy 9000 age 5 position 0 0 0 "
-                             "velocity 0 0 0 heading 0 turnRate 0 goalIndex 0 finished 0 held 0 finishTime 0 ";
+                             "velocity 0 0 0 heading 0 turnRate 0 goalIndex 0 finished 0 held 0 finishTime 3.40282347e+38 ";
 
 void PrintTo(const BadSave& c, std::ostream* out) { *out << c.name; }
 
@@ -205,13 +205,13 @@ INSTANTIATE_TEST_SUITE_P(
         BadSave{"GoalIndexOutOfRange", HEAD + ONE_GOAL +
                                            "creature 0 colour 1 1 1 1 size 1 weight 1 energy 1 age 0 position 0 0 0 "
                                            "velocity 0 0 0 heading 0 turnRate 0 goalIndex 1 finished 0\n",
-                "line 10: goalIndex 1 is out of range (1 goals)"},
+                "line 10: goalIndex '1' is not a whole number in 0 ... 0"},
         BadSave{"RecordIndexOutOfOrder", HEAD + ONE_GOAL + "creature 3 colour 1\n",
                 "line 10: creature 3 where creature 0 was expected"},
         BadSave{"SizeAboveTheSetters", HEAD + ONE_GOAL + "creature 0 colour 1 1 1 1 size 11\n",
                 "line 10: size 11 is outside 0.200000003 ... 10"},
         BadSave{"EnergyAboveTheCap", HEAD + ONE_GOAL + "creature 0 colour 1 1 1 1 size 0.5 weight 0.5 energy 10001\n",
-                "line 10: energy 10001 is above 10000 for size 0.5"},
+                "line 10: energy 10001 is outside -32 ... 10000"},
         BadSave{"PowerBelowTheSetters", HEAD + ONE_GOAL + CREATURE + "members 1\n" +
                                             "member 0 angle 1 power 0.05 fireCount 0\n",
                 "line 11: power 0.0500000007 is outside 0.100000001 ... 2"},
@@ -227,7 +227,16 @@ INSTANTIATE_TEST_SUITE_P(
                                      "world frameCounter 5 generation 0 step 5 playMode 0 paused 0 drawFlag 0 "
                                      "renderFrequency 60 grabbedIndex -1\ncamera zoom 1 pan 2e6 0 0\n",
                 "line 5: pan 2000000 is outside -1000000 ... 1000000"},
-        BadSave{"Infinite", HEAD + "goals 1\ngoal 0 inf 0 0 1\n", "line 8: x 'inf' is not a finite number"}),
+        BadSave{"Infinite", HEAD + "goals 1\ngoal 0 inf 0 0 1\n", "line 8: x 'inf' is not a finite number"},
+        BadSave{"AByteOrderMark", "\xEF\xBB\xBF" + HEAD,
+                "line 1: the file begins with a UTF-8 byte-order mark; a save is plain ASCII text"},
+        BadSave{"AHexFloat", HEAD + "goals 1\ngoal 0 0x1p-3 0 0 1\n", "line 8: x '0x1p-3' is not a number"},
+        BadSave{"ANulInANumber", HEAD + "goals 1\ngoal 0 0.5" + std::string(1, '\0') + "7 0 0 1\n",
+                "line 8: x '0.5\\x007' is not a number"},
+        BadSave{"ATurnRateTheProgramNeverMakes", HEAD + ONE_GOAL +
+                    "creature 0 colour 1 1 1 1 size 1 weight 1 energy 1 age 0 position 0 0 0 velocity 0 0 0 "
+                    "heading 0 turnRate 3.4e38\n",
+                "line 10: turnRate 3.39999995e+38 is outside 0 ... 0"}),
     [](const testing::TestParamInfo<BadSave>& info) { return std::string(info.param.name); });
 
 // A real save cut short anywhere, or with its world's grabbed index beyond

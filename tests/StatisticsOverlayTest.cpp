@@ -34,6 +34,33 @@ std::vector<int> BarWidths(const IDirect3DDevice8& device, DWORD colour = BAR_CO
     return widths;
 }
 
+// The bars' left columns, left to right, along the same row.
+std::vector<int> BarLefts(const IDirect3DDevice8& device, DWORD colour = BAR_COLOUR)
+{
+    const UINT w = device.BackBufferWidth(), h = device.BackBufferHeight();
+    auto isBar = [&](UINT x, UINT y) { return (device.BackBufferPixels()[y * w + x] & 0xFFFFFF) == colour; };
+    int base = -1;
+    for (UINT y = 0; y < h; ++y)
+        for (UINT x = 0; x < w; ++x)
+            if (isBar(x, y))
+                base = static_cast<int>(y);
+    std::vector<int> lefts;
+    for (UINT x = 0; base >= 0 && x < w; ++x)
+        if (isBar(x, static_cast<UINT>(base)) && (x == 0 || !isBar(x - 1, static_cast<UINT>(base))))
+            lefts.push_back(static_cast<int>(x));
+    return lefts;
+}
+
+// Rows of the bar that starts at column x.
+int BarHeight(const IDirect3DDevice8& device, int x, DWORD colour)
+{
+    const UINT w = device.BackBufferWidth(), h = device.BackBufferHeight();
+    int rows = 0;
+    for (UINT y = 0; y < h; ++y)
+        rows += (device.BackBufferPixels()[y * w + static_cast<UINT>(x)] & 0xFFFFFF) == colour ? 1 : 0;
+    return rows;
+}
+
 void DrawWith(StandaloneWorld& engine, std::size_t generations, std::uint32_t finishedEvery)
 {
     CWorld& world = *engine.world;
@@ -61,6 +88,26 @@ TEST(StatisticsOverlay, EveryGenerationWithFinishersHasItsBarAndTheOthersNone)
         EXPECT_NEAR(width, widths.front(), 1) << "all bars are as wide";
 }
 
+// A generation without finishers leaves its slot empty: the bars stand where
+// those of a run with finishers in every generation stand.
+TEST(StatisticsOverlay, TheGapsAreTheSlotsOfTheGenerationsWithoutFinishers)
+{
+    std::vector<int> every, some;
+    {
+        StandaloneWorld engine;
+        DrawWith(engine, 9, 1);
+        every = BarLefts(*engine.device);
+    }
+    {
+        StandaloneWorld engine;
+        DrawWith(engine, 9, 3);
+        some = BarLefts(*engine.device);
+    }
+    ASSERT_EQ(every.size(), 9u);
+    ASSERT_EQ(some.size(), 3u);
+    EXPECT_EQ(some, (std::vector<int>{every[2], every[5], every[8]}));
+}
+
 TEST(StatisticsOverlay, ALongRunShowsItsLatestFiftyGenerations)
 {
     StandaloneWorld engine;
@@ -83,6 +130,14 @@ TEST(StatisticsOverlay, InPlayASlotAfterTheGenerationsShowsTheArrivalsSinceTheGo
     EXPECT_EQ(generations.size(), 20u);
     ASSERT_EQ(play.size(), 1u);
     EXPECT_NEAR(play[0], generations[0], 1);
+    // The slot right after the last generation's, half as high: 8 arrivals against 16 finishers.
+    const std::vector<int> lefts = BarLefts(*engine.device);
+    const std::vector<int> playLeft = BarLefts(*engine.device, PLAY_BAR_COLOUR);
+    ASSERT_EQ(lefts.size(), 20u);
+    ASSERT_EQ(playLeft.size(), 1u);
+    EXPECT_NEAR(playLeft[0] - lefts[19], lefts[19] - lefts[18], 1);
+    EXPECT_NEAR(2 * BarHeight(*engine.device, playLeft[0], PLAY_BAR_COLOUR),
+                BarHeight(*engine.device, lefts[19], BAR_COLOUR), 2);
 }
 
 TEST(StatisticsOverlay, HiddenItDrawsNothing)

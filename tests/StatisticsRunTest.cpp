@@ -126,6 +126,23 @@ TEST(StatisticsRun, ATwoGenerationRunWritesTheHeaderAndTwoRowsInTheCallersFolder
     EXPECT_FALSE(std::filesystem::exists(run.dir / "Data" / "s.csv"));
 }
 
+// Each generation's steps run from the previous generation's end, not the first's.
+TEST(StatisticsRun, EachGenerationsStepsCountFromThePreviousEnd)
+{
+    ProgramRun run;
+    ASSERT_EQ(run.Run("--frames 36000 --stats s.csv"), 0);
+    const std::vector<std::vector<std::string>> rows = CsvRows(run.dir.Read("s.csv"));
+    ASSERT_EQ(rows.size(), 3u);
+    unsigned long previousEnd = 0;
+    for (const std::vector<std::string>& row : rows) {
+        const unsigned long end = std::stoul(row[Column("end_step")]);
+        EXPECT_EQ(std::stoul(row[Column("steps")]), end - previousEnd);
+        EXPECT_EQ(row[Column("steps")], "12000");
+        previousEnd = end;
+    }
+    EXPECT_EQ(previousEnd, 36000u);
+}
+
 TEST(StatisticsRun, ABadStatisticsFileStopsBeforeStartUp)
 {
     struct Case {

@@ -41,6 +41,7 @@ TEST(Statistics, AGenerationGivesExactlyTheFiguresOfItsCreatures)
     ranked[3].energy = 2000.0f;
     ranked[3].age = 8;
     ranked[3].SetSize(0.5f);
+    ranked[3].members = {FinAt(0.5f, 0.1f, 0)}; // 5 fins for 4 creatures: a mean over the wrong count shows
 
     const GenerationStatistics s = GatherGenerationStatistics(ranked, 3, 12000, 36000, 2);
     EXPECT_EQ(s.generation, 3u);
@@ -52,10 +53,10 @@ TEST(Statistics, AGenerationGivesExactlyTheFiguresOfItsCreatures)
     EXPECT_EQ(s.bestFinishTime, 100.0f);
     EXPECT_EQ(s.medianFinishTime, 200.0f);
     EXPECT_EQ(s.worstFinishTime, 300.0f);
-    EXPECT_EQ(s.meanMembers, 1.0f);                             // 4 fins, 4 creatures
+    EXPECT_EQ(s.meanFins, 1.25f);                            // 5 fins, 4 creatures
     EXPECT_EQ(s.meanSize, (2.0f + 1.0f + 1.0f + 0.5f) / 4.0f);
     EXPECT_EQ(s.meanWeight, s.meanSize);                        // weight follows size
-    EXPECT_EQ(s.meanFinPower, (1.0f + 0.5f + 1.5f + 2.0f) / 4.0f); // over fins, not creatures
+    EXPECT_EQ(s.meanFinPower, (1.0f + 0.5f + 1.5f + 2.0f + 0.1f) / 5.0f); // over fins, not creatures
     EXPECT_EQ(s.meanEnergy, (500.0f + 1500.0f + 0.0f + 2000.0f) / 4.0f);
     EXPECT_EQ(s.meanFiringsPerStep, (2.0f + 0.5f + 0.0f + 0.0f) / 4.0f);
 }
@@ -93,7 +94,7 @@ TEST(Statistics, WithoutFinishersOrFinsTheTimesStayUnfinishedAndTheFinPowerZero)
     EXPECT_EQ(s.medianFinishTime, UNFINISHED_TIME);
     EXPECT_EQ(s.worstFinishTime, UNFINISHED_TIME);
     EXPECT_EQ(s.meanFinPower, 0.0f);
-    EXPECT_EQ(s.meanMembers, 0.0f);
+    EXPECT_EQ(s.meanFins, 0.0f);
     EXPECT_EQ(s.meanEnergy, 100.0f);
 }
 
@@ -122,7 +123,7 @@ TEST(StatisticsCsv, RowsHoldEveryFigureAndLeaveTheTimesEmptyWithoutFinishers)
     s.medianFinishTime = 2000.5f;
     s.worstFinishTime = 11999.0f;
     s.parents = 3;
-    s.meanMembers = 4.25f;
+    s.meanFins = 4.25f;
     s.meanSize = 0.1f;
     s.meanWeight = 1.0f / 3.0f;
     s.meanFinPower = 0.5f;

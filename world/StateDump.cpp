@@ -1,48 +1,51 @@
 #include "world/StateDump.h"
 
 #include "platform/AtomicFile.h"
-#include "world/World.h"
+#include "world/RecordText.h"
+#include "world/StateRecords.h"
 
 #include <cstdio>
 
-namespace {
-
-double F(float value) { return static_cast<double>(value); }
-
-} // namespace
-
 void WriteStateRecords(const CWorld& world, std::FILE* out)
 {
-    std::fprintf(out, "randomSeed %u\n", world.random.state);
-    std::fprintf(out,
-                 "world frameCounter %u generation %u step %u playMode %d paused %d drawFlag %d renderFrequency %u "
-                 "grabbedIndex %d\n",
-                 world.frameCounter, world.generation, world.step, world.playMode ? 1 : 0, world.paused ? 1 : 0,
-                 world.drawFlag ? 1 : 0, world.renderFrequency, world.grabbedIndex);
-    std::fprintf(out, "camera zoom %.9g pan %.9g %.9g %.9g\n", F(world.camera.zoom), F(world.camera.pan.x), F(world.camera.pan.y),
-                 F(world.camera.pan.z));
-    std::fprintf(out, "stepClock %.9g\n", F(world.stepClock));
-    std::fprintf(out, "goals %zu\n", world.goals.size());
-    for (std::size_t i = 0; i < world.goals.size(); ++i) {
-        const GoalPoint& g = world.goals[i];
-        std::fprintf(out, "goal %zu %.9g %.9g %.9g %.9g\n", i, F(g.x), F(g.y), F(g.z), F(g.store));
+    CRecordWriter w(out);
+    w(Begin{"randomSeed"});
+    RandomFields(w, world);
+    w.LineEnd();
+    w(Begin{"world"});
+    WorldFields(w, world);
+    w.LineEnd();
+    w(Begin{"camera"});
+    CameraFields(w, world);
+    w.LineEnd();
+    w(Begin{"stepClock"});
+    StepClockFields(w, world);
+    w.LineEnd();
+    const auto& goals = world.goals;
+    w(Begin{"goals"});
+    w.Count(nullptr, goals.size());
+    w.LineEnd();
+    for (std::size_t i = 0; i < goals.size(); ++i) {
+        w(Begin{"goal"});
+        w(Index{"goal"}, i);
+        GoalFields(w, goals[i]);
+        w.LineEnd();
     }
-    std::fprintf(out, "creatures %zu\n", world.creatures.size());
+    w(Begin{"creatures"});
+    w.Count(nullptr, world.creatures.size());
+    w.LineEnd();
     for (std::size_t i = 0; i < world.creatures.size(); ++i) {
         const CCreature& c = world.creatures[i];
-        std::fprintf(out,
-                     "creature %zu colour %.9g %.9g %.9g %.9g size %.9g weight %.9g energy %.9g age %u position %.9g "
-                     "%.9g %.9g velocity %.9g %.9g %.9g heading %.9g turnRate %.9g goalIndex %u finished %d held %d "
-                     "finishTime %.9g members %zu\n",
-                     i, F(c.colour[0]), F(c.colour[1]), F(c.colour[2]), F(c.colour[3]), F(c.size), F(c.weight),
-                     F(c.energy), c.age, F(c.transform._41), F(c.transform._42), F(c.transform._43), F(c.velocity.x),
-                     F(c.velocity.y), F(c.velocity.z), F(c.heading), F(c.turnRate), c.goalIndex, c.finished ? 1 : 0,
-                     c.held ? 1 : 0, F(c.finishTime), c.members.size());
+        w(Begin{"creature"});
+        w(Index{"creature"}, i);
+        CreatureFields(w, c, goals.size(), world.stepClock);
+        w.Count("members", c.members.size());
+        w.LineEnd();
         for (std::size_t m = 0; m < c.members.size(); ++m) {
-            const CFin& fin = c.members[m];
-            std::fprintf(out, "member %zu angle %.9g power %.9g fireCount %u activity %.9g strongWiggle %d\n", m,
-                         F(fin.angle), F(fin.power), static_cast<unsigned>(fin.fireCount), F(fin.activity),
-                         fin.strongWiggle ? 1 : 0);
+            w(Begin{"member"});
+            w(Index{"member"}, m);
+            MemberFields(w, c.members[m]);
+            w.LineEnd();
         }
     }
 }

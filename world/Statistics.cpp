@@ -44,7 +44,7 @@ GenerationStatistics GatherGenerationStatistics(std::span<const CCreature> ranke
     }
     if (!ranked.empty()) {
         const float n = static_cast<float>(ranked.size());
-        s.meanMembers = members / n;
+        s.meanFins = members / n;
         s.meanSize = size / n;
         s.meanWeight = weight / n;
         s.meanEnergy = energy / n;

@@ -23,7 +23,7 @@ struct GenerationStatistics {
     float worstFinishTime = UNFINISHED_TIME;
     std::uint32_t parents = 0; // size of the pool the next generation's parents are drawn from
     // Means over the population.
-    float meanMembers = 0.0f;
+    float meanFins = 0.0f;
     float meanSize = 0.0f;
     float meanWeight = 0.0f;
     float meanFinPower = 0.0f;       // over every fin of the population; 0 when there is none

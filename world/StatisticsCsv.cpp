@@ -1,19 +1,70 @@
 #include "world/StatisticsCsv.h"
 
 #include "engine/services/FileFunctions.h"
+#include "world/StatisticsRecords.h"
+
+#include <cstring>
+#include <string>
 
 namespace {
 
 constexpr const char* CSV_LINE_END = "\r\n";
 constexpr std::size_t ROW_SIZE = 512;
 
-double F(float value) { return static_cast<double>(value); }
+// The columns of the declared fields, in their order.
+struct CHeaderVisitor {
+    std::string header;
+    template <typename F, typename T>
+    void operator()(const F& field, const T&)
+    {
+        header += header.empty() ? "" : ",";
+        header += field.column;
+    }
+};
+
+const char* Header()
+{
+    static const std::string header = [] {
+        CHeaderVisitor visitor;
+        const GenerationStatistics none;
+        GenerationStatisticsFields(visitor, none);
+        return visitor.header;
+    }();
+    return header.c_str();
+}
+
+// A row, the fields in their columns' order.
+struct CRowVisitor {
+    char* out;
+    std::size_t room;
+    bool anyFinished;
+    std::size_t length = 0;
+
+    void Append(const char* format, auto value)
+    {
+        if (length > 0)
+            Append(",");
+        FormatBounded(out + length, room - length, format, value);
+        length += std::strlen(out + length);
+    }
+    void Append(const char* text)
+    {
+        FormatBounded(out + length, room - length, "%s", text);
+        length += std::strlen(out + length);
+    }
+    void operator()(const Whole&, std::uint32_t value) { Append("%u", static_cast<unsigned>(value)); }
+    void operator()(const Real& field, float value)
+    {
+        if (field.finishTime && !anyFinished)
+            Append("%s", "");
+        else
+            Append("%.9g", static_cast<double>(value));
+    }
+};
 
 } // namespace
 
-const char* const STATISTICS_CSV_HEADER =
-    "generation,steps,end_step,finished,dead,best_time,median_time,worst_time,parents,"
-    "mean_fins,mean_size,mean_weight,mean_fin_power,mean_energy,mean_firings_per_step";
+const char* const STATISTICS_CSV_HEADER = Header();
 
 bool CStatisticsCsv::Open(const char* path)
 {
@@ -39,12 +90,9 @@ bool CStatisticsCsv::Append(const WorldStatistics& statistics)
 
 void FormatStatisticsRow(const GenerationStatistics& s, char* buffer, std::size_t size)
 {
-    // Finish times are left empty when nobody finished.
-    char times[3 * 24] = ",,";
-    if (s.finished > 0)
-        FormatBounded(times, sizeof times, "%.9g,%.9g,%.9g", F(s.bestFinishTime), F(s.medianFinishTime),
-                      F(s.worstFinishTime));
-    FormatBounded(buffer, size, "%u,%u,%u,%u,%u,%s,%u,%.9g,%.9g,%.9g,%.9g,%.9g,%.9g", s.generation, s.steps,
-                  s.endFrame, s.finished, s.dead, times, s.parents, F(s.meanMembers), F(s.meanSize),
-                  F(s.meanWeight), F(s.meanFinPower), F(s.meanEnergy), F(s.meanFiringsPerStep));
+    if (size == 0)
+        return;
+    buffer[0] = '\0';
+    CRowVisitor row{buffer, size, s.finished > 0};
+    GenerationStatisticsFields(row, s);
 }

@@ -8,7 +8,6 @@
 #include "engine/graphics/Texture.h"
 #include "engine/services/BitmapFont.h"
 #include "engine/services/FileFunctions.h"
-#include "engine/services/Random.h"
 #include "engine/services/TextPrinter.h"
 #include "world/World.h"
 
@@ -215,10 +214,10 @@ void CStatisticsOverlay::Draw(const CWorld& world)
         const GenerationStatistics& last = generations.back();
         if (last.finished > 0)
             FormatBounded(text, sizeof text, "Median time %.0f    mean fins %.2f    parents %u",
-                          static_cast<double>(last.medianFinishTime), static_cast<double>(last.meanMembers),
+                          static_cast<double>(last.medianFinishTime), static_cast<double>(last.meanFins),
                           last.parents);
         else
-            FormatBounded(text, sizeof text, "Mean fins %.2f    parents %u", static_cast<double>(last.meanMembers),
+            FormatBounded(text, sizeof text, "Mean fins %.2f    parents %u", static_cast<double>(last.meanFins),
                           last.parents);
         Print(left, y, text);
     }
@@ -243,8 +242,12 @@ void CStatisticsOverlay::DrawChart(const CWorld& world, float left, float bottom
 {
     const float lineHeight = LineHeight(font);
     const float plotTop = titleTop - 1.5f * lineHeight;
-    const float plotLeft = left + MeasureText(font, "64") + TICK_GAP;
-    const float plotRight = right - MeasureText(font, "12000") - TICK_GAP;
+    // The axes' widest labels: the population on the left, a generation's steps on the right.
+    char widest[16];
+    FormatBounded(widest, sizeof widest, "%d", POPULATION_SIZE);
+    const float plotLeft = left + MeasureText(font, widest) + TICK_GAP;
+    FormatBounded(widest, sizeof widest, "%u", STEPS_PER_GENERATION);
+    const float plotRight = right - MeasureText(font, widest) - TICK_GAP;
     const float plotHeight = plotTop - bottom;
     const float population = static_cast<float>(POPULATION_SIZE);
     const float generationSteps = static_cast<float>(STEPS_PER_GENERATION);

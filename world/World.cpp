@@ -99,6 +99,9 @@ void CWorld::ScatterCreatures()
 
 void CWorld::ResetPositions()
 {
+    // The race starts again, so its arrivals count anew: each creature
+    // arrives at most once between two resets, and the count stays within the population.
+    statistics.play = PlayStatistics{};
     grabbedIndex = -1;
     for (CCreature& creature : creatures)
         creature.ResetState();

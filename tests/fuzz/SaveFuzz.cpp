@@ -1,5 +1,8 @@
 // Save files: the reader, then a save it accepts put in place of a world's
-// state, written out and read again, and stepped.
+// state, written out and read again, and stepped. An input that is not a
+// whole save is a run of records: they take the place of the lines of a real
+// save from the first one that begins alike, so that a mutation of any record
+// (the input's, after the pond's 512 lines, too) reaches the reader at once.
 #include "app/SaveFile.h"
 #include "engine/services/InputDeviceSet.h"
 #include "platform/InputFeed.h"
@@ -10,10 +13,56 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 
 namespace {
 
 constexpr int STEPPED_TURNS = 5;
+constexpr const char* SPLICED_INTO = "/tests/fuzz/corpus/SaveFuzz/play-held.save";
+
+std::vector<std::string> Lines(const std::string& text)
+{
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        std::size_t end = text.find('\n', start);
+        if (end == std::string::npos)
+            end = text.size();
+        lines.push_back(text.substr(start, end - start));
+        start = end + 1;
+    }
+    return lines;
+}
+
+// The line's first two words ("creature 5", "heights 1"), or its first.
+std::string Key(const std::string& line)
+{
+    const std::size_t first = line.find(' ');
+    return first == std::string::npos ? line : line.substr(0, line.find(' ', first + 1));
+}
+
+std::string Spliced(const std::string& records)
+{
+    static const std::vector<std::string> save = [] {
+        std::ifstream in(std::string(SWIMLAB_SOURCE_DIR) + SPLICED_INTO, std::ios::binary);
+        return Lines(std::string(std::istreambuf_iterator<char>(in), {}));
+    }();
+    const std::vector<std::string> lines = Lines(records);
+    std::size_t at = 0;
+    while (at < save.size() && (lines.empty() || Key(save[at]) != Key(lines.front())))
+        ++at;
+    if (at == save.size())
+        return records; // no record of a save: read as it stands
+    std::string text;
+    for (std::size_t i = 0; i < at; ++i)
+        text += save[i] + "\n";
+    text += records;
+    if (!records.empty() && records.back() != '\n')
+        text += "\n";
+    for (std::size_t i = at + lines.size(); i < save.size(); ++i)
+        text += save[i] + "\n";
+    return text;
+}
 
 std::string WrittenSave(const CWorld& world, const CInputDeviceSet* devices)
 {
@@ -29,7 +78,8 @@ std::string WrittenSave(const CWorld& world, const CInputDeviceSet* devices)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    const std::string text(reinterpret_cast<const char*>(data), size);
+    const std::string input(reinterpret_cast<const char*>(data), size);
+    const std::string text = input.rfind(SAVE_HEADER_WORD, 0) == 0 ? input : Spliced(input);
     SaveState save;
     std::string error;
     if (!ParseSave(text, save, error)) {

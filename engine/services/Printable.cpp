@@ -1,4 +1,4 @@
-#include "app/Printable.h"
+#include "engine/services/Printable.h"
 
 #include <cstdio>
 

@@ -1,0 +1,101 @@
+// The fields of the records a save adds to the state dump's, each declared
+// once (see world/RecordFields.h): the save's writer, its reader and the
+// restore go through them.
+#pragma once
+
+#include "app/SaveState.h"
+#include "platform/dinput8.h"
+#include "world/RecordFields.h"
+#include "world/StateRecords.h"
+
+#include <cstdint>
+#include <limits>
+
+constexpr std::int64_t I32_MIN = std::numeric_limits<std::int32_t>::min();
+constexpr std::int64_t I32_MAX = std::numeric_limits<std::int32_t>::max();
+
+// "run seed <u32> generations <u> turn <u>"; the turn is the loop's, not the world's.
+template <typename V, typename... R>
+void RunFields(V& v, R&... r)
+{
+    v(Whole{"seed", 0, U32_MAX}, r.startSeed...);
+    v(Whole{"generations", 0, MAX_UNATTENDED_GENERATIONS}, r.unattendedGenerations...);
+}
+constexpr Whole TURN_FIELD{"turn", 0, std::numeric_limits<std::uint64_t>::max()};
+
+// "rotation <index> <13 floats>": a transform besides its position.
+template <typename V, typename M>
+void RotationFields(V& v, M& m)
+{
+    for (auto* entry : {&m._11, &m._12, &m._13, &m._14, &m._21, &m._22, &m._23, &m._24, &m._31, &m._32, &m._33,
+                        &m._34, &m._44})
+        v(Real{"rotation", -1.0f, 1.0f, Label::NONE}, *entry); // a rotation's entries
+}
+
+// "drawing goalBlink <0-255> heldPhase <f> overlayShown <0|1>"
+template <typename V, typename... W>
+void DrawingFields(V& v, W&... w)
+{
+    v(Whole{"goalBlink", 0, 255}, w.goalBlink...);
+    v(Real{"heldPhase", 0.0f, MAX_PHASE}, w.heldPhase...);
+    v(Flag{"overlayShown"}, w.overlayShown...);
+}
+
+// "water current <0|1>"
+template <typename V, typename C>
+void WaterFields(V& v, C& current)
+{
+    v(Whole{"current", 0, 1}, current);
+}
+// "heights <field 0|1> <x> <256 heights>"
+constexpr Whole HEIGHTS_FIELD{"field", 0, 1, Label::NONE};
+constexpr Signed HEIGHT_FIELD{"height", std::numeric_limits<std::int16_t>::min(),
+                              std::numeric_limits<std::int16_t>::max(), Label::NONE};
+
+// "feed cursor <x> <y> focused <0|1> keys … buttonsWentDown <n> <buttons>"
+template <typename V, typename F>
+void FeedFields(V& v, F& f)
+{
+    constexpr std::size_t BUTTONS = sizeof f.buttons;
+    v(Word{"cursor"});
+    v(Signed{"cursor", I32_MIN, I32_MAX, Label::NONE}, f.cursorX);
+    v(Signed{"cursor", I32_MIN, I32_MAX, Label::NONE}, f.cursorY);
+    v(Flag{"focused"}, f.focused);
+    v(Word{"keys"});
+    v(Codes{"key", KEYBOARD_STATE_SIZE}, f.keys);
+    v(Word{"buttons"});
+    v(Codes{"button", BUTTONS}, f.buttons);
+    v(Word{"keysWentDown"});
+    v(Codes{"key", KEYBOARD_STATE_SIZE}, f.keysWentDown);
+    v(Word{"buttonsWentDown"});
+    v(Codes{"button", BUTTONS}, f.buttonsWentDown);
+}
+
+// "mouse buttons <8 × 0|1> motion <x> <y> <z> totals <x> <y> <z> cursor <f> <f> clip <l> <t> <r> <b>"
+template <typename V, typename M>
+void MouseFields(V& v, M& m)
+{
+    v(Word{"buttons"});
+    for (auto& button : m.state.rgbButtons)
+        v(Flag{"button", Label::NONE, DI_PRESSED}, button);
+    v(Word{"motion"});
+    for (auto* value : {&m.state.lX, &m.state.lY, &m.state.lZ})
+        v(Signed{"motion", I32_MIN, I32_MAX, Label::NONE}, *value);
+    v(Word{"totals"});
+    for (auto* value : {&m.totalX, &m.totalY, &m.totalZ})
+        v(Signed{"totals", I32_MIN, I32_MAX, Label::NONE}, *value);
+    v(Word{"cursor"});
+    v(Real{"cursor", -MAX_CURSOR, MAX_CURSOR, Label::NONE}, m.cursorX);
+    v(Real{"cursor", -MAX_CURSOR, MAX_CURSOR, Label::NONE}, m.cursorY);
+    v(Word{"clip"});
+    for (auto* value : {&m.clipLeft, &m.clipTop, &m.clipRight, &m.clipBottom})
+        v(Signed{"clip", I32_MIN, I32_MAX, Label::NONE}, *value);
+}
+
+// "keyboard keys <n> <codes>": the keys the last input update saw down.
+template <typename V, typename K>
+void KeyboardFields(V& v, K* keys)
+{
+    v(Word{"keys"});
+    v(Codes{"key", KEYBOARD_STATE_SIZE, DI_PRESSED}, keys);
+}
