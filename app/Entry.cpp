@@ -1,5 +1,6 @@
 // The program entry: builds the one application object, starts it and runs
 // its message loop.
+#include "app/Archive.h"
 #include "app/InputScript.h"
 #include "app/MainApp.h"
 #include "app/Options.h"
@@ -25,6 +26,9 @@
 namespace {
 
 constexpr int SAVE_KEY = DIK_F5;
+// In a replay: the previous and the next generation.
+constexpr int REPLAY_PREVIOUS_KEY = DIK_LEFT;
+constexpr int REPLAY_NEXT_KEY = DIK_RIGHT;
 
 // The program moves into its data folder at start-up; file options name
 // files in the folder it was started from.
@@ -79,6 +83,8 @@ int main(int argc, char** argv)
     AnchorToStartFolder(options.stats);
     AnchorToStartFolder(options.save);
     AnchorToStartFolder(options.load);
+    AnchorToStartFolder(options.archive);
+    AnchorToStartFolder(options.replay);
     char saveFolder[HOST_PATH_BUFFER];
     GetUserFilesFolder(saveFolder, sizeof saveFolder);
     if (!CheckOutputFiles(options, error)) {
@@ -93,6 +99,21 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "swimlab: cannot load %s: %s\n", options.load.c_str(), error.c_str());
         return 2;
     }
+    if ((!options.archive.empty() || !options.replay.empty()) && !ArchiveAvailable()) {
+        std::fprintf(stderr, "swimlab: %s needs SQLite, which this build of the program does not have\n",
+                     options.archive.empty() ? "--replay" : "--archive");
+        return 2;
+    }
+    ReplayStart replayStart;
+    const bool replaying = !options.replay.empty();
+    if (replaying && !ReadReplayStart(options.replay.c_str(), options.replayGeneration, replayStart, error)) {
+        std::fprintf(stderr, "swimlab: cannot replay %s: %s\n", options.replay.c_str(), error.c_str());
+        return 2;
+    }
+    std::uint32_t replayedGeneration = options.replayGeneration;
+    CArchive archive;
+    bool archiveFailed = false;
+
     // Turns of this process count from the load; the run's own count goes on.
     const std::uint64_t turnsBefore = resume ? loaded.turn : 0;
 
@@ -122,16 +143,36 @@ int main(int argc, char** argv)
             app->ShowMessage("cannot write the statistics file " + statistics.Error());
         }
     };
-    if (reportProgress || writeStatistics)
+    const bool writeArchive = !options.archive.empty();
+    if (reportProgress || writeStatistics || writeArchive)
         app->SetStepHook([&](const CWorld& world) {
             if (reportProgress)
                 progress.AfterStep(world);
             appendStatistics(world);
+            std::string why;
+            if (writeArchive && !archiveFailed && !archive.AfterStep(world, why)) {
+                archiveFailed = outputFailed = true;
+                app->ShowMessage("cannot write the archive " + options.archive + ": " + why);
+            }
         });
     if (!options.inputScript.empty())
         app->SetTurnHook([&script](long long turn) { ApplyInputScriptTurn(script, turn, GetInputFeed()); });
-    app->SetTurnEndHook([app, &saveFolder, turnsBefore, &outputFailed](long long turn) {
+    app->SetTurnEndHook([&, app, turnsBefore](long long turn) {
         CKeyboard* keyboard = app->inputDevices ? app->inputDevices->GetKeyboard() : nullptr;
+        if (keyboard && replaying && app->World()) {
+            // Another generation of the archive, from its own start.
+            const bool previous = keyboard->WasPressed(REPLAY_PREVIOUS_KEY) && replayedGeneration > 1;
+            const bool next = keyboard->WasPressed(REPLAY_NEXT_KEY) && replayedGeneration < replayStart.generations;
+            std::string why;
+            ReplayStart other;
+            if ((previous || next) &&
+                ReadReplayStart(options.replay.c_str(), replayedGeneration + (next ? 1 : 0) - (previous ? 1 : 0),
+                                other, why)) {
+                replayedGeneration = replayedGeneration + (next ? 1 : 0) - (previous ? 1 : 0);
+                replayStart = std::move(other);
+                StartReplay(replayStart, replayedGeneration, *app->World());
+            }
+        }
         if (!keyboard || !keyboard->WasPressed(SAVE_KEY))
             return;
         const std::uint64_t runTurn = turnsBefore + static_cast<std::uint64_t>(turn);
@@ -169,6 +210,15 @@ int main(int argc, char** argv)
             // The saved history is written at once, so even a run that stops
             // before its first step has it.
             appendStatistics(*world);
+        }
+        if (replaying) {
+            StartReplay(replayStart, replayedGeneration, *world);
+            world->overlayShown = true;
+        }
+        if (writeArchive && !archive.Open(options.archive.c_str(), *world, "", error)) {
+            std::fprintf(stderr, "swimlab: cannot write the archive %s: %s\n", options.archive.c_str(), error.c_str());
+            delete app;
+            return 2;
         }
     }
     const int result = app->RunMessageLoop();

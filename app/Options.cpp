@@ -23,6 +23,8 @@ const char* const PROGRAM_USAGE =
     "  --load FILE          resume the run a save holds; --frames and --input turns count from here\n"
     "  --stats FILE.csv     write one CSV row of statistics per ended generation (columns below)\n"
     "  --overlay            show the statistics overlay from the start (F1 toggles it)\n"
+    "  --archive FILE       record every ended generation in an SQLite archive\n"
+    "  --replay FILE        with --generation K: replay generation K of an archive as it ran\n"
     "  --version            print the program's version\n"
     "  --help               show this text\n";
 
@@ -129,6 +131,24 @@ bool ParseProgramOptions(int argc, const char* const* argv, ProgramOptions& out,
             (seed ? out.seedGiven : out.generationsGiven) = true;
             (seed ? out.seed : out.generations) = static_cast<std::uint32_t>(number);
             ++i;
+        } else if (option == "--generation") {
+            std::uint64_t number = 0;
+            if (!needValue("a number"))
+                return false;
+            if (!ParseUnsigned(value, MAX_UNATTENDED_GENERATIONS, number) || number == 0) {
+                error = "bad value for --generation: " + PrintableExcerpt(value) + " (1 ... 100000)";
+                return false;
+            }
+            out.replayGenerationGiven = true;
+            out.replayGeneration = static_cast<std::uint32_t>(number);
+            ++i;
+        } else if (option == "--archive" || option == "--replay") {
+            if (!needValue("a file name") || !*value) {
+                error = option + " needs a file name";
+                return false;
+            }
+            (option == "--archive" ? out.archive : out.replay) = value;
+            ++i;
         } else if (option == "--screenshot" || option == "--input" || option == "--dump-state" ||
                    option == "--stats" || option == "--save" || option == "--load") {
             if (!needValue("a file name"))
@@ -155,6 +175,14 @@ bool ParseProgramOptions(int argc, const char* const* argv, ProgramOptions& out,
                 " cannot be combined with --load: the save holds the run's own";
         return false;
     }
+    if (out.replay.empty() != !out.replayGenerationGiven) {
+        error = out.replay.empty() ? "--generation needs --replay" : "--replay needs --generation K";
+        return false;
+    }
+    if (!out.replay.empty() && (out.seedGiven || out.generationsGiven || !out.load.empty() || !out.archive.empty())) {
+        error = "--replay cannot be combined with --seed, --generations, --load or --archive: the archive holds the run";
+        return false;
+    }
     return true;
 }
 
@@ -179,9 +207,10 @@ bool SameFile(const std::string& a, const std::string& b)
 bool CheckOutputFiles(const ProgramOptions& options, std::string& error)
 {
     const std::pair<const char*, const std::string*> files[] = {
-        {"--load", &options.load},          {"--input", &options.inputScript},  {"--screenshot", &options.shell.screenshot},
-        {"--dump-state", &options.dumpState}, {"--stats", &options.stats},     {"--save", &options.save}};
-    constexpr std::size_t INPUT_COUNT = 2; // the first ones; every later one is an output
+        {"--load", &options.load},          {"--input", &options.inputScript},  {"--replay", &options.replay},
+        {"--screenshot", &options.shell.screenshot}, {"--dump-state", &options.dumpState},
+        {"--stats", &options.stats},        {"--save", &options.save},          {"--archive", &options.archive}};
+    constexpr std::size_t INPUT_COUNT = 3; // the first ones; every later one is an output
     for (std::size_t output = INPUT_COUNT; output < std::size(files); ++output)
         for (std::size_t other = 0; other < output; ++other) {
             const std::string& a = *files[output].second;

@@ -19,6 +19,10 @@ struct ProgramOptions {
     std::uint32_t seed = 0;
     bool generationsGiven = false; // --generations N
     std::uint32_t generations = 0;
+    std::string archive;       // --archive FILE.sqlite
+    std::string replay;        // --replay FILE.sqlite
+    bool replayGenerationGiven = false; // --generation K
+    std::uint32_t replayGeneration = 0;
     bool help = false;
     bool version = false; // --version
 };

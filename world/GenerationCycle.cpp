@@ -87,8 +87,10 @@ bool CWorld::StepGeneration()
     const std::uint32_t previousEnd = statistics.generations.empty() ? 0 : statistics.generations.back().endFrame;
     statistics.generations.push_back(GatherGenerationStatistics(ranked, generation, frameCounter - previousEnd,
                                                                 frameCounter, static_cast<std::uint32_t>(h)));
-    if (generation >= unattendedGenerations)
+    if (generation >= unattendedGenerations) {
+        lastRanked = std::move(ranked);
         return false;
+    }
 
     creatures.clear();
     for (int c = 0; c < POPULATION_SIZE; ++c) {
@@ -104,6 +106,7 @@ bool CWorld::StepGeneration()
         child.parents[1] = ranked[j].id;
         creatures.push_back(child);
     }
+    lastRanked = std::move(ranked);
     return true;
 }
 

@@ -167,7 +167,9 @@ void CStatisticsOverlay::Draw(const CWorld& world)
     float y = top - PADDING_LINES * lineHeight;
     char text[TEXT_SIZE];
 
-    if (world.playMode)
+    if (world.replay.active)
+        FormatBounded(text, sizeof text, "Replay of generation %u", world.replay.generation);
+    else if (world.playMode)
         FormatBounded(text, sizeof text, "Play");
     else
         FormatBounded(text, sizeof text, "Generation %u of %u",

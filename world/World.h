@@ -104,6 +104,9 @@ public:
     // that ended (older ones are dropped); not recorded while replaying.
     std::vector<OutsideChange> outsideChanges;
     ReplayState replay;
+    // The population of the last ended generation, best first, as it ended
+    // (the archive's record of it); the simulation never reads it.
+    std::vector<CCreature> lastRanked;
 
 private:
     // The managers, font, sprites and overlay the drawing needs.
