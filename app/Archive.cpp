@@ -139,9 +139,14 @@ bool CArchive::Open(const char* path, const CWorld& world, const std::string& pa
     run.Bind(5, std::string(started));
     if (!run.Run())
         return Fail(db, error);
-    // A run from its start: the first generation's start is the world as built.
-    if (world.frameCounter == 0 && world.generation == 0 && !world.playMode && !WriteKeyframe(world, error))
-        return false;
+    // A run at a generation's start (as built, or resumed from a save made as a generation ended) has
+    // that start for a keyframe, when it is a keyframe's generation or the archive has none before it.
+    if (!world.playMode && world.step == 0) {
+        CStatement earlier(db, "SELECT 1 FROM keyframe WHERE generation <= ?");
+        earlier.Bind(1, static_cast<std::int64_t>(world.generation + 1));
+        if ((world.generation % KEYFRAME_INTERVAL == 0 || !earlier.Row()) && !WriteKeyframe(world, error))
+            return false;
+    }
     return Exec(db, "COMMIT;", error);
 }
 
