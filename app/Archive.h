@@ -18,7 +18,7 @@ struct sqlite3;
 
 // Generations from one keyframe to the next; a replay's start runs at most
 // one less from its keyframe.
-constexpr std::uint32_t KEYFRAME_INTERVAL = 4;
+constexpr std::uint32_t KEYFRAME_INTERVAL = 8;
 
 bool ArchiveAvailable();
 

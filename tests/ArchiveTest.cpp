@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <string>
 
@@ -238,6 +239,20 @@ TEST(Archive, ABadReplayIsRefusedInOneLine)
     }
     // A replay runs headless as it ran, and the overlay names it.
     EXPECT_EQ(run.Run("--replay a.sqlite --generation 2 --frames 10"), 0) << run.dir.ReadText("stderr.txt");
+}
+
+// tools/sweep --archive merges the seeds' archives into one, keyed by seed.
+TEST(Archive, TheSweepMergesTheSeedsArchivesKeyedBySeed)
+{
+    TempFolder dir;
+    const std::string command = "cd '" + dir.path.string() + "' && SWIMLAB='" SWIMLAB_BINARY "' '" SWIMLAB_SOURCE_DIR
+                                "/tools/sweep' --seeds 3-4 --generations 2 --out out --archive >stdout.txt 2>stderr.txt";
+    ASSERT_EQ(std::system(command.c_str()), 0) << dir.ReadText("stderr.txt");
+    const std::string merged = (dir / "out" / "all.sqlite").string();
+    EXPECT_EQ(Query(merged, "SELECT seed, COUNT(*) FROM creature GROUP BY seed"), "3|128\n4|128\n");
+    EXPECT_EQ(Query(merged, "SELECT seed, generations FROM run ORDER BY seed"), "3|2\n4|2\n");
+    EXPECT_EQ(Query(merged, "SELECT seed, generation, finished FROM generation WHERE seed = 4"),
+              Query((dir / "out" / "seed-4.sqlite").string(), "SELECT 4, generation, finished FROM generation"));
 }
 
 #else
