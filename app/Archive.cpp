@@ -37,11 +37,6 @@ constexpr const char* SCHEMA =
     " frame INTEGER NOT NULL, kind INTEGER NOT NULL, creature INTEGER, held INTEGER, x REAL, y REAL, z REAL,"
     " render_frequency INTEGER, draw_flag INTEGER, PRIMARY KEY (generation, seq)) WITHOUT ROWID;";
 
-std::string IdText(const CreatureId& id)
-{
-    return std::to_string(id.generation) + "." + std::to_string(id.index);
-}
-
 // One prepared statement, finalised when it goes.
 class CStatement {
 public:
@@ -183,7 +178,7 @@ bool CArchive::WriteGeneration(const CWorld& world, std::string& error)
         CStatement fin(db, "INSERT INTO fin VALUES (?, ?, ?, ?, ?, ?)");
         for (std::size_t rank = 0; rank < world.lastRanked.size(); ++rank) {
             const CCreature& c = world.lastRanked[rank];
-            const std::string id = IdText(c.id);
+            const std::string id = CreatureIdText(c.id);
             std::int64_t firings = 0;
             for (const CFin& f : c.members)
                 firings += f.fireCount;
@@ -192,7 +187,7 @@ bool CArchive::WriteGeneration(const CWorld& world, std::string& error)
             creature.Bind(3, static_cast<std::int64_t>(c.id.index));
             for (int p = 0; p < 2; ++p) {
                 if (c.parents[p].Known())
-                    creature.Bind(4 + p, IdText(c.parents[p]));
+                    creature.Bind(4 + p, CreatureIdText(c.parents[p]));
                 else
                     creature.BindNull(4 + p);
             }
@@ -326,6 +321,44 @@ bool ReadReplayStart(const char* path, std::uint32_t generation, ReplayStart& ou
     return true;
 }
 
+bool ReadArchivedGenome(const char* path, const CreatureId& id, CCreature& out, std::string& error)
+{
+    sqlite3* db = nullptr;
+    const int opened = sqlite3_open_v2(path, &db, SQLITE_OPEN_READONLY, nullptr);
+    struct Closer {
+        sqlite3* db;
+        ~Closer() { sqlite3_close(db); }
+    } closer{db};
+    if (opened != SQLITE_OK)
+        return Fail(db, error);
+    CStatement creature(db, "SELECT red, green, blue, size FROM creature WHERE id = ?");
+    CStatement fins(db, "SELECT angle, power FROM fin WHERE creature = ? ORDER BY idx");
+    if (!creature.Ok() || !fins.Ok()) {
+        error = "not a swimlab archive (" + std::string(sqlite3_errmsg(db)) + ")";
+        return false;
+    }
+    creature.Bind(1, CreatureIdText(id));
+    if (!creature.Row()) {
+        error = "no creature " + CreatureIdText(id) + " in the archive";
+        return false;
+    }
+    CCreature c;
+    for (int channel = 0; channel < 3; ++channel)
+        c.colour[channel] = static_cast<float>(creature.Real(channel));
+    c.SetSize(static_cast<float>(creature.Real(3)));
+    fins.Bind(1, CreatureIdText(id));
+    while (fins.Row()) {
+        CFin fin;
+        fin.SetAngle(static_cast<float>(fins.Real(0)));
+        fin.SetPower(static_cast<float>(fins.Real(1)));
+        c.AddMember(fin);
+    }
+    c.UpdateWeight();
+    c.id = id;
+    out = c;
+    return true;
+}
+
 #else
 
 bool ArchiveAvailable() { return false; }
@@ -341,6 +374,12 @@ bool CArchive::Open(const char*, const CWorld&, const std::string&, std::string&
 bool CArchive::AfterStep(const CWorld&, std::string&) { return false; }
 
 bool ReadReplayStart(const char*, std::uint32_t, ReplayStart&, std::string& error)
+{
+    error = "this build has no SQLite: it cannot read an archive";
+    return false;
+}
+
+bool ReadArchivedGenome(const char*, const CreatureId&, CCreature&, std::string& error)
 {
     error = "this build has no SQLite: it cannot read an archive";
     return false;

@@ -55,6 +55,8 @@ struct ReplayStart {
 
 // False with one line in error: a file that is not an archive, a generation it does not hold.
 bool ReadReplayStart(const char* path, std::uint32_t generation, ReplayStart& out, std::string& error);
+// The genome (colour, size, fins) of the creature of that id; false with one line.
+bool ReadArchivedGenome(const char* path, const CreatureId& id, CCreature& out, std::string& error);
 // Puts the start of the replayed generation in the world: the keyframe, then
 // the generations after it run without drawing.
 void StartReplay(const ReplayStart& start, std::uint32_t generation, CWorld& world);

@@ -1,6 +1,7 @@
 // The program entry: builds the one application object, starts it and runs
 // its message loop.
 #include "app/Archive.h"
+#include "app/GenomeFile.h"
 #include "app/InputScript.h"
 #include "app/MainApp.h"
 #include "app/Options.h"
@@ -9,6 +10,7 @@
 #include "engine/services/InputDeviceSet.h"
 #include "engine/services/Keyboard.h"
 #include "engine/services/Log.h"
+#include "engine/services/Printable.h"
 #include "engine/services/Random.h"
 #include "engine/services/Version.h"
 #include "engine/services/WorkingFolder.h"
@@ -85,6 +87,8 @@ int main(int argc, char** argv)
     AnchorToStartFolder(options.load);
     AnchorToStartFolder(options.archive);
     AnchorToStartFolder(options.replay);
+    AnchorToStartFolder(options.plant);
+    AnchorToStartFolder(options.exportGenome);
     char saveFolder[HOST_PATH_BUFFER];
     GetUserFilesFolder(saveFolder, sizeof saveFolder);
     if (!CheckOutputFiles(options, error)) {
@@ -102,6 +106,31 @@ int main(int argc, char** argv)
     if ((!options.archive.empty() || !options.replay.empty()) && !ArchiveAvailable()) {
         std::fprintf(stderr, "swimlab: %s needs SQLite, which this build of the program does not have\n",
                      options.archive.empty() ? "--replay" : "--archive");
+        return 2;
+    }
+    if (!options.exportGenome.empty()) {
+        // Nothing runs: the genome is looked up and written.
+        CreatureId id;
+        CCreature genome;
+        const std::string& source = options.load.empty() ? options.replay : options.load;
+        if (!ParseCreatureId(options.exportGenomeId, id)) {
+            std::fprintf(stderr, "swimlab: --export-genome: '%s' is not a creature id (G.I: generation 1 ..., index 0 ... 63)\n",
+                         PrintableExcerpt(options.exportGenomeId).c_str());
+            return 2;
+        }
+        if (!FindGenome(source, id, genome, error)) {
+            std::fprintf(stderr, "swimlab: cannot read %s: %s\n", source.c_str(), error.c_str());
+            return 2;
+        }
+        if (!WriteGenomeFile(options.exportGenome.c_str(), genome, error)) {
+            std::fprintf(stderr, "swimlab: cannot write the genome %s\n", error.c_str());
+            return EXIT_OUTPUT_FAILED;
+        }
+        return 0;
+    }
+    CCreature planted;
+    if (!options.plant.empty() && !ReadGenomeFile(options.plant.c_str(), planted, error)) {
+        std::fprintf(stderr, "swimlab: cannot plant %s: %s\n", options.plant.c_str(), error.c_str());
         return 2;
     }
     ReplayStart replayStart;
@@ -201,6 +230,8 @@ int main(int argc, char** argv)
     if (CWorld* world = app->World()) {
         if (options.generationsGiven)
             world->unattendedGenerations = options.generations;
+        if (!options.plant.empty())
+            PlantGenome(planted, *world);
         if (resume) {
             // Headless, the saved input state goes on; a window's real devices take over.
             const bool headless = options.shell.headless;

@@ -25,6 +25,8 @@ const char* const PROGRAM_USAGE =
     "  --overlay            show the statistics overlay from the start (F1 toggles it)\n"
     "  --archive FILE       record every ended generation in an SQLite archive\n"
     "  --replay FILE        with --generation K: replay generation K of an archive as it ran\n"
+    "  --export-genome ID FILE  write the genome of creature ID (G.I) of --load SAVE or --replay ARCHIVE\n"
+    "  --plant FILE         put a genome in place of creature 0 of the first population\n"
     "  --version            print the program's version\n"
     "  --help               show this text\n";
 
@@ -142,12 +144,20 @@ bool ParseProgramOptions(int argc, const char* const* argv, ProgramOptions& out,
             out.replayGenerationGiven = true;
             out.replayGeneration = static_cast<std::uint32_t>(number);
             ++i;
-        } else if (option == "--archive" || option == "--replay") {
+        } else if (option == "--export-genome") {
+            if (!value || i + 2 >= argc || !*argv[i + 2]) {
+                error = "--export-genome needs an id (G.I) and a file name";
+                return false;
+            }
+            out.exportGenomeId = value;
+            out.exportGenome = argv[i + 2];
+            i += 2;
+        } else if (option == "--archive" || option == "--replay" || option == "--plant") {
             if (!needValue("a file name") || !*value) {
                 error = option + " needs a file name";
                 return false;
             }
-            (option == "--archive" ? out.archive : out.replay) = value;
+            (option == "--archive" ? out.archive : option == "--replay" ? out.replay : out.plant) = value;
             ++i;
         } else if (option == "--screenshot" || option == "--input" || option == "--dump-state" ||
                    option == "--stats" || option == "--save" || option == "--load") {
@@ -173,6 +183,17 @@ bool ParseProgramOptions(int argc, const char* const* argv, ProgramOptions& out,
     if (!out.load.empty() && (out.seedGiven || out.generationsGiven)) {
         error = std::string(out.seedGiven ? "--seed" : "--generations") +
                 " cannot be combined with --load: the save holds the run's own";
+        return false;
+    }
+    if (!out.exportGenome.empty()) {
+        if (out.load.empty() == out.replay.empty()) {
+            error = "--export-genome needs one source: --load SAVE or --replay ARCHIVE";
+            return false;
+        }
+        return true;
+    }
+    if (!out.plant.empty() && (!out.load.empty() || !out.replay.empty())) {
+        error = "--plant cannot be combined with --load or --replay: it changes a run's first population";
         return false;
     }
     if (out.replay.empty() != !out.replayGenerationGiven) {
@@ -208,9 +229,10 @@ bool CheckOutputFiles(const ProgramOptions& options, std::string& error)
 {
     const std::pair<const char*, const std::string*> files[] = {
         {"--load", &options.load},          {"--input", &options.inputScript},  {"--replay", &options.replay},
-        {"--screenshot", &options.shell.screenshot}, {"--dump-state", &options.dumpState},
-        {"--stats", &options.stats},        {"--save", &options.save},          {"--archive", &options.archive}};
-    constexpr std::size_t INPUT_COUNT = 3; // the first ones; every later one is an output
+        {"--plant", &options.plant},        {"--screenshot", &options.shell.screenshot},
+        {"--dump-state", &options.dumpState}, {"--stats", &options.stats},     {"--save", &options.save},
+        {"--archive", &options.archive},    {"--export-genome", &options.exportGenome}};
+    constexpr std::size_t INPUT_COUNT = 4; // the first ones; every later one is an output
     for (std::size_t output = INPUT_COUNT; output < std::size(files); ++output)
         for (std::size_t other = 0; other < output; ++other) {
             const std::string& a = *files[output].second;

@@ -23,6 +23,9 @@ struct ProgramOptions {
     std::string replay;        // --replay FILE.sqlite
     bool replayGenerationGiven = false; // --generation K
     std::uint32_t replayGeneration = 0;
+    std::string exportGenomeId;   // --export-genome ID FILE
+    std::string exportGenome;
+    std::string plant;            // --plant FILE
     bool help = false;
     bool version = false; // --version
 };

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 struct CreatureId {
     std::uint32_t generation = 0;
@@ -13,3 +14,9 @@ struct CreatureId {
     bool Known() const { return generation != 0; }
     bool operator==(const CreatureId&) const = default;
 };
+
+// "G.I", as the archive and the genome files write it.
+inline std::string CreatureIdText(const CreatureId& id)
+{
+    return std::to_string(id.generation) + "." + std::to_string(id.index);
+}
