@@ -5,17 +5,21 @@
 #include "app/SaveFile.h"
 #include "engine/services/Version.h"
 #include "platform/InputFeed.h"
+#include "world/RecordText.h"
 #include "world/StatisticsRecords.h"
 #include "world/World.h"
 
 #include <sqlite3.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <ctime>
+#include <type_traits>
 
 namespace {
 
 constexpr std::size_t MAX_KEYFRAME_BYTES = 4u << 20; // a save is about 330 KB
+const std::string GENERATION_RECORD = "generationStatistics ";
 
 constexpr const char* SCHEMA =
     "CREATE TABLE IF NOT EXISTS run (seed INTEGER NOT NULL, generations INTEGER NOT NULL, program TEXT NOT NULL,"
@@ -60,6 +64,7 @@ public:
         return result == SQLITE_DONE || result == SQLITE_ROW;
     }
     bool Row() { return sqlite3_step(statement) == SQLITE_ROW; }
+    sqlite3_stmt* Handle() const { return statement; }
     std::int64_t Int(int column) { return sqlite3_column_int64(statement, column); }
     double Real(int column) { return sqlite3_column_double(statement, column); }
     const void* Blob(int column) { return sqlite3_column_blob(statement, column); }
@@ -240,9 +245,70 @@ bool CArchive::WriteGeneration(const CWorld& world, std::string& error)
     return true;
 }
 
+// The save without its generationStatistics lines: the generation table holds
+// them, and a keyframe of its own would grow with the run.
+std::string KeyframeText(const CWorld& world)
+{
+    const std::string save = SaveText(world, nullptr, InputFeed{}, 0);
+    std::string text;
+    text.reserve(save.size());
+    for (std::size_t at = 0; at < save.size();) {
+        const std::size_t end = std::min(save.find('\n', at), save.size() - 1) + 1;
+        if (save.compare(at, GENERATION_RECORD.size(), GENERATION_RECORD) != 0)
+            text.append(save, at, end - at);
+        at = end;
+    }
+    return text;
+}
+
+// The keyframe's text with the generationStatistics lines of the generations
+// before it put back from the generation table.
+bool CompleteKeyframe(sqlite3* db, std::string& text, std::string& error)
+{
+    CStatement rows(db, "SELECT * FROM generation ORDER BY generation");
+    if (!rows.Ok())
+        return Fail(db, error);
+    std::FILE* out = std::tmpfile();
+    if (!out) {
+        error = "no room for the keyframe";
+        return false;
+    }
+    CRecordWriter w(out);
+    const std::size_t statistics = text.find("\nstatistics ");
+    const std::size_t count = statistics == std::string::npos ? 0 : std::stoul(text.substr(statistics + 12));
+    for (std::size_t i = 0; i < count && rows.Row(); ++i) {
+        GenerationStatistics g;
+        int column = 0;
+        auto read = [&](const auto& field, auto& value) {
+            using T = std::remove_reference_t<decltype(value)>;
+            if constexpr (std::is_same_v<T, float>)
+                value = sqlite3_column_type(rows.Handle(), column) == SQLITE_NULL
+                            ? UNFINISHED_TIME
+                            : static_cast<float>(rows.Real(column));
+            else
+                value = static_cast<T>(rows.Int(column));
+            (void)field;
+            ++column;
+        };
+        GenerationStatisticsFields(read, g);
+        w(Begin{"generationStatistics"});
+        w(Index{"generationStatistics"}, i);
+        GenerationStatisticsFields(w, g);
+        w.LineEnd();
+    }
+    const long size = std::ftell(out);
+    std::string lines(static_cast<std::size_t>(size > 0 ? size : 0), '\0');
+    std::rewind(out);
+    lines.resize(std::fread(lines.data(), 1, lines.size(), out));
+    std::fclose(out);
+    if (statistics != std::string::npos)
+        text.insert(text.find('\n', statistics + 1) + 1, lines);
+    return true;
+}
+
 bool CArchive::WriteKeyframe(const CWorld& world, std::string& error)
 {
-    const std::string text = SaveText(world, nullptr, InputFeed{}, 0);
+    const std::string text = KeyframeText(world);
     uLongf size = compressBound(static_cast<uLong>(text.size()));
     std::vector<Bytef> packed(size);
     if (text.empty() || compress2(packed.data(), &size, reinterpret_cast<const Bytef*>(text.data()),
@@ -295,6 +361,8 @@ bool ReadReplayStart(const char* path, std::uint32_t generation, ReplayStart& ou
     }
     text.resize(size);
     std::string why;
+    if (!CompleteKeyframe(db, text, error))
+        return false;
     if (!ParseSave(text, out.keyframe, why)) {
         error = "the keyframe of generation " + std::to_string(out.keyframeGeneration) + ": " + why;
         return false;
