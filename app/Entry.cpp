@@ -186,6 +186,19 @@ int main(int argc, char** argv)
         });
     if (!options.inputScript.empty())
         app->SetTurnHook([&script](long long turn) { ApplyInputScriptTurn(script, turn, GetInputFeed()); });
+    auto writeFrameOutputs = [app, &options, turnsBefore, &outputFailed] {
+            std::string error;
+            if (!options.dumpState.empty() && app->World() &&
+                !WriteStateDump(*app->World(), options.dumpState.c_str(), error)) {
+                app->ShowMessage("cannot write the state dump " + error);
+                outputFailed = true;
+            }
+            if (!options.save.empty() &&
+                !WriteSave(*app, options.save, turnsBefore + static_cast<std::uint64_t>(options.shell.frames)))
+                outputFailed = true;
+    };
+    if (!options.dumpState.empty() || !options.save.empty())
+        app->SetFramesReachedHook(writeFrameOutputs);
     app->SetTurnEndHook([&, app, turnsBefore](long long turn) {
         CKeyboard* keyboard = app->inputDevices ? app->inputDevices->GetKeyboard() : nullptr;
         if (keyboard && replaying && app->World()) {
@@ -202,6 +215,13 @@ int main(int argc, char** argv)
                 StartReplay(replayStart, replayedGeneration, *app->World());
             }
         }
+        if (options.shell.headless && app->World() && app->World()->events.pausedByEvent) {
+            // Headless, the pause asked for ends the run with its outputs written.
+            app->World()->events.pausedByEvent = false;
+            writeFrameOutputs();
+            app->HandleMessage(app->Window(), WM_CLOSE, 0, 0);
+            return;
+        }
         if (!keyboard || !keyboard->WasPressed(SAVE_KEY))
             return;
         const std::uint64_t runTurn = turnsBefore + static_cast<std::uint64_t>(turn);
@@ -209,18 +229,6 @@ int main(int argc, char** argv)
         if (!WriteSave(*app, (std::filesystem::path(saveFolder) / name).string(), runTurn))
             outputFailed = true;
     });
-    if (!options.dumpState.empty() || !options.save.empty())
-        app->SetFramesReachedHook([app, &options, turnsBefore, &outputFailed] {
-            std::string error;
-            if (!options.dumpState.empty() && app->World() &&
-                !WriteStateDump(*app->World(), options.dumpState.c_str(), error)) {
-                app->ShowMessage("cannot write the state dump " + error);
-                outputFailed = true;
-            }
-            if (!options.save.empty() &&
-                !WriteSave(*app, options.save, turnsBefore + static_cast<std::uint64_t>(options.shell.frames)))
-                outputFailed = true;
-        });
     if (options.seedGiven)
         app->worldSeed = options.seed;
     if (FAILED(app->Start(nullptr))) { // the shell has told the user why
@@ -232,6 +240,8 @@ int main(int argc, char** argv)
             world->unattendedGenerations = options.generations;
         if (!options.plant.empty())
             PlantGenome(planted, *world);
+        world->events.shown = options.events || options.pauseOn != PauseOn::NONE;
+        world->events.pauseOn = options.pauseOn;
         if (resume) {
             // Headless, the saved input state goes on; a window's real devices take over.
             const bool headless = options.shell.headless;

@@ -27,6 +27,8 @@ const char* const PROGRAM_USAGE =
     "  --replay FILE        with --generation K: replay generation K of an archive as it ran\n"
     "  --export-genome ID FILE  write the genome of creature ID (G.I) of --load SAVE or --replay ARCHIVE\n"
     "  --plant FILE         put a genome in place of creature 0 of the first population\n"
+    "  --events             show the run's events (first finishers, best times) under the overlay\n"
+    "  --pause-on WHAT      first-finish or best: pause at that event (headless: end the run there)\n"
     "  --version            print the program's version\n"
     "  --help               show this text\n";
 
@@ -143,6 +145,17 @@ bool ParseProgramOptions(int argc, const char* const* argv, ProgramOptions& out,
             }
             out.replayGenerationGiven = true;
             out.replayGeneration = static_cast<std::uint32_t>(number);
+            ++i;
+        } else if (option == "--events") {
+            out.events = true;
+        } else if (option == "--pause-on") {
+            if (!needValue("first-finish or best"))
+                return false;
+            if (std::string(value) != "first-finish" && std::string(value) != "best") {
+                error = "bad value for --pause-on: " + PrintableExcerpt(value) + " (first-finish or best)";
+                return false;
+            }
+            out.pauseOn = std::string(value) == "best" ? PauseOn::BEST : PauseOn::FIRST_FINISH;
             ++i;
         } else if (option == "--export-genome") {
             if (!value || i + 2 >= argc || !*argv[i + 2]) {

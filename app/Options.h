@@ -26,6 +26,8 @@ struct ProgramOptions {
     std::string exportGenomeId;   // --export-genome ID FILE
     std::string exportGenome;
     std::string plant;            // --plant FILE
+    bool events = false;          // --events
+    PauseOn pauseOn = PauseOn::NONE; // --pause-on first-finish|best
     bool help = false;
     bool version = false; // --version
 };

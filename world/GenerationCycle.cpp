@@ -71,11 +71,15 @@ bool CWorld::StepGeneration()
         step = 0;
 
     std::size_t done = 0;
+    bool anyFinished = false;
     for (CCreature& creature : creatures) {
         if (creature.finished || creature.energy <= 0.0f)
             done += 1;
+        anyFinished = anyFinished || creature.finished;
         creature.PhysicsStep(goals, stepClock, *scenery);
     }
+    if (!anyFinished)
+        NoteFirstFinisher();
     if (step != 0 && done != creatures.size())
         return true;
 

@@ -30,6 +30,7 @@ constexpr D3DCOLOR BEST_TIME_COLOUR = 0xFFFFB02Eu;
 constexpr D3DCOLOR PLAY_BAR_COLOUR = 0xFF6FD08Cu; // arrivals since the goal
 // What the head-up display leaves the printer with.
 constexpr D3DCOLOR HUD_TEXT_COLOUR = 0xFF404040u;
+constexpr D3DCOLOR EVENT_TEXT_COLOUR = 0xFFFFE060u; // the run's events below the panel
 constexpr float FULL_SIZE = 1.0f;
 
 // Panel edges in screen units: the hall's first row stays visible above it,
@@ -235,6 +236,17 @@ void CStatisticsOverlay::Draw(const CWorld& world)
     FormatBounded(text, sizeof text, "F1 overlay  Home reset view  Space pause  PgUp/PgDn draw less/more  Esc %s",
                   world.playMode ? "reset positions" : "play now");
     Print(left, y, text);
+
+    if (world.events.shown) {
+        // The latest events, below the panel, newest first.
+        y = bottom - PADDING_LINES * lineHeight;
+        textColor = EVENT_TEXT_COLOUR;
+        for (auto event = world.events.recent.rbegin(); event != world.events.recent.rend(); ++event) {
+            const std::string line = FirstFinisherText(*event) + (event->best ? ", " + BestTimeText(*event) : "");
+            Print(PANEL_LEFT + PADDING_X, y, line.c_str());
+            y -= lineHeight;
+        }
+    }
 
     textColor = HUD_TEXT_COLOUR;
     SetUniformScale2D(&textMatrix, FULL_SIZE);

@@ -13,6 +13,7 @@
 #include "world/OutsideChanges.h"
 #include "world/OwningHolder.h"
 #include "world/ReferenceScreen.h"
+#include "world/RunEvents.h"
 #include "world/Statistics.h"
 
 #include <cstdint>
@@ -107,6 +108,7 @@ public:
     // The population of the last ended generation, best first, as it ended
     // (the archive's record of it); the simulation never reads it.
     std::vector<CCreature> lastRanked;
+    RunEvents events;
 
 private:
     // The managers, font, sprites and overlay the drawing needs.
@@ -122,6 +124,8 @@ private:
     void RecordOutsideChange(const OutsideChange& change);
     void ReplayDrags();
     void ReplayRenderFrequency();
+    // RunEvents.cpp: after a step on which the first creatures of a generation finished.
+    void NoteFirstFinisher();
 
     // The hall's sorted copy of the population, made afresh by every drawn
     // frame; kept between frames so that its room (members included) is reused.
