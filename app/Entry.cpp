@@ -3,12 +3,11 @@
 #include "app/Archive.h"
 #include "app/GenomeFile.h"
 #include "app/InputScript.h"
+#include "app/KeysHelp.h"
 #include "app/MainApp.h"
 #include "app/Options.h"
 #include "app/ProgressReport.h"
 #include "app/SaveFile.h"
-#include "engine/services/InputDeviceSet.h"
-#include "engine/services/Keyboard.h"
 #include "engine/services/Log.h"
 #include "engine/services/Printable.h"
 #include "engine/services/Random.h"
@@ -16,6 +15,7 @@
 #include "engine/services/WorkingFolder.h"
 #include "platform/Win32.h"
 #include "platform/InputFeed.h"
+#include "world/Controls.h"
 #include "world/StateDump.h"
 #include "world/StatisticsCsv.h"
 #include "world/World.h"
@@ -26,11 +26,6 @@
 #include <string>
 
 namespace {
-
-constexpr int SAVE_KEY = DIK_F5;
-// In a replay: the previous and the next generation.
-constexpr int REPLAY_PREVIOUS_KEY = DIK_LEFT;
-constexpr int REPLAY_NEXT_KEY = DIK_RIGHT;
 
 // The program moves into its data folder at start-up; file options name
 // files in the folder it was started from.
@@ -74,6 +69,7 @@ int main(int argc, char** argv)
     if (options.help) {
         std::printf("%s\n", PROGRAM_VERSION);
         std::fputs(PROGRAM_USAGE, stdout);
+        std::fputs(KeysHelp().c_str(), stdout);
         std::fputs(PROGRAM_FORMATS, stdout);
         std::printf("\nColumns of the --stats file:\n  %s\n", STATISTICS_CSV_HEADER);
         return 0;
@@ -161,6 +157,10 @@ int main(int argc, char** argv)
     CMainApp* app = new CMainApp();
     app->SetOptions(options.shell);
     app->overlayAtStart = options.overlay;
+    if (options.pace > 0) {
+        app->pace = options.pace;
+        app->paceOn = true;
+    }
     CProgressReport progress;
     const bool reportProgress = options.shell.headless;
     const bool writeStatistics = !options.stats.empty();
@@ -200,11 +200,11 @@ int main(int argc, char** argv)
     if (!options.dumpState.empty() || !options.save.empty())
         app->SetFramesReachedHook(writeFrameOutputs);
     app->SetTurnEndHook([&, app, turnsBefore](long long turn) {
-        CKeyboard* keyboard = app->inputDevices ? app->inputDevices->GetKeyboard() : nullptr;
-        if (keyboard && replaying && app->World()) {
+        const KeyControls keys = ReadKeyControls();
+        if (replaying && app->World()) {
             // Another generation of the archive, from its own start.
-            const bool previous = keyboard->WasPressed(REPLAY_PREVIOUS_KEY) && replayedGeneration > 1;
-            const bool next = keyboard->WasPressed(REPLAY_NEXT_KEY) && replayedGeneration < replayStart.generations;
+            const bool previous = keys[Control::REPLAY_PREVIOUS] && replayedGeneration > 1;
+            const bool next = keys[Control::REPLAY_NEXT] && replayedGeneration < replayStart.generations;
             std::string why;
             ReplayStart other;
             if ((previous || next) &&
@@ -222,7 +222,7 @@ int main(int argc, char** argv)
             app->HandleMessage(app->Window(), WM_CLOSE, 0, 0);
             return;
         }
-        if (!keyboard || !keyboard->WasPressed(SAVE_KEY))
+        if (!keys[Control::SAVE])
             return;
         const std::uint64_t runTurn = turnsBefore + static_cast<std::uint64_t>(turn);
         const std::string name = "swimlab-" + std::to_string(runTurn) + ".save";

@@ -3,8 +3,10 @@
 #include "app/MainApp.h"
 #include "engine/services/MainWindow.h"
 #include "engine/services/Printable.h"
+#include "platform/ControlKeys.h"
 #include "platform/InputFeed.h"
 
+#include <cctype>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -44,6 +46,27 @@ bool ParseDownUp(const std::string& token, bool& down)
     return false;
 }
 
+// A key code 0 … 255, or the name of a key of the controls table.
+bool ParseKey(const std::string& token, long long& code, std::string& what)
+{
+    const bool number = !token.empty() && (std::isdigit(static_cast<unsigned char>(token[0])) || token[0] == '-');
+    if (number && ParseInteger(token, 0, KEY_CODE_COUNT - 1, code))
+        return true;
+    if (number) {
+        what = "key code must be 0 to 255, not '" + PrintableExcerpt(token) + "'";
+        return false;
+    }
+    if (const ControlKey* key = FindControlKey(token)) {
+        code = key->code;
+        return true;
+    }
+    std::string names;
+    for (const ControlKey& key : CONTROL_KEYS)
+        names += (names.empty() ? "" : ", ") + ControlKeyScriptName(key);
+    what = "unknown key '" + PrintableExcerpt(token) + "': a code 0 to 255 or one of " + names;
+    return false;
+}
+
 std::vector<std::string> Tokens(const std::string& line)
 {
     const std::string text = line.substr(0, line.find('#'));
@@ -65,12 +88,13 @@ bool ParseEvent(const std::vector<std::string>& tokens, InputScriptEvent& event,
     if (kind == "key" || kind == "button") {
         const bool isKey = kind == "key";
         if (argumentCount < 2) {
-            what = isKey ? "key needs a code and down or up" : "button needs a number and down or up";
+            what = isKey ? "key needs a code or a name and down or up" : "button needs a number and down or up";
             return false;
         }
-        if (!ParseInteger(argument(0), 0, (isKey ? KEY_CODE_COUNT : BUTTON_COUNT) - 1, value)) {
-            what = (isKey ? "key code must be 0 to 255, not '" : "button must be 0 to 7, not '") +
-                   PrintableExcerpt(argument(0)) + "'";
+        if (isKey && !ParseKey(argument(0), value, what))
+            return false;
+        if (!isKey && !ParseInteger(argument(0), 0, BUTTON_COUNT - 1, value)) {
+            what = "button must be 0 to 7, not '" + PrintableExcerpt(argument(0)) + "'";
             return false;
         }
         if (!ParseDownUp(argument(1), event.down)) {

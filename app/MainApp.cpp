@@ -10,6 +10,7 @@
 #include "engine/services/MainWindow.h"
 #include "engine/services/WorkingFolder.h"
 #include "platform/d3dx8.h"
+#include "world/Controls.h"
 #include "world/World.h"
 
 #include <cstdio>
@@ -181,6 +182,9 @@ HRESULT CMainApp::StepFrame()
         world->Step();
         if (stepHook)
             stepHook(*world);
+        if (world->playMode && ReadKeyControls()[Control::TOGGLE_PACE])
+            paceOn = !paceOn;
+        SetTurnPace(world->playMode && paceOn ? pace : 0);
     }
     return S_OK;
 }

@@ -12,6 +12,10 @@ class CWorld;
 class CInputDeviceSet;
 
 constexpr int MAX_CLIENT_SIDE = 16384; // larger configured sides are nonsense
+// The real-time pace of play, in steps a second: the pace key's unless
+// --pace gives another, at most the second.
+constexpr unsigned DEFAULT_PACE = 60;
+constexpr unsigned MAX_PACE = 10000;
 
 class CMainApp : public CAppShell {
 public:
@@ -40,6 +44,10 @@ public:
     void SetStepHook(std::function<void(const CWorld& world)> hook) { stepHook = std::move(hook); }
     // The world starts with its statistics overlay shown.
     bool overlayAtStart = false;
+    // Play runs at this many steps a second while paceOn (the pace key
+    // switches it); breeding never waits. Only when turns run changes.
+    unsigned pace = DEFAULT_PACE;
+    bool paceOn = false;
     // The world's generator state before it draws its population.
     std::uint32_t worldSeed = RANDOM_START_SEED;
 

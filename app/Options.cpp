@@ -1,5 +1,6 @@
 #include "app/Options.h"
 
+#include "app/MainApp.h"
 #include "engine/services/Printable.h"
 
 #include <cerrno>
@@ -29,6 +30,7 @@ const char* const PROGRAM_USAGE =
     "  --plant FILE         put a genome in place of creature 0 of the first population\n"
     "  --events             show the run's events (first finishers, best times) under the overlay\n"
     "  --pause-on WHAT      first-finish or best: pause at that event (headless: end the run there)\n"
+    "  --pace N             play at N steps a second (1 ... 10000; P toggles it, at 60 unless given)\n"
     "  --version            print the program's version\n"
     "  --help               show this text\n";
 
@@ -45,10 +47,8 @@ const char* const PROGRAM_FORMATS =
     "the README, sections \"Input scripts\", \"State dump\", \"Statistics file\" and \"Saves\":\n"
     "  " README_SHIPPED "\n"
     "\n"
-    "Keys besides Esc, Space, Page Up/Down, left Ctrl and the mouse: F1 (input-API code 59) shows or\n"
-    "hides the statistics overlay; Home (code 199) resets the view to zoom 1 and no pan; F5 (code 63)\n"
-    "writes a save, swimlab-<turn>.save, in the folder the program was started from (an installed\n"
-    "program started elsewhere writes it and its log in the user's data folder: README, \"Installing\").\n"
+    "An installed program started elsewhere writes F5 saves and its log in the user's data folder\n"
+    "(README, \"Installing\").\n"
     "\n"
     "Exit status: 0; 1 when an output could not be written; 2 for a bad command line or input file;\n"
     "128 + N when stopped by signal N (130 for Ctrl+C).\n";
@@ -171,6 +171,16 @@ bool ParseProgramOptions(int argc, const char* const* argv, ProgramOptions& out,
                 return false;
             }
             (option == "--archive" ? out.archive : option == "--replay" ? out.replay : out.plant) = value;
+            ++i;
+        } else if (option == "--pace") {
+            if (!needValue("a number"))
+                return false;
+            std::uint64_t number = 0;
+            if (!ParseUnsigned(value, MAX_PACE, number) || number == 0) {
+                error = "bad value for --pace: " + PrintableExcerpt(value) + " (1 ... 10000 steps a second)";
+                return false;
+            }
+            out.pace = static_cast<unsigned>(number);
             ++i;
         } else if (option == "--screenshot" || option == "--input" || option == "--dump-state" ||
                    option == "--stats" || option == "--save" || option == "--load") {

@@ -28,6 +28,7 @@ struct ProgramOptions {
     std::string plant;            // --plant FILE
     bool events = false;          // --events
     PauseOn pauseOn = PauseOn::NONE; // --pause-on first-finish|best
+    unsigned pace = 0; // --pace N; 0 when not given
     bool help = false;
     bool version = false; // --version
 };

@@ -6,6 +6,7 @@
 
 #include "platform/Win32.h"
 #include "platform/d3d8.h"
+#include "platform/portable/TurnPacer.h"
 
 #include <functional>
 #include <memory>
@@ -64,6 +65,10 @@ public:
     // Called at the end of every loop turn that ran RunFrame, with the same
     // number, before the --frames check.
     void SetTurnEndHook(std::function<void(long long turn)> hook) { turnEndHook = std::move(hook); }
+    // Turns a second from the next turn on; 0 (the default) as fast as they
+    // come. A window's loop sleeps between turns; a headless run, which
+    // nobody watches, never waits.
+    void SetTurnPace(unsigned turnsPerSecond) { pacer.SetPace(turnsPerSecond); }
     // Tells the user: on stderr, and with a window also in a message box.
     void ShowMessage(const std::string& text);
     // One line saying why Start failed, empty when it did not.
@@ -109,6 +114,7 @@ private:
     std::function<void()> framesReachedHook;
     std::function<void(long long)> turnHook;
     std::function<void(long long)> turnEndHook;
+    CTurnPacer pacer;
     std::string startError;
     bool quit = false;
     INT exitCode = 0;

@@ -1,8 +1,8 @@
 // The window system under the portable shell (CAppShell). Every program has
 // two backends: the headless one (platform/headless/), which headless runs
 // use, and one window backend, chosen when the program is configured
-// (SWIMLAB_WINDOW_BACKEND: platform/sdl/ or platform/win32/). A backend
-// provides:
+// (SWIMLAB_WINDOW_BACKEND: platform/sdl/, platform/win32/ or platform/web/).
+// A backend provides:
 //   - create / destroy the one main window at a client size; destroying also
 //     undoes whatever a failed creation left behind, so it is the one
 //     clean-up of every failure

@@ -5,7 +5,8 @@
 
 #include <string>
 
-// The folder holding the running program's executable, or "" when unknown.
+// The folder holding the running program's executable, or "" when unknown
+// (always in the WebAssembly builds, which have no executable of their own).
 std::string ExecutableFolder();
 
 // The user's settings folder of the program: $XDG_CONFIG_HOME/swimlab

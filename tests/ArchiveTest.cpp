@@ -158,16 +158,16 @@ TEST(Archive, ReplaysADraggedGenerationThatEndedEarly)
         WorldControls c;
         c.hasMouse = true;
         if (world.generation == 0 && world.frameCounter >= 3000 && world.frameCounter < 3300)
-            c.raiseRenderFrequency = true;
+            c.keys.on[static_cast<std::size_t>(Control::RAISE_RENDER_FREQUENCY)] = true;
         if (world.generation == 0 && world.frameCounter == 5000 && phase == 0) {
-            c.togglePause = true; // paused: a creature is moved, then the run goes on
+            c.keys.on[static_cast<std::size_t>(Control::TOGGLE_PAUSE)] = true; // paused: a creature is moved, then the run goes on
             phase = 1;
         } else if (phase >= 1 && phase < 4) {
             const CCreature& first = world.creatures[0];
             c.cursor = CursorPosition{first.transform._41 + (phase == 2 ? 0.1f : 0.0f), first.transform._42};
             c.rightClicked = phase == 1;
             c.rightHeld = phase < 3;
-            c.togglePause = phase == 3;
+            c.keys.on[static_cast<std::size_t>(Control::TOGGLE_PAUSE)] = phase == 3;
             phase += 1;
         } else if (world.generation == 1 && world.step > 0) {
             // Grab a creature that has goals left, put it on its goal, let it go.

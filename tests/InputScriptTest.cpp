@@ -44,6 +44,12 @@ TEST(InputScriptTest, EachEventKindIsRead)
         {"  4\tkey  57   down  ", 4, Kind::KEY, 57, true, 0, 0},
         {"4 key 57 down # Space\r", 4, Kind::KEY, 57, true, 0, 0},
         {"2147483648 wheel 1", 2147483648LL, Kind::WHEEL, 0, false, 1, 0},
+        // Keys of the controls table by name: without spaces, in any case.
+        {"10 key F5 down", 10, Kind::KEY, 63, true, 0, 0},
+        {"12 key Esc up", 12, Kind::KEY, 1, false, 0, 0},
+        {"3 key PageUp down", 3, Kind::KEY, 201, true, 0, 0},
+        {"3 key pagedown down", 3, Kind::KEY, 209, true, 0, 0},
+        {"3 key RIGHTCTRL down", 3, Kind::KEY, 157, true, 0, 0},
     };
     for (const Case& c : cases) {
         const InputScript script = Parsed(c.line);
@@ -90,7 +96,11 @@ TEST(InputScriptTest, MalformedLinesAreRejectedWithTheirLineNumber)
         {"3 key 256 down", "key code must be 0 to 255, not '256'"},
         {"3 key -1 down", "key code must be 0 to 255, not '-1'"},
         {"3 key 0x1 down", "key code must be 0 to 255, not '0x1'"},
-        {"3 key 1", "key needs a code and down or up"},
+        {"3 key 1", "key needs a code or a name and down or up"},
+        {"3 key F12 down", "unknown key 'F12': a code 0 to 255 or one of F1, Home, Space, PageUp, PageDown, Esc, "
+                           "LeftCtrl, RightCtrl, P, F5, Left, Right"},
+        {"3 key Page Up down", "unknown key 'Page': a code 0 to 255 or one of F1, Home, Space, PageUp, PageDown, Esc, "
+                               "LeftCtrl, RightCtrl, P, F5, Left, Right"},
         {"3 key 1 pressed", "expected down or up, not 'pressed'"},
         {"3 key 1 down up", "unexpected 'up' after the event"},
         {"3 button 8 down", "button must be 0 to 7, not '8'"},

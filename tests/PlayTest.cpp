@@ -176,7 +176,7 @@ TEST(Play, TheSameScriptGivesTheSameDumpAndScreenshot)
 TEST(Play, AMalformedInputScriptStopsBeforeStartUp)
 {
     const char* bad[] = {"1 key 1 sideways\n", "x key 1 down\n", "2 key 1 down\n1 key 1 up\n", "1 button 9 down\n",
-                         "1 dance\n"};
+                         "1 dance\n", "1 key PgUp down\n"};
     for (const char* script : bad) {
         ProgramRun run;
         EXPECT_EQ(run.Run("--frames 1", script), 2) << script;

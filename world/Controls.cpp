@@ -4,11 +4,10 @@
 #include "engine/services/InputDeviceSet.h"
 #include "engine/services/Keyboard.h"
 #include "engine/services/Mouse.h"
-#include "platform/dinput8.h"
 
 namespace {
 
-// Mouse buttons the world reads (keys by their DIK_ codes).
+// Mouse buttons the world reads (the keys are in the controls table).
 constexpr int BUTTON_LEFT = 0;
 constexpr int BUTTON_RIGHT = 1;
 
@@ -18,18 +17,21 @@ CKeyboard* Keyboard() { return currentInputDeviceSet ? currentInputDeviceSet->Ge
 
 } // namespace
 
+KeyControls ReadKeyControls()
+{
+    KeyControls keys;
+    if (CKeyboard* keyboard = Keyboard())
+        for (const ControlKey& key : CONTROL_KEYS) {
+            bool& on = keys.on[static_cast<std::size_t>(key.control)];
+            on = on || (key.whileHeld ? keyboard->IsDown(key.code) : keyboard->WasPressed(key.code));
+        }
+    return keys;
+}
+
 WorldControls ReadControls()
 {
     WorldControls controls;
-    if (CKeyboard* keyboard = Keyboard()) {
-        controls.escape = keyboard->WasPressed(DIK_ESCAPE);
-        controls.togglePause = keyboard->WasPressed(DIK_SPACE);
-        controls.control = keyboard->IsDown(DIK_LCONTROL);
-        controls.toggleOverlay = keyboard->WasPressed(DIK_F1);
-        controls.resetView = keyboard->WasPressed(DIK_HOME);
-        controls.raiseRenderFrequency = keyboard->IsDown(DIK_PRIOR);
-        controls.lowerRenderFrequency = keyboard->IsDown(DIK_NEXT);
-    }
+    controls.keys = ReadKeyControls();
     if (CMouse* mouse = Mouse()) {
         mouse->SetClipRect(GetMainWindow());
         controls.hasMouse = true;

@@ -128,9 +128,9 @@ void CWorld::StepUnattended(const WorldControls& controls)
     if (replay.active) {
         ReplayRenderFrequency();
     } else if (drawFlag) {
-        if (controls.raiseRenderFrequency)
+        if (controls.keys[Control::RAISE_RENDER_FREQUENCY])
             renderFrequency += 1;
-        if (controls.lowerRenderFrequency)
+        if (controls.keys[Control::LOWER_RENDER_FREQUENCY])
             renderFrequency -= 1;
         if (renderFrequency > MAX_RENDER_FREQUENCY)
             renderFrequency = MAX_RENDER_FREQUENCY;
@@ -144,7 +144,7 @@ void CWorld::StepUnattended(const WorldControls& controls)
             RecordOutsideChange(change);
         }
     }
-    if (controls.escape || !going) {
+    if (controls.keys[Control::ESCAPE] || !going) {
         playMode = 1;
         ResetPositions();
         SetGoal(PLAY_START_GOAL);

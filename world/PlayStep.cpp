@@ -7,11 +7,11 @@
 
 void CWorld::StepPlay(const WorldControls& controls)
 {
-    if (controls.control && controls.leftClicked) {
+    if (controls.keys[Control::MODIFIER] && controls.leftClicked) {
         const D3DXVECTOR3 point = camera.ToWorld(controls.cursor.x, controls.cursor.y);
         SetGoal(GoalPoint{point.x, point.y, 0.0f, GOAL_ENERGY});
     }
-    if (controls.escape)
+    if (controls.keys[Control::ESCAPE])
         ResetPositions();
     if (!paused) {
         stepClock += 1.0f;

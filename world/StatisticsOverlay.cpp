@@ -9,6 +9,7 @@
 #include "engine/services/BitmapFont.h"
 #include "engine/services/FileFunctions.h"
 #include "engine/services/TextPrinter.h"
+#include "platform/ControlKeys.h"
 #include "world/World.h"
 
 #include <algorithm>
@@ -55,6 +56,13 @@ constexpr std::uint32_t GENERATION_TICK_STEP = 5;
 constexpr std::size_t CHART_MAX_GENERATIONS = 50;
 constexpr std::size_t TEXT_SIZE = 128;
 constexpr const char* PLAY_LABEL = "play";
+// What a paused run shows, in the panel and in its badge.
+constexpr const char* PAUSED_TEXT = "PAUSED";
+// The badge's top edge in screen units, centred above the hall's first row
+// (clear of the first goal of play, in the top right corner), and the room
+// around its text.
+constexpr float BADGE_TOP = 0.495f;
+constexpr float BADGE_PADDING_LINES = 0.1f;
 
 float LineHeight(const CBitmapFont* font) { return font ? font->lineHeight : 0.0f; }
 
@@ -186,7 +194,7 @@ void CStatisticsOverlay::Draw(const CWorld& world)
         FormatBounded(text, sizeof text, "Step %u    Render frequency %u", world.step, world.renderFrequency);
     Print(left, y, text);
     if (world.paused)
-        PrintRightAligned(right, y, "PAUSED");
+        PrintRightAligned(right, y, PAUSED_TEXT);
     y -= lineHeight;
 
     const std::vector<GenerationStatistics>& generations = world.statistics.generations;
@@ -232,10 +240,7 @@ void CStatisticsOverlay::Draw(const CWorld& world)
 
     textColor = TEXT_COLOUR;
     y = chartBottom - 2.0f * lineHeight;
-    // Page Up raises the render frequency: fewer steps are drawn.
-    FormatBounded(text, sizeof text, "F1 overlay  Home reset view  Space pause  PgUp/PgDn draw less/more  Esc %s",
-                  world.playMode ? "reset positions" : "play now");
-    Print(left, y, text);
+    Print(left, y, ControlHintLine(world.playMode != 0).c_str());
 
     if (world.events.shown) {
         // The latest events, below the panel, newest first.
@@ -360,4 +365,18 @@ void CStatisticsOverlay::DrawChart(const CWorld& world, float left, float bottom
         Line(x, bottom - TICK_LENGTH, x, bottom, AXIS_PIXELS, AXIS_COLOUR);
         Print(x - half, bottom - TICK_GAP, text);
     }
+}
+
+void CStatisticsOverlay::DrawPausedBadge(const CWorld& world)
+{
+    font = world.hudFont;
+    const float lineHeight = LineHeight(font);
+    const float halfWidth = 0.5f * MeasureText(font, PAUSED_TEXT) + PADDING_X;
+    const float left = -halfWidth;
+    const float bottom = BADGE_TOP - lineHeight * (1.0f + 2.0f * BADGE_PADDING_LINES);
+    FillRect(left, bottom, halfWidth, BADGE_TOP, PANEL_COLOUR);
+    SetUniformScale2D(&textMatrix, FULL_SIZE);
+    textColor = TEXT_COLOUR;
+    Print(left + PADDING_X, BADGE_TOP - BADGE_PADDING_LINES * lineHeight, PAUSED_TEXT);
+    textColor = HUD_TEXT_COLOUR;
 }

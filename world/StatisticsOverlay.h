@@ -2,7 +2,8 @@
 // stands, how the last generation did, a chart of every ended generation
 // (finishers as bars, the best finish time as a line on its own scale) and
 // the keys. Drawn with the engine's sprites and bitmap font in screen units,
-// so it scales with the window; it reads the world and changes nothing.
+// so it scales with the window; it reads the world and changes nothing. The
+// same object draws the badge of a paused run.
 #pragma once
 
 #include "platform/d3d8.h"
@@ -22,6 +23,9 @@ public:
 
     // Inside the 2D drawing mode, with the fixed screen view.
     void Draw(const CWorld& world);
+    // A small "PAUSED" at the top, above the hall, for a paused run with or
+    // without the panel; the same drawing mode.
+    void DrawPausedBadge(const CWorld& world);
 
 private:
     void FillRect(float left, float bottom, float right, float top, D3DCOLOR colour);

@@ -1,6 +1,7 @@
 // One frame of the tank: through the camera the water, the goals and the
 // creatures underway; in fixed screen places the hall of finishers, the text
-// of the creature under the cursor and the head-up display.
+// of the creature under the cursor and the head-up display; over them the
+// statistics overlay when shown, and the badge of a paused run.
 #include "world/World.h"
 
 #include "engine/graphics/Device.h"
@@ -137,6 +138,8 @@ void CWorld::Draw()
 
     if (overlayShown && overlay)
         overlay->Draw(*this);
+    if (paused && overlay)
+        overlay->DrawPausedBadge(*this);
 
     EndDraw2D();
 }

@@ -186,6 +186,8 @@ bool CAppShell::RunTurn()
             framesReachedHook();
         HandleMessage(mainWindow, WM_CLOSE, 0, 0);
     }
+    if (!quit && !options.headless)
+        pacer.Wait();
     return !quit;
 }
 

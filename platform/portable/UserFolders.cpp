@@ -41,6 +41,10 @@ std::string ExecutableFolder()
     if (length == 0 || length >= sizeof path)
         return {};
     return std::filesystem::path(std::string(path, length)).parent_path().string();
+#elif defined(__EMSCRIPTEN__)
+    // The program is a script that node (or a page) runs: the executable the
+    // system knows is node's, whose folder is none of the program's.
+    return {};
 #else
     std::error_code error;
     const std::filesystem::path path = std::filesystem::read_symlink("/proc/self/exe", error);

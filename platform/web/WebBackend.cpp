@@ -1,10 +1,10 @@
-// The browser backend of the shell, for the WebAssembly builds. In a page
-// (site/page.js gives it Module.swimlabPage) the window is the page's
-// canvas: the page queues the DOM's events, the backend feeds them in at
-// every pump, logs them as an input script, and shows one presented frame
-// per display frame. The loop turns in the browser's frame callback, as many
-// turns per display frame as fit in its budget. Without a
-// page (under node) there is no window: headless runs work as everywhere.
+// The browser window backend of the WebAssembly builds. The window is the
+// page's canvas (site/page.js gives the program Module.swimlabPage): the page
+// queues the DOM's events, the backend feeds them in at every pump, logs them
+// as an input script, and shows one presented frame per display frame. The
+// loop turns in the browser's frame callback, as many turns per display
+// frame as fit in its budget. Without a page (under node) no window can be
+// made; headless runs there have the headless backend, as everywhere.
 #include "platform/InputFeed.h"
 #include "platform/ShellBackend.h"
 #include "platform/Win32Input.h"
@@ -70,18 +70,15 @@ int ButtonIndex(int domButton)
 
 class CWebBackend : public CShellBackend {
 public:
-    bool CreateMainWindow(const char*, int clientWidth, int clientHeight, bool headless, std::string& error) override
+    bool CreateMainWindow(const char*, int clientWidth, int clientHeight, std::string& error) override
     {
-        SetWindowClientSize(clientWidth, clientHeight);
-        page = PageExists() != 0;
-        if (!page && !headless) {
+        if (!page) {
             error = "no page to show the window in: run with --headless";
             return false;
         }
-        if (page)
-            PageOpen(clientWidth, clientHeight);
+        SetWindowClientSize(clientWidth, clientHeight);
+        PageOpen(clientWidth, clientHeight);
         windowOpen = true;
-        showing = page && !headless;
         return true;
     }
 
@@ -96,8 +93,6 @@ public:
 
     void PumpEvents(bool, const ShellEventHandler& handle) override
     {
-        if (!page)
-            return;
         int ints[2];
         char position[KEY_POSITION_SIZE];
         while (const int kind = PageTakeEvent(ints, position, sizeof position))
@@ -107,8 +102,6 @@ public:
 
     void Present(const std::uint32_t* pixels, int width, int height) override
     {
-        if (!showing)
-            return;
         // 0xAARRGGBB words to the canvas's R, G, B, A bytes, opaque.
         const std::size_t count = static_cast<std::size_t>(width) * height;
         frame.resize(count);
@@ -123,11 +116,11 @@ public:
 
     // One frame per display frame: the first presented in it (or, towards a
     // known last turn, the last presented) is shown; the others never are.
-    bool WouldShowFrame() const override { return showing && !frameWaiting; }
+    bool WouldShowFrame() const override { return !frameWaiting; }
 
     void SetClassCursor(LPCSTR cursorName) override
     {
-        if (page && cursorName == IDC_SIZEALL)
+        if (cursorName == IDC_SIZEALL)
             PageMoveCursor();
     }
 
@@ -140,10 +133,6 @@ public:
 
     void RunLoop(const std::function<bool()>& turn) override
     {
-        if (!page) {
-            CShellBackend::RunLoop(turn);
-            return;
-        }
         runTurn = turn;
 #ifdef SWIMLAB_WEB_ASYNCIFY
         // The loop stays here; ASYNCIFY hands the thread to the browser between display frames.
@@ -275,8 +264,7 @@ private:
     void Log(std::string line) { inputLog.push_back(std::move(line)); }
 
     static inline char windowToken = 0;
-    bool page = false;       // in a page, which shows the window
-    bool showing = false;    // frames go to the canvas
+    const bool page = PageExists() != 0; // none under node, where only the start fails
     bool windowOpen = false;
     std::function<bool()> runTurn;
     bool turnRan = false;
@@ -289,7 +277,7 @@ private:
 
 } // namespace
 
-std::unique_ptr<CShellBackend> CreateShellBackend()
+std::unique_ptr<CShellBackend> CreateWindowBackend()
 {
     return std::make_unique<CWebBackend>();
 }

@@ -1,6 +1,7 @@
 // The real program with a window, on a virtual X server: a start that fails
-// tells why in a message box, and a window killed from outside closes the
-// program through its normal close path. Needs Xvfb, xwininfo, xdotool and
+// tells why in a message box, a window killed from outside closes the
+// program through its normal close path, and the pace holds play to its
+// steps a second. Needs Xvfb, xwininfo, xdotool and
 // xkill (scripts/setup.sh installs them); skipped where they are missing.
 // Memory limits also run the program headless, outside a sanitizer build
 // (whose shadow memory no such limit leaves room for).
@@ -254,6 +255,29 @@ TEST_F(WindowTest, AWindowKilledFromOutsideClosesThroughTheNormalPath)
         << "status " << program->status << "; stderr: " << run.dir.ReadText("stderr.txt");
     EXPECT_EQ(run.dir.ReadText("stderr.txt"), "");
     EXPECT_TRUE(Picture((run.dir / "shot.png").string()).Loaded()) << "the close path writes the screenshot";
+}
+
+// In a window the pace holds play to its steps a second; the pace key
+// switches it off, and breeding is never paced. An upper bound is half of
+// what a failure would take, so a loaded machine does not matter.
+TEST_F(WindowTest, ThePaceHoldsPlayToItsStepsASecondAndThePaceKeySwitchesItOff)
+{
+    auto seconds = [&](const std::string& arguments, const std::string& script) {
+        run.dir.Write("input.txt", script);
+        const auto start = std::chrono::steady_clock::now();
+        const std::unique_ptr<Child> program = Start("", arguments + " --input input.txt");
+        EXPECT_TRUE(Finish(*program)) << arguments << ": still running";
+        EXPECT_TRUE(WIFEXITED(program->status) && WEXITSTATUS(program->status) == 0)
+            << arguments << ": status " << program->status << "; " << run.dir.ReadText("stderr.txt");
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    };
+    // Play from the first turn, 20 turns a second: the first turn ends at
+    // once, each of the next 40 a period later, and the last one closes.
+    EXPECT_GE(seconds("--generations 0 --pace 20 --frames 42", "# no input\n"), 2.0);
+    // Paced at two a second, 41 turns would take 20 seconds.
+    EXPECT_LT(seconds("--generations 0 --pace 2 --frames 41", "3 key P down\n4 key P up\n"), 10.0)
+        << "the key switches the pace off";
+    EXPECT_LT(seconds("--pace 2 --frames 41", "# no input\n"), 10.0) << "breeding never waits";
 }
 
 TEST(MemoryLimit, ABackBufferTheMachineCannotHoldIsAStartUpError)

@@ -96,9 +96,9 @@ class Folder:
         with open(os.path.join(self.path, name), 'rb') as f:
             return f.read()
 
-    def run(self, command, args):
-        done = subprocess.run(command + ['--headless'] + args, cwd=self.path, capture_output=True,
-                              timeout=PROGRAM_TIMEOUT_S)
+    def run(self, command, args, headless=True):
+        done = subprocess.run(command + (['--headless'] if headless else []) + args, cwd=self.path,
+                              capture_output=True, timeout=PROGRAM_TIMEOUT_S)
         return done.returncode, done.stdout, done.stderr
 
 
@@ -106,8 +106,8 @@ def run_native(folder, args):
     return folder.run([NATIVE], args)
 
 
-def run_node(folder, args):
-    return folder.run(['node', os.path.join(WEB, 'swimlab.js')], args)
+def run_node(folder, args, headless=True):
+    return folder.run(['node', os.path.join(WEB, 'swimlab.js')], args, headless)
 
 
 class NodeProgram(unittest.TestCase):
@@ -171,6 +171,39 @@ class NodeProgram(unittest.TestCase):
                 self.assertEqual(native[0], 2)
                 self.assertEqual(node[0], 2)
                 self.assertEqual(node[2], native[2])
+
+    def test_an_installation_beside_node_is_not_the_programs(self):
+        with tempfile.TemporaryDirectory() as prefix:
+            node = os.path.join(prefix, 'bin', 'node')
+            os.makedirs(os.path.dirname(node))
+            real = os.path.realpath(shutil.which('node'))
+            try:
+                os.link(real, node)
+            except OSError:
+                shutil.copy2(real, node)
+            share = os.path.join(prefix, 'share', 'swimlab')
+            os.makedirs(share)
+            with open(os.path.join(share, 'main.INI'), 'wb') as f:
+                f.write(b'[Screen]\nWidth=320\nHeight=200\n')
+            os.symlink(os.path.join(ROOT, 'Data'), os.path.join(share, 'Data'))
+            shots = []
+            for command in ([NATIVE], [node, os.path.join(WEB, 'swimlab.js')]):
+                folder = tempfile.mkdtemp(dir=prefix)  # no main.INI, no Data/
+                done = subprocess.run(command + ['--headless', '--frames', '10', '--screenshot', 'shot.png'],
+                                      cwd=folder, capture_output=True, timeout=PROGRAM_TIMEOUT_S)
+                self.assertEqual(done.returncode, 0, done.stderr)
+                with open(os.path.join(folder, 'shot.png'), 'rb') as f:
+                    shots.append(f.read())
+        self.assertEqual(png_pixels(shots[1])[:2], (400, 300))
+        self.assertEqual(shots[1], shots[0])
+
+    def test_without_headless_there_is_no_window_to_start(self):
+        folder = Folder()
+        status, out, err = run_node(folder, ['--frames', '60', '--dump-state', 'dump.txt'], headless=False)
+        self.assertEqual(status, 1)
+        self.assertEqual(err, b'swimlab: no page to show the window in: run with --headless\n')
+        self.assertEqual(out, b'')
+        self.assertFalse(os.path.exists(os.path.join(folder.path, 'dump.txt')))
 
 
 class Server:
@@ -278,8 +311,14 @@ class Page(unittest.TestCase):
                          folder.read('stats.csv'))
 
     def test_bad_options_and_files_say_so(self):
+        from selenium.webdriver.support.ui import WebDriverWait
         self.open('?seed=x')
         self.assertIn("swimlab: bad value for --seed", self.message())
+        # The page is the run's window: it starts no headless run.
+        self.browser.get(self.server.address + 'index.html?frames=60&headless')
+        WebDriverWait(self.browser, 60).until(lambda _: self.message())
+        self.assertIn('headless runs are for the node program', self.message())
+        self.assertIsNone(self.browser.execute_script('return window.swimlab && window.swimlab.session'))
         self.open('?frames=100000')
         chooser = self.browser.find_element('id', 'load')
         bad = os.path.join(tempfile.mkdtemp(), 'cut.save')
@@ -325,11 +364,13 @@ class Page(unittest.TestCase):
         from selenium.webdriver.common.actions.mouse_button import MouseButton
         from selenium.webdriver.common.actions.wheel_input import ScrollOrigin
         from selenium.webdriver.common.keys import Keys
+        # In play from the start: breeding runs so many turns a second that
+        # the run would end before the driver's first key.
         turns = 30000
-        self.open('?frames=%d&dump-state=/dump.txt&screenshot=/shot.png' % turns)
+        self.open('?generations=0&frames=%d&dump-state=/dump.txt&screenshot=/shot.png' % turns)
         canvas = self.browser.find_element('id', 'screen')
         below = self.browser.find_element('id', 'help')
-        # Esc starts play; F1 shows the statistics; the wheel zooms; a left drag
+        # Esc sends every creature back to the centre; F1 shows the statistics; the wheel zooms; a left drag
         # pans and ends below the canvas; a right drag carries a creature;
         # Ctrl + click sets the goal; F5 saves.
         ActionChains(self.browser).send_keys(Keys.ESCAPE).pause(0.2).send_keys(Keys.F1).pause(0.1).perform()
@@ -353,7 +394,7 @@ class Page(unittest.TestCase):
 
         folder = Folder()
         folder.write('script.input', log)
-        status, _, err = run_native(folder, ['--frames', str(turns), '--input', 'script.input',
+        status, _, err = run_native(folder, ['--generations', '0', '--frames', str(turns), '--input', 'script.input',
                                              '--dump-state', 'dump.txt', '--screenshot', 'shot.png'])
         self.assertEqual(status, 0, err)
         self.assertEqual(self.page_file('/dump.txt'), folder.read('dump.txt'))

@@ -14,7 +14,7 @@
   // scrolling, leaving full screen) is suppressed while the page has them.
   const PROGRAM_KEYS = new Set(['Escape', 'Space', 'PageUp', 'PageDown', 'F1', 'Home', 'F5']);
   // Options without a value: "?overlay" or "?overlay=1" gives it, "=0" leaves it out.
-  const FLAG_OPTIONS = new Set(['overlay', 'rasterise-all', 'headless', 'help']);
+  const FLAG_OPTIONS = new Set(['overlay', 'rasterise-all', 'help']);
   const WHEEL_UNITS_PER_NOTCH = 120;
   const PIXELS_PER_NOTCH = 100; // what a browser scrolls for one notch
   const LINES_PER_NOTCH = 3;
@@ -173,6 +173,14 @@
       start(['--stats', STATS_FILE, ...args, '--load', name], [{ name, bytes: new Uint8Array(reader.result) }]);
     };
     reader.readAsArrayBuffer(file);
+  }
+
+  // The page is the run's window: a headless run there would hold the tab
+  // and show nothing.
+  if (new URLSearchParams(location.search).has('headless')) {
+    setStatus('');
+    showMessage('The page shows its run: headless runs are for the node program (node swimlab.js --headless).');
+    return;
   }
 
   window.addEventListener('keydown', event => {

@@ -1,0 +1,6 @@
+// The keys and the mouse as --help lists them, from the controls table.
+#pragma once
+
+#include <string>
+
+std::string KeysHelp();
