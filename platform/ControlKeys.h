@@ -26,8 +26,9 @@ enum class Control : std::uint8_t {
     SAVE,
     REPLAY_PREVIOUS, // in a replay (--replay): the previous generation
     REPLAY_NEXT,     // … and the next
+    SELECT_NEXT,     // select the next creature for the inspector
 };
-constexpr std::size_t CONTROL_COUNT = static_cast<std::size_t>(Control::REPLAY_NEXT) + 1;
+constexpr std::size_t CONTROL_COUNT = static_cast<std::size_t>(Control::SELECT_NEXT) + 1;
 
 // When a key does something.
 enum class ControlPhase : std::uint8_t { ALWAYS, BREEDING, PLAY };
@@ -71,6 +72,9 @@ inline constexpr ControlKey CONTROL_KEYS[] = {
      "in a replay (--replay): replay the previous generation from its start", nullptr, nullptr},
     {DIK_RIGHT, "Right", Control::REPLAY_NEXT, false, ControlPhase::ALWAYS,
      "in a replay (--replay): replay the next generation from its start", nullptr, nullptr},
+    {DIK_TAB, "Tab", Control::SELECT_NEXT, false, ControlPhase::ALWAYS,
+     "select the next creature: the view follows it and a panel shows it (Home ends the selection)", nullptr,
+     nullptr},
 };
 
 // The key a script names: a row's name without its spaces, in any case

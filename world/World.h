@@ -67,6 +67,8 @@ public:
     // WorldDraw.cpp.
     void Draw();
     void DrawCreatureInfo();
+    // Inspector.cpp: the selected creature's panel; it only draws.
+    void DrawInspector();
     void SetView(bool withPan, bool withZoom) const;
 
     COwningHolder<CBitmapResourceAddManager> bitmaps;
@@ -109,6 +111,8 @@ public:
     // (the archive's record of it); the simulation never reads it.
     std::vector<CCreature> lastRanked;
     RunEvents events;
+    // The creature the inspector shows and the view follows, or −1.
+    std::int32_t selectedIndex = -1;
 
 private:
     // The managers, font, sprites and overlay the drawing needs.
@@ -126,6 +130,9 @@ private:
     void ReplayRenderFrequency();
     // RunEvents.cpp: after a step on which the first creatures of a generation finished.
     void NoteFirstFinisher();
+    // Inspector.cpp: selecting with the middle button or Tab, ending it with
+    // Home; the view follows the selected creature.
+    void StepSelection(const WorldControls& controls);
 
     // The hall's sorted copy of the population, made afresh by every drawn
     // frame; kept between frames so that its room (members included) is reused.

@@ -107,6 +107,8 @@ void CWorld::Draw()
     }
 
     DrawCreatureInfo();
+    if (selectedIndex >= 0)
+        DrawInspector();
 
     const float y0 = lineHeight - 0.5f;
     const float halfLine = 0.5f * lineHeight;

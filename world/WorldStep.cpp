@@ -43,5 +43,6 @@ void CWorld::Step(WorldControls controls)
     else
         StepUnattended(controls);
 
+    StepSelection(controls);
     scenery->EndStep();
 }
