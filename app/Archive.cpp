@@ -427,6 +427,39 @@ bool ReadArchivedGenome(const char* path, const CreatureId& id, CCreature& out, 
     return true;
 }
 
+bool ReadAncestors(const char* path, const CreatureId& id, std::vector<AncestorRecord>& out, std::string& error)
+{
+    sqlite3* db = nullptr;
+    const int opened = sqlite3_open_v2(path, &db, SQLITE_OPEN_READONLY, nullptr);
+    struct Closer {
+        sqlite3* db;
+        ~Closer() { sqlite3_close(db); }
+    } closer{db};
+    if (opened != SQLITE_OK)
+        return Fail(db, error);
+    CStatement parent(db, "SELECT parent_a FROM creature WHERE id = ?");
+    CStatement row(db, "SELECT generation, idx, finished, finish_time FROM creature WHERE id = ?");
+    if (!parent.Ok() || !row.Ok())
+        return Fail(db, error);
+    out.clear();
+    for (std::string next = CreatureIdText(id); !next.empty();) {
+        row.Bind(1, next);
+        if (!row.Row())
+            return true;
+        AncestorRecord a;
+        a.id = CreatureId{static_cast<std::uint32_t>(row.Int(0)), static_cast<std::uint32_t>(row.Int(1))};
+        a.finished = row.Int(2) != 0;
+        a.finishTime = static_cast<float>(row.Real(3));
+        sqlite3_reset(row.Handle());
+        out.push_back(a);
+        parent.Bind(1, next);
+        const unsigned char* text = parent.Row() ? sqlite3_column_text(parent.Handle(), 0) : nullptr;
+        next = text ? reinterpret_cast<const char*>(text) : "";
+        sqlite3_reset(parent.Handle());
+    }
+    return true;
+}
+
 #else
 
 bool ArchiveAvailable() { return false; }
@@ -448,6 +481,12 @@ bool ReadReplayStart(const char*, std::uint32_t, ReplayStart&, std::string& erro
 }
 
 bool ReadArchivedGenome(const char*, const CreatureId&, CCreature&, std::string& error)
+{
+    error = "this build has no SQLite: it cannot read an archive";
+    return false;
+}
+
+bool ReadAncestors(const char*, const CreatureId&, std::vector<AncestorRecord>&, std::string& error)
 {
     error = "this build has no SQLite: it cannot read an archive";
     return false;

@@ -57,6 +57,8 @@ struct ReplayStart {
 bool ReadReplayStart(const char* path, std::uint32_t generation, ReplayStart& out, std::string& error);
 // The genome (colour, size, fins) of the creature of that id; false with one line.
 bool ReadArchivedGenome(const char* path, const CreatureId& id, CCreature& out, std::string& error);
+// The archived creature of that id and its line of first parents back to generation 1; false with one line.
+bool ReadAncestors(const char* path, const CreatureId& id, std::vector<AncestorRecord>& out, std::string& error);
 // Puts the start of the replayed generation in the world: the keyframe, then
 // the generations after it run without drawing.
 void StartReplay(const ReplayStart& start, std::uint32_t generation, CWorld& world);

@@ -215,6 +215,29 @@ int main(int argc, char** argv)
                 StartReplay(replayStart, replayedGeneration, *app->World());
             }
         }
+        CWorld* world = app->World();
+        const std::string& archivePath = replaying ? options.replay : options.archive;
+        if (world && !archivePath.empty() && world->selectedIndex >= 0) {
+            const CCreature& selected = world->creatures[static_cast<std::size_t>(world->selectedIndex)];
+            // The panel's ancestors, read once a creature is selected.
+            if (!(selected.id == world->ancestorsOf)) {
+                world->ancestorsOf = selected.id;
+                world->ancestors.clear();
+                std::string why;
+                if (selected.parents[0].Known())
+                    ReadAncestors(archivePath.c_str(), selected.parents[0], world->ancestors, why);
+            }
+            const CreatureId parent = selected.parents[0];
+            ReplayStart other;
+            std::string why;
+            if (replaying && keys[Control::REPLAY_PARENT] && parent.Known() &&
+                ReadReplayStart(options.replay.c_str(), parent.generation, other, why)) {
+                replayedGeneration = parent.generation;
+                replayStart = std::move(other);
+                StartReplay(replayStart, replayedGeneration, *world);
+                world->selectedIndex = static_cast<std::int32_t>(parent.index);
+            }
+        }
         if (options.shell.headless && app->World() && app->World()->events.pausedByEvent) {
             // Headless, the pause asked for ends the run with its outputs written.
             app->World()->events.pausedByEvent = false;

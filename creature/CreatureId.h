@@ -20,3 +20,10 @@ inline std::string CreatureIdText(const CreatureId& id)
 {
     return std::to_string(id.generation) + "." + std::to_string(id.index);
 }
+
+// An ancestor as the archive recorded it: its id and, if it finished, its finish time.
+struct AncestorRecord {
+    CreatureId id;
+    bool finished = false;
+    float finishTime = 0.0f;
+};

@@ -27,8 +27,9 @@ enum class Control : std::uint8_t {
     REPLAY_PREVIOUS, // in a replay (--replay): the previous generation
     REPLAY_NEXT,     // … and the next
     SELECT_NEXT,     // select the next creature for the inspector
+    REPLAY_PARENT,   // in a replay: the selected creature's first parent's generation
 };
-constexpr std::size_t CONTROL_COUNT = static_cast<std::size_t>(Control::SELECT_NEXT) + 1;
+constexpr std::size_t CONTROL_COUNT = static_cast<std::size_t>(Control::REPLAY_PARENT) + 1;
 
 // When a key does something.
 enum class ControlPhase : std::uint8_t { ALWAYS, BREEDING, PLAY };
@@ -74,6 +75,9 @@ inline constexpr ControlKey CONTROL_KEYS[] = {
      "in a replay (--replay): replay the next generation from its start", nullptr, nullptr},
     {DIK_TAB, "Tab", Control::SELECT_NEXT, false, ControlPhase::ALWAYS,
      "select the next creature: the view follows it and a panel shows it (Home ends the selection)", nullptr,
+     nullptr},
+    {DIK_A, "A", Control::REPLAY_PARENT, false, ControlPhase::ALWAYS,
+     "in a replay: replay the generation of the selected creature's first parent, with the parent selected", nullptr,
      nullptr},
 };
 

@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <map>
+#include <sstream>
 #include <string>
 
 #if SWIMLAB_ARCHIVE
@@ -243,6 +244,30 @@ TEST(Archive, ABadReplayIsRefusedInOneLine)
     }
     // A replay runs headless as it ran, and the overlay names it.
     EXPECT_EQ(run.Run("--replay a.sqlite --generation 2 --frames 10"), 0) << run.dir.ReadText("stderr.txt");
+}
+
+// In a replay, Tab selects creature 0 and A replays its first parent's
+// generation with the parent selected: the view follows the parent.
+TEST(Archive, AReplayGoesToTheSelectedCreaturesParent)
+{
+    ProgramRun run;
+    ASSERT_EQ(run.Run("--generations 3 --frames 36001 --archive a.sqlite"), 0);
+    const std::string parent = Query((run.dir / "a.sqlite").string(), "SELECT parent_a FROM creature WHERE id = '3.0'");
+    ASSERT_EQ(parent.rfind("2.", 0), 0u) << parent;
+    const std::string index = parent.substr(2, parent.size() - 3);
+    ASSERT_EQ(run.Run("--replay a.sqlite --generation 3 --frames 10 --dump-state state.txt",
+                      "1 key Tab down\n2 key Tab up\n5 key A down\n6 key A up\n"),
+              0)
+        << run.dir.ReadText("stderr.txt");
+    const auto world = run.Record("world");
+    EXPECT_EQ(world.at("generation"), "1");
+    std::istringstream position(run.Record("creature " + index).at("position"));
+    std::istringstream pan(run.Record("camera").at("pan"));
+    float x = 0.0f, y = 0.0f, px = 1.0f, py = 1.0f;
+    position >> x >> y;
+    pan >> px >> py;
+    EXPECT_EQ(px, x);
+    EXPECT_EQ(py, y);
 }
 
 // tools/sweep --archive merges the seeds' archives into one, keyed by seed.

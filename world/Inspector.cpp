@@ -22,13 +22,14 @@ namespace {
 constexpr float PANEL_LEFT = 0.2f;
 constexpr float PANEL_TOP = 0.45f;
 constexpr float PANEL_WIDTH = 0.29f;
-constexpr float PANEL_HEIGHT = 0.46f;
+constexpr float PANEL_HEIGHT = 0.7f;
 constexpr int PANEL_ALPHA = 200;
 constexpr float PICTURE_SCALE = 2.0f;  // the genome's picture, twice the tank's creatures
 constexpr float PICTURE_DROP = 0.12f;  // its centre below the panel's top
 constexpr float TEXT_SCALE = 0.5f;
 constexpr float TEXT_INDENT = 0.03f; // from the panel's left, past its rim
 constexpr D3DCOLOR PANEL_TEXT_COLOUR = 0xFFFFFF00u;
+constexpr std::size_t ANCESTOR_LINES = 6; // the nearest; the panel says how many more
 
 std::string ParentsText(const CCreature& c)
 {
@@ -94,6 +95,20 @@ void CWorld::DrawInspector()
             rank += other.finished && other.finishTime < c.finishTime ? 1 : 0;
         FormatBounded(line, sizeof line, "rank %u  finish time %.0f", rank, static_cast<double>(c.finishTime));
         text += line;
+    }
+    if (!ancestors.empty()) {
+        text += "\nancestors (first parents):";
+        for (std::size_t i = 0; i < ancestors.size() && i < ANCESTOR_LINES; ++i) {
+            const AncestorRecord& a = ancestors[i];
+            if (a.finished)
+                FormatBounded(line, sizeof line, "\n  %s  finish %.0f", CreatureIdText(a.id).c_str(),
+                              static_cast<double>(a.finishTime));
+            else
+                FormatBounded(line, sizeof line, "\n  %s  unfinished", CreatureIdText(a.id).c_str());
+            text += line;
+        }
+        if (ancestors.size() > ANCESTOR_LINES)
+            text += "\n  ... " + std::to_string(ancestors.size() - ANCESTOR_LINES) + " more";
     }
     SetUniformScale2D(&textMatrix, TEXT_SCALE);
     const D3DCOLOR before = textColor;

@@ -113,6 +113,10 @@ public:
     RunEvents events;
     // The creature the inspector shows and the view follows, or −1.
     std::int32_t selectedIndex = -1;
+    // The selected creature's line of first parents back to generation 1, from
+    // the archive when the run has one (for the panel, which only draws them).
+    CreatureId ancestorsOf;
+    std::vector<AncestorRecord> ancestors;
 
 private:
     // The managers, font, sprites and overlay the drawing needs.

@@ -107,8 +107,6 @@ void CWorld::Draw()
     }
 
     DrawCreatureInfo();
-    if (selectedIndex >= 0)
-        DrawInspector();
 
     const float y0 = lineHeight - 0.5f;
     const float halfLine = 0.5f * lineHeight;
@@ -140,6 +138,9 @@ void CWorld::Draw()
 
     if (overlayShown && overlay)
         overlay->Draw(*this);
+    // Over the overlay: the selected creature is what the user looks at.
+    if (selectedIndex >= 0)
+        DrawInspector();
     if (paused && overlay)
         overlay->DrawPausedBadge(*this);
 
