@@ -212,13 +212,17 @@ TEST(Archive, AKilledRunsArchiveIsWholeAndAResumedRunsEqualsTheUninterruptedOne)
             << table;
     EXPECT_EQ(Query((whole.dir / "a.sqlite").string(), "SELECT COUNT(*) FROM generation"), "6\n");
 
-    // Killed (SIGKILL) half a second in: the generations that ended, and a file that checks out.
-    killed.Run("--generations 1000 --archive a.sqlite >/dev/null & pid=$!; sleep 0.5; kill -9 $pid; wait $pid; "
-               "exit 0 #");
+    // Killed (SIGKILL) in a run: the generations that ended, and a file that checks out.
+    // Killed once the second generation has ended (the progress lines are flushed as they come).
+    const std::string kill = "cd '" + killed.dir.path.string() + "' && { '" SWIMLAB_BINARY
+                             "' --headless --generations 1000 --archive a.sqlite >progress.txt 2>&1 & pid=$!; n=0; "
+                             "until grep -q '^generation 2:' progress.txt || [ $n -ge 4000 ]; do "
+                             "n=$((n+1)); sleep 0.01; done; kill -9 $pid; wait $pid; }";
+    std::system(kill.c_str());
     const std::string path = (killed.dir / "a.sqlite").string();
     EXPECT_EQ(Query(path, "PRAGMA integrity_check"), "ok\n");
     const unsigned ended = static_cast<unsigned>(std::stoul("0" + Query(path, "SELECT COUNT(*) FROM generation")));
-    EXPECT_GE(ended, 1u);
+    EXPECT_GE(ended, 2u);
     EXPECT_EQ(Query(path, "SELECT COUNT(*) FROM creature"), std::to_string(64 * ended) + "\n");
 }
 
