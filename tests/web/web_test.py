@@ -331,7 +331,7 @@ class Page(unittest.TestCase):
         self.session('s.picked = true')
         self.browser.execute_script('''
             const files = new DataTransfer();
-            files.items.add(new File(['swimlab-save 2\\n'], 'other version.save'));
+            files.items.add(new File(['swimlab-save 3\\n'], 'other version.save'));
             document.body.dispatchEvent(new DragEvent('drop', {dataTransfer: files, bubbles: true, cancelable: true}));''')
         self.wait_for('!s.picked && s.stderr.length > 0')
         self.assertIn('swimlab: cannot load /other_version.save: line 1', self.message())
