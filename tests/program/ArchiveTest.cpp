@@ -277,6 +277,15 @@ TEST(Archive, ABadReplayIsRefusedInOneLine)
     }
     // A replay runs headless as it ran, and the overlay names it.
     EXPECT_EQ(run.Run("--replay a.sqlite --generation 2 --frames 10"), 0) << run.dir.ReadText("stderr.txt");
+    // Without --frames a headless replay ends once its generation has ended.
+    const std::string steps = Query((run.dir / "a.sqlite").string(), "SELECT steps FROM generation WHERE generation = 2");
+    ASSERT_EQ(run.Run("--replay a.sqlite --generation 2 --dump-state end.txt"), 0) << run.dir.ReadText("stderr.txt");
+    EXPECT_NE(run.dir.ReadText("stdout.txt").find("headless run ended after turn " +
+                                                  steps.substr(0, steps.size() - 1) +
+                                                  ", when the replayed generation ended"),
+              std::string::npos)
+        << run.dir.ReadText("stdout.txt");
+    EXPECT_NE(run.dir.ReadText("end.txt").find(" generation 2 step 0 "), std::string::npos);
 }
 
 // In a replay, Tab selects creature 0 and A replays its first parent's

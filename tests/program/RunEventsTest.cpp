@@ -36,6 +36,18 @@ TEST(RunEvents, APauseOnAnEventEndsAHeadlessRunWithItsOutputs)
             << run.dir.ReadText("state.txt").substr(0, 200);
         EXPECT_TRUE(std::filesystem::exists(run.dir / "shot.png"));
     }
+    // Without --frames the event ends it as the run's own end would: the
+    // outputs once, and a line that says why.
+    ProgramRun own;
+    ASSERT_EQ(own.Run("--pause-on first-finish --dump-state state.txt --save end.save --screenshot shot.png"), 0)
+        << own.dir.ReadText("stderr.txt");
+    EXPECT_NE(own.dir.ReadText("state.txt").find("world frameCounter 3234 generation 0 step 3234 playMode 0 paused 1"),
+              std::string::npos);
+    EXPECT_NE(own.dir.ReadText("stdout.txt").find("headless run ended after turn 3234, at the event of --pause-on\n"),
+              std::string::npos)
+        << own.dir.ReadText("stdout.txt");
+    EXPECT_TRUE(std::filesystem::exists(own.dir / "shot.png"));
+    ASSERT_EQ(own.Run("--load end.save --frames 1 --dump-state loaded.txt"), 0) << own.dir.ReadText("stderr.txt");
     // From generation 3 on (its first finisher, 4043, is no best), first-finish
     // stops in generation 3, best only later.
     ProgramRun from;
