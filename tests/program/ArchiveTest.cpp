@@ -335,6 +335,9 @@ TEST(Archive, ABuildWithoutSqliteRefusesTheArchiveInOneLine)
     EXPECT_EQ(run.Run("--archive a.sqlite --frames 1"), 2);
     EXPECT_EQ(run.dir.ReadText("stderr.txt"),
               "swimlab: --archive needs SQLite, which this build of the program does not have\n");
+    EXPECT_EQ(run.Run("--replay a.sqlite --generation 1 --frames 1"), 2);
+    EXPECT_EQ(run.dir.ReadText("stderr.txt"),
+              "swimlab: --replay needs SQLite, which this build of the program does not have\n");
 }
 
 #endif
