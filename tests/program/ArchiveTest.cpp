@@ -255,6 +255,29 @@ TEST(Archive, TheRunRowHoldsTheParametersAndTheFork)
     EXPECT_EQ(Query(path, "SELECT COUNT(*) FROM run"), "1\n");
 }
 
+// A run of other parameters replays under them: its keyframes hold them.
+TEST(Archive, ARunOfAnotherPopulationReplaysAsItRan)
+{
+    ProgramRun run;
+    ASSERT_EQ(run.Run("--set population=32 --generations 3 --frames 36001 --archive a.sqlite"), 0)
+        << run.dir.ReadText("stderr.txt");
+    EXPECT_EQ(Query((run.dir / "a.sqlite").string(), "SELECT COUNT(*) FROM creature WHERE generation = 2"), "32\n");
+    ASSERT_EQ(run.Run("--set population=32 --generations 3 --frames 12500 --dump-state original.txt"), 0);
+    ASSERT_EQ(run.Run("--replay a.sqlite --generation 2 --frames 500 --dump-state replay.txt"), 0)
+        << run.dir.ReadText("stderr.txt");
+    // The view is the user's (the replay shows the overlay); the simulation is the run's.
+    auto simulation = [&](const std::string& name) {
+        std::istringstream lines(run.dir.ReadText(name));
+        std::string line, kept;
+        while (std::getline(lines, line))
+            if (line.rfind("drawing ", 0) != 0 && line.rfind("camera ", 0) != 0)
+                kept += line + "\n";
+        return kept;
+    };
+    EXPECT_NE(simulation("replay.txt").find("\ncreature 31 "), std::string::npos);
+    EXPECT_EQ(simulation("replay.txt"), simulation("original.txt"));
+}
+
 // Bad archives and generations are refused in one line with exit status 2.
 TEST(Archive, ABadReplayIsRefusedInOneLine)
 {
