@@ -130,7 +130,8 @@ int main(int argc, char** argv)
         const std::string& source = options.load.empty() ? options.replay : options.load;
         if (!ParseCreatureId(options.exportGenomeId, id)) {
             std::fprintf(stderr,
-                         "swimlab: --export-genome: '%s' is not a creature id (G.I: generation 1 ..., index 0 ... 4095)\n",
+                         "swimlab: --export-genome: '%s' is not a creature id "
+                         "(G.I: generation 1 ..., index 0 ... 4095)\n",
                          PrintableExcerpt(options.exportGenomeId).c_str());
             return 2;
         }
