@@ -1,6 +1,8 @@
 // The program entry: builds the one application object, starts it and runs
 // its message loop.
+#include "app/Archive.h"
 #include "app/Experiment.h"
+#include "app/GenomeFile.h"
 #include "app/InputScript.h"
 #include "app/KeysHelp.h"
 #include "app/MainApp.h"
@@ -98,7 +100,8 @@ int main(int argc, char** argv)
         return 2;
     }
     for (std::string* file : {&options.shell.screenshot, &options.inputScript, &options.dumpState, &options.stats,
-                              &options.save, &options.load, &options.experiment, &options.record})
+                              &options.save, &options.load, &options.experiment, &options.archive, &options.replay,
+                              &options.plant, &options.exportGenome, &options.record})
         AnchorToStartFolder(*file, startFolder);
     // F5 saves go where relative file options lead (installed and started
     // elsewhere: into the user's data folder).
@@ -116,6 +119,48 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "swimlab: cannot load %s: %s\n", options.load.c_str(), error.c_str());
         return 2;
     }
+    if ((!options.archive.empty() || !options.replay.empty()) && !ArchiveAvailable()) {
+        std::fprintf(stderr, "swimlab: %s needs SQLite, which this build of the program does not have\n",
+                     options.archive.empty() ? "--replay" : "--archive");
+        return 2;
+    }
+    if (!options.exportGenome.empty()) {
+        // Nothing runs: the genome is looked up and written.
+        CreatureId id;
+        CCreature genome;
+        const std::string& source = options.load.empty() ? options.replay : options.load;
+        if (!ParseCreatureId(options.exportGenomeId, id)) {
+            std::fprintf(stderr,
+                         "swimlab: --export-genome: '%s' is not a creature id "
+                         "(G.I: generation 1 ..., index 0 ... 4095)\n",
+                         PrintableExcerpt(options.exportGenomeId).c_str());
+            return 2;
+        }
+        if (!FindGenome(source, id, genome, error)) {
+            std::fprintf(stderr, "swimlab: cannot read %s: %s\n", source.c_str(), error.c_str());
+            return 2;
+        }
+        if (!WriteGenomeFile(options.exportGenome.c_str(), genome, error)) {
+            std::fprintf(stderr, "swimlab: cannot write the genome %s\n", error.c_str());
+            return EXIT_OUTPUT_FAILED;
+        }
+        return 0;
+    }
+    CCreature planted;
+    if (!options.plant.empty() && !ReadGenomeFile(options.plant.c_str(), planted, error)) {
+        std::fprintf(stderr, "swimlab: cannot plant %s: %s\n", options.plant.c_str(), error.c_str());
+        return 2;
+    }
+    ReplayStart replayStart;
+    const bool replaying = !options.replay.empty();
+    if (replaying && !ReadReplayStart(options.replay.c_str(), options.replayGeneration, replayStart, error)) {
+        std::fprintf(stderr, "swimlab: cannot replay %s: %s\n", options.replay.c_str(), error.c_str());
+        return 2;
+    }
+    std::uint32_t replayedGeneration = options.replayGeneration;
+    CArchive archive;
+    bool archiveFailed = false;
+
     // Turns of this process count from the load; the run's own count goes on.
     const std::uint64_t turnsBefore = resume ? loaded.turn : 0;
 
@@ -152,11 +197,13 @@ int main(int argc, char** argv)
 
     // A headless run without --frames has nobody to close it: it ends after
     // the input script's last turn, or without a script on its first turn in
-    // play, as --frames would end it there.
+    // play (a replay: once its generation has ended), as --frames would end it
+    // there.
     enum class OwnEnd { NONE, SCRIPT, PLAY };
     const OwnEnd ownEnd = !options.shell.headless || options.shell.frames >= 0 ? OwnEnd::NONE
                           : script.events.empty()                              ? OwnEnd::PLAY
                                                                                : OwnEnd::SCRIPT;
+    bool endedByEvent = false; // headless, --pause-on's event ended it
     if (ownEnd == OwnEnd::SCRIPT)
         options.shell.frames = script.events.back().turn;
     bool playingAtStart = false; // a loaded run in play
@@ -181,13 +228,25 @@ int main(int argc, char** argv)
             app->ShowMessage("cannot write the statistics file " + statistics.Error());
         }
     };
-    if (reportProgress || writeStatistics)
+    const bool writeArchive = !options.archive.empty();
+    if (reportProgress || writeStatistics || writeArchive)
         app->SetStepHook([&](const CWorld& world) {
             if (reportProgress)
                 progress.AfterStep(world);
             appendStatistics(world);
-            if (ownEnd == OwnEnd::PLAY && world.playMode)
+            std::string why;
+            if (writeArchive && !archiveFailed && !archive.AfterStep(world, why)) {
+                archiveFailed = outputFailed = true;
+                app->ShowMessage("cannot write the archive " + options.archive + ": " + why);
+            }
+            const bool replayEnded = world.replay.active && world.generation >= world.replay.generation;
+            if (ownEnd == OwnEnd::PLAY && (world.playMode || replayEnded))
                 app->EndAfterThisTurn();
+            // Headless, the pause asked for ends the run there with its outputs.
+            if (options.shell.headless && world.events.pausedByEvent) {
+                endedByEvent = true;
+                app->EndAfterThisTurn();
+            }
         });
     if (!options.inputScript.empty())
         app->SetTurnHook([&script](long long turn) { ApplyInputScriptTurn(script, turn, GetInputFeed()); });
@@ -196,9 +255,47 @@ int main(int argc, char** argv)
     app->SetIdleHook([app, &script] {
         return app->World() && app->World()->paused && script.next >= script.events.size();
     });
-    app->SetTurnEndHook([app, &saveFolder, &startFolder, turnsBefore, &outputFailed, &lastTurn](long long turn) {
+    app->SetTurnEndHook([&, app, turnsBefore](long long turn) {
         lastTurn = turn;
-        if (!ReadKeyControls()[Control::SAVE])
+        const KeyControls keys = ReadKeyControls();
+        if (replaying && app->World()) {
+            // Another generation of the archive, from its own start.
+            const bool previous = keys[Control::REPLAY_PREVIOUS] && replayedGeneration > 1;
+            const bool next = keys[Control::REPLAY_NEXT] && replayedGeneration < replayStart.generations;
+            std::string why;
+            ReplayStart other;
+            if ((previous || next) &&
+                ReadReplayStart(options.replay.c_str(), replayedGeneration + (next ? 1 : 0) - (previous ? 1 : 0),
+                                other, why)) {
+                replayedGeneration = replayedGeneration + (next ? 1 : 0) - (previous ? 1 : 0);
+                replayStart = std::move(other);
+                StartReplay(replayStart, replayedGeneration, *app->World());
+            }
+        }
+        CWorld* world = app->World();
+        const std::string& archivePath = replaying ? options.replay : options.archive;
+        if (world && !archivePath.empty() && world->selectedIndex >= 0) {
+            const CCreature& selected = world->creatures[static_cast<std::size_t>(world->selectedIndex)];
+            // The panel's ancestors, read once a creature is selected.
+            if (!(selected.id == world->ancestorsOf)) {
+                world->ancestorsOf = selected.id;
+                world->ancestors.clear();
+                std::string why;
+                if (selected.parents[0].Known())
+                    ReadAncestors(archivePath.c_str(), selected.parents[0], world->ancestors, why);
+            }
+            const CreatureId parent = selected.parents[0];
+            ReplayStart other;
+            std::string why;
+            if (replaying && keys[Control::REPLAY_PARENT] && parent.Known() &&
+                ReadReplayStart(options.replay.c_str(), parent.generation, other, why)) {
+                replayedGeneration = parent.generation;
+                replayStart = std::move(other);
+                StartReplay(replayStart, replayedGeneration, *world);
+                world->selectedIndex = static_cast<std::int32_t>(parent.index);
+            }
+        }
+        if (!keys[Control::SAVE])
             return;
         const std::uint64_t runTurn = turnsBefore + static_cast<std::uint64_t>(turn);
         const std::string name = "swimlab-" + std::to_string(runTurn) + ".save";
@@ -247,6 +344,10 @@ int main(int argc, char** argv)
     if (CWorld* world = app->World()) {
         if (options.generationsGiven)
             world->unattendedGenerations = options.generations;
+        if (!options.plant.empty())
+            PlantGenome(planted, *world);
+        world->events.shown = options.events || options.pauseOn != PauseOn::NONE;
+        world->events.pauseOn = options.pauseOn;
         if (resume) {
             // Headless, the saved input state goes on; a window's real devices take over.
             const bool headless = options.shell.headless;
@@ -263,6 +364,15 @@ int main(int argc, char** argv)
             // before its first step has it.
             appendStatistics(*world);
         }
+        if (replaying) {
+            StartReplay(replayStart, replayedGeneration, *world);
+            world->overlayShown = true;
+        }
+        if (writeArchive && !archive.Open(options.archive.c_str(), *world, ExperimentText(world->parameters), error)) {
+            std::fprintf(stderr, "swimlab: cannot write the archive %s: %s\n", options.archive.c_str(), error.c_str());
+            delete app;
+            return 2;
+        }
     }
     const int result = app->RunMessageLoop();
     delete app;
@@ -270,9 +380,12 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "swimlab: cannot write the recording %s\n", error.c_str());
         outputFailed = true;
     }
-    if (endReached && ownEnd != OwnEnd::NONE)
+    if (endReached && endedByEvent)
+        std::printf("headless run ended after turn %lld, at the event of --pause-on\n", lastTurn);
+    else if (endReached && ownEnd != OwnEnd::NONE)
         std::printf("headless run ended after turn %lld, %s (--frames N runs on)\n", lastTurn,
                     ownEnd == OwnEnd::SCRIPT ? "the input script's last"
+                    : replaying              ? "when the replayed generation ended"
                     : playingAtStart         ? "in the play the save had begun"
                                              : "when play began");
     return result == 0 && outputFailed ? EXIT_OUTPUT_FAILED : result;

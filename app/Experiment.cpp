@@ -129,6 +129,14 @@ std::string ParameterHelp()
 
 std::string ExperimentFileOf(const std::string& statisticsPath) { return statisticsPath + ".ini"; }
 
+std::string ExperimentText(const EvolutionParameters& parameters)
+{
+    std::string text = std::string("[") + EXPERIMENT_SECTION + "]\n";
+    for (const ParameterInfo& info : ParameterTable())
+        text += std::string(info.name) + "=" + ParameterText(info, parameters) + "\n";
+    return text;
+}
+
 bool WriteExperimentFile(const std::string& path, std::uint32_t seed, const EvolutionParameters& parameters,
                          const RunFork& fork, std::string& error)
 {
@@ -138,9 +146,7 @@ bool WriteExperimentFile(const std::string& path, std::uint32_t seed, const Evol
         if (fork.forked)
             std::fprintf(out, "; forked from the run of seed %u after generation %u\n", fork.parentSeed,
                          fork.generation);
-        std::fprintf(out, "[%s]\n", EXPERIMENT_SECTION);
-        for (const ParameterInfo& info : ParameterTable())
-            std::fprintf(out, "%s=%s\n", info.name, ParameterText(info, parameters).c_str());
+        std::fputs(ExperimentText(parameters).c_str(), out);
     }
     if (file.Commit(error))
         return true;

@@ -28,6 +28,9 @@ std::string ParameterHelp();
 
 // The experiment file that goes with a statistics file FILE.csv: FILE.csv.ini.
 std::string ExperimentFileOf(const std::string& statisticsPath);
+// Every parameter as the experiment file's section: "[Evolution]", then one
+// NAME=VALUE line each, in the table's order.
+std::string ExperimentText(const EvolutionParameters& parameters);
 // Writes the run's parameters as an experiment file (--experiment reads it
 // back to the same floats), the run's seed and a fork in comments; whole or
 // not at all. False with the file's name and the reason.

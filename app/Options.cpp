@@ -44,6 +44,16 @@ const char* const PROGRAM_USAGE =
     "                       once (default: none, the run's own values)\n"
     "  --experiment FILE    set parameters from an INI file's [Evolution] section, NAME=VALUE lines\n"
     "                       (default: none)\n"
+    "  --archive FILE       record every ended generation in an SQLite archive (default: none)\n"
+    "  --replay FILE        with --generation K: replay generation K of an archive as it ran (default:\n"
+    "                       none, a run of its own)\n"
+    "  --export-genome ID FILE  write the genome of creature ID (G.I) of --load SAVE or --replay ARCHIVE\n"
+    "                       and end (default: none)\n"
+    "  --plant FILE         put a genome in place of creature 0 of the first population (default: none)\n"
+    "  --events             show the run's events (first finishers, best times) under the overlay\n"
+    "                       (default: not shown)\n"
+    "  --pause-on WHAT      first-finish or best: pause at that event, headless: end the run there\n"
+    "                       (default: no pause)\n"
     "  --pace N             play at N steps a second (1 ... 10000; default: off; P toggles it, at\n"
     "                       60 unless given)\n"
     "  --version            print the program's version\n"
@@ -188,6 +198,50 @@ bool ParseProgramOptions(int argc, const char* const* argv, ProgramOptions& out,
             if (!needValue("NAME=VALUE") || !AddParameterSetting(value, out.settings, error))
                 return false;
             takeValue();
+        } else if (option == "--generation") {
+            std::uint64_t number = 0;
+            if (!needValue("a number"))
+                return false;
+            if (!ParseUnsigned(value, MAX_UNATTENDED_GENERATIONS, number) || number == 0) {
+                error = "bad value for --generation: " + PrintableExcerpt(value) + " (1 ... 100000)";
+                return false;
+            }
+            out.replayGenerationGiven = true;
+            out.replayGeneration = static_cast<std::uint32_t>(number);
+            takeValue();
+        } else if (option == "--events") {
+            out.events = true;
+        } else if (option == "--pause-on") {
+            if (!needValue("first-finish or best"))
+                return false;
+            if (std::string(value) != "first-finish" && std::string(value) != "best") {
+                error = "bad value for --pause-on: " + PrintableExcerpt(value) + " (first-finish or best)";
+                return false;
+            }
+            out.pauseOn = std::string(value) == "best" ? PauseOn::BEST : PauseOn::FIRST_FINISH;
+            takeValue();
+        } else if (option == "--export-genome") {
+            // Its two values are the next two words; one attached value would leave the other's word unclear.
+            if (attached) {
+                error = "--export-genome takes two values, as the next two words: --export-genome ID FILE";
+                return false;
+            }
+            if (!needValue("an id (G.I) and a file name"))
+                return false;
+            if (i + 2 >= argc || !*argv[i + 2] || std::strncmp(argv[i + 2], "--", 2) == 0) {
+                error = "--export-genome needs an id (G.I) and a file name";
+                return false;
+            }
+            out.exportGenomeId = value;
+            out.exportGenome = argv[i + 2];
+            i += 2;
+        } else if (option == "--archive" || option == "--replay" || option == "--plant") {
+            if (!needValue("a file name") || !*value) {
+                error = option + " needs a file name";
+                return false;
+            }
+            (option == "--archive" ? out.archive : option == "--replay" ? out.replay : out.plant) = value;
+            takeValue();
         } else if (option == "--pace") {
             if (!needValue("a number"))
                 return false;
@@ -244,6 +298,27 @@ bool ParseProgramOptions(int argc, const char* const* argv, ProgramOptions& out,
                 " cannot be combined with --load: the save holds the run's own";
         return false;
     }
+    if (!out.exportGenome.empty()) {
+        if (out.load.empty() == out.replay.empty()) {
+            error = "--export-genome needs one source: --load SAVE or --replay ARCHIVE";
+            return false;
+        }
+        return true;
+    }
+    if (!out.plant.empty() && (!out.load.empty() || !out.replay.empty())) {
+        error = "--plant cannot be combined with --load or --replay: it changes a run's first population";
+        return false;
+    }
+    if (out.replay.empty() != !out.replayGenerationGiven) {
+        error = out.replay.empty() ? "--generation needs --replay" : "--replay needs --generation K";
+        return false;
+    }
+    if (!out.replay.empty() && (out.seedGiven || out.generationsGiven || !out.load.empty() || !out.archive.empty() ||
+                                !out.settings.empty() || !out.experiment.empty())) {
+        error = "--replay cannot be combined with --seed, --generations, --load, --archive, --set or --experiment: "
+                "the archive holds the run";
+        return false;
+    }
     return true;
 }
 
@@ -272,13 +347,17 @@ bool CheckOutputFiles(const ProgramOptions& options, std::string& error)
         {"--load", &options.load},
         {"--input", &options.inputScript},
         {"--experiment", &options.experiment},
+        {"--replay", &options.replay},
+        {"--plant", &options.plant},
         {"--screenshot", &options.shell.screenshot},
         {"--dump-state", &options.dumpState},
         {"--stats", &options.stats},
         {"--save", &options.save},
         {"the experiment file of --stats", &statsExperiment},
+        {"--archive", &options.archive},
+        {"--export-genome", &options.exportGenome},
         {"--record", &options.record}};
-    constexpr std::size_t INPUT_COUNT = 3; // the first ones; every later one is an output
+    constexpr std::size_t INPUT_COUNT = 5; // the first ones; every later one is an output
     for (std::size_t output = INPUT_COUNT; output < std::size(files); ++output)
         for (std::size_t other = 0; other < output; ++other) {
             const std::string& a = *files[output].second;

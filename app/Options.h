@@ -28,6 +28,15 @@ struct ProgramOptions {
     std::string experiment; // --experiment FILE.ini
     // --set NAME=VALUE, each checked as it is read, in the order given.
     std::vector<ParameterSetting> settings;
+    std::string archive;       // --archive FILE.sqlite
+    std::string replay;        // --replay FILE.sqlite
+    bool replayGenerationGiven = false; // --generation K
+    std::uint32_t replayGeneration = 0;
+    std::string exportGenomeId;   // --export-genome ID FILE
+    std::string exportGenome;
+    std::string plant;            // --plant FILE
+    bool events = false;          // --events
+    PauseOn pauseOn = PauseOn::NONE; // --pause-on first-finish|best
     unsigned pace = 0; // --pace N; 0 when not given
     bool help = false;
     bool version = false; // --version

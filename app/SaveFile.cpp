@@ -23,6 +23,24 @@ void WriteExtraRecords(CRecordWriter& w, const CWorld& world, const CInputDevice
         RotationFields(w, world.creatures[i].transform);
         w.LineEnd();
     }
+    w(Begin{"lineages"});
+    w.Count(nullptr, world.creatures.size());
+    w.LineEnd();
+    for (std::size_t i = 0; i < world.creatures.size(); ++i) {
+        w(Begin{"lineage"});
+        w(Index{"lineage"}, i);
+        LineageFields(w, world.creatures[i], RecordLimits{});
+        w.LineEnd();
+    }
+    w(Begin{"outsideChanges"});
+    w.Count(nullptr, world.outsideChanges.size());
+    w.LineEnd();
+    for (std::size_t i = 0; i < world.outsideChanges.size(); ++i) {
+        w(Begin{"outsideChange"});
+        w(Index{"outsideChange"}, i);
+        OutsideChangeFields(w, world.outsideChanges[i], RecordLimits{});
+        w.LineEnd();
+    }
     w(Begin{"drawing"});
     DrawingFields(w, world);
     w.LineEnd();
@@ -70,31 +88,54 @@ void WriteExtraRecords(CRecordWriter& w, const CWorld& world, const CInputDevice
     w.LineEnd();
 }
 
+void WriteSave(std::FILE* out, const CWorld& world, const CInputDeviceSet* devices, const InputFeed& feed,
+               std::uint64_t turn)
+{
+    CRecordWriter w(out);
+    std::fprintf(out, "%s\n", SAVE_HEADER);
+    std::fprintf(out, "%s %s\n", PROGRAM_RECORD, PROGRAM_VERSION);
+    w(Begin{"run"});
+    RunFields(w, world);
+    w(TURN_FIELD, turn);
+    w.LineEnd();
+    w(Begin{PARAMETERS_RECORD});
+    ParameterFields(w, world.parameters);
+    w.LineEnd();
+    if (world.fork.forked) {
+        w(Begin{FORK_RECORD});
+        ForkFields(w, world.fork);
+        w.LineEnd();
+    }
+    WriteStateRecords(world, out);
+    WriteExtraRecords(w, world, devices, feed);
+    std::fprintf(out, "end\n");
+}
+
 } // namespace
 
 bool WriteSaveFile(const char* path, const CWorld& world, const CInputDeviceSet* devices, const InputFeed& feed,
                    std::uint64_t turn, std::string& error)
 {
     CAtomicFile file(path);
-    if (std::FILE* out = file.Stream()) {
-        CRecordWriter w(out);
-        std::fprintf(out, "%s\n", SAVE_HEADER);
-        std::fprintf(out, "%s %s\n", PROGRAM_RECORD, PROGRAM_VERSION);
-        w(Begin{"run"});
-        RunFields(w, world);
-        w(TURN_FIELD, turn);
-        w.LineEnd();
-        w(Begin{PARAMETERS_RECORD});
-        ParameterFields(w, world.parameters);
-        w.LineEnd();
-        if (world.fork.forked) {
-            w(Begin{FORK_RECORD});
-            ForkFields(w, world.fork);
-            w.LineEnd();
-        }
-        WriteStateRecords(world, out);
-        WriteExtraRecords(w, world, devices, feed);
-        std::fprintf(out, "end\n");
-    }
+    if (std::FILE* out = file.Stream())
+        WriteSave(out, world, devices, feed, turn);
     return file.Commit(error);
+}
+
+std::string SaveText(const CWorld& world, const CInputDeviceSet* devices, const InputFeed& feed, std::uint64_t turn)
+{
+    // The writer writes to a stream; an anonymous temporary file is one on every platform.
+    std::string text;
+    std::FILE* out = std::tmpfile();
+    if (!out)
+        return text;
+    WriteSave(out, world, devices, feed, turn);
+    const long size = std::ftell(out);
+    if (size > 0) {
+        text.resize(static_cast<std::size_t>(size));
+        std::rewind(out);
+        text.resize(std::fread(text.data(), 1, text.size(), out));
+    }
+    std::fclose(out);
+    return text;
 }

@@ -1,4 +1,4 @@
-// The save file ("swimlab-save 1"): the run's whole state as text, one record
+// The save file ("swimlab-save 2"): the run's whole state as text, one record
 // per line, floats as %.9g so that they read back bit for bit. It holds the
 // state dump's records and what the dump leaves out: the run's seed,
 // generation count and turn, the creatures' orientations, the drawing's
@@ -17,7 +17,9 @@ class CWorld;
 class CInputDeviceSet;
 struct InputFeed;
 
-constexpr const char* SAVE_HEADER = "swimlab-save 1";
+constexpr const char* SAVE_HEADER = "swimlab-save 2";
+// Saves of format 1 lack the lineage and the outside changes.
+constexpr const char* SAVE_HEADER_1 = "swimlab-save 1";
 constexpr const char* SAVE_HEADER_WORD = "swimlab-save";
 // The version of the program that wrote the save, for people; older saves lack it.
 constexpr const char* PROGRAM_RECORD = "program";
@@ -32,3 +34,5 @@ bool WriteSaveFile(const char* path, const CWorld& world, const CInputDeviceSet*
 bool ReadSaveFile(const char* path, SaveState& out, std::string& error);
 // The same for a save held in memory.
 bool ParseSave(const std::string& text, SaveState& out, std::string& error);
+// The save's text, as WriteSaveFile writes it.
+std::string SaveText(const CWorld& world, const CInputDeviceSet* devices, const InputFeed& feed, std::uint64_t turn);

@@ -16,6 +16,8 @@ namespace {
 
 // Goals a save may hold: more than the generation cycle ever lays out.
 constexpr std::size_t MAX_SAVED_GOALS = 8;
+// Outside changes: a drag every turn of two generations, and more.
+constexpr std::uint64_t MAX_SAVED_OUTSIDE_CHANGES = 1u << 20;
 constexpr std::uintmax_t MAX_SAVE_BYTES = 64u << 20; // far above any real save
 
 bool ReadRun(CRecordReader& r, SaveState& s)
@@ -139,6 +141,41 @@ bool ReadCreatures(CRecordReader& r, SaveState& s, int worldLine)
     return true;
 }
 
+// Format 2's lineage of every creature and the outside changes of breeding.
+bool ReadLineage(CRecordReader& r, SaveState& s)
+{
+    std::size_t count = 0;
+    if (!r(Begin{"lineages"}) || !r.Count("lineages", U32_MAX, count) || !r.LineEnd())
+        return false;
+    if (count != s.creatures.size())
+        return r.Fail("lineages " + std::to_string(count) + " for " + std::to_string(s.creatures.size()) +
+                      " creatures");
+    for (std::size_t i = 0; i < count; ++i) {
+        r(Begin{"lineage"});
+        r(Index{"lineage"}, i);
+        LineageFields(r, s.creatures[i], RecordLimitsOf(s.parameters, s.fork));
+        if (!r.LineEnd())
+            return false;
+    }
+    if (!r(Begin{"outsideChanges"}) || !r.Count("outsideChanges", MAX_SAVED_OUTSIDE_CHANGES, count) ||
+        !r.LineEnd())
+        return false;
+    s.outsideChanges.assign(count, OutsideChange{});
+    for (std::size_t i = 0; i < count; ++i) {
+        OutsideChange& c = s.outsideChanges[i];
+        r(Begin{"outsideChange"});
+        r(Index{"outsideChange"}, i);
+        OutsideChangeFields(r, c, RecordLimitsOf(s.parameters, s.fork));
+        if (!r.Ok())
+            return false;
+        if (i > 0 && c.frame < s.outsideChanges[i - 1].frame)
+            return r.Fail("frame " + std::to_string(c.frame) + " is before the previous change's");
+        if (!r.LineEnd())
+            return false;
+    }
+    return true;
+}
+
 bool ReadDrawingAndStatistics(CRecordReader& r, SaveState& s)
 {
     std::size_t count = 0;
@@ -209,7 +246,8 @@ bool ReadInput(CRecordReader& r, SaveState& s)
     return r.LineEnd();
 }
 
-bool ReadHeader(CRecordReader& r, const std::string& text)
+// Sets format to the save's format, 1 or 2.
+bool ReadHeader(CRecordReader& r, const std::string& text, int& format)
 {
     if (text.empty()) {
         r.error = "line 1: the file is empty";
@@ -220,11 +258,15 @@ bool ReadHeader(CRecordReader& r, const std::string& text)
         return false;
     }
     const std::string first = text.substr(0, text.find('\n'));
-    if (first == SAVE_HEADER || first == std::string(SAVE_HEADER) + "\r")
-        return r(Begin{SAVE_HEADER_WORD}) && r(Word{"1"}) && r.LineEnd() && r.SkipOptional(PROGRAM_RECORD);
+    for (const char* header : {SAVE_HEADER, SAVE_HEADER_1})
+        if (first == header || first == std::string(header) + "\r") {
+            format = header == SAVE_HEADER ? 2 : 1;
+            return r(Begin{SAVE_HEADER_WORD}) && r(Word{format == 2 ? "2" : "1"}) && r.LineEnd() &&
+                   r.SkipOptional(PROGRAM_RECORD);
+        }
     if (first.rfind(std::string(SAVE_HEADER_WORD) + " ", 0) == 0) {
         r.error = "line 1: version '" + PrintableExcerpt(first.substr(std::strlen(SAVE_HEADER_WORD) + 1)) +
-                  "' is not one this program reads (it reads '" + SAVE_HEADER + "')";
+                  "' is not one this program reads (it reads '" + SAVE_HEADER_1 + "' and '" + SAVE_HEADER + "')";
         return false;
     }
     r.error = std::string("line 1: not a swimlab save (it begins '") + SAVE_HEADER + "')";
@@ -238,8 +280,10 @@ bool ParseSave(const std::string& text, SaveState& out, std::string& error)
     CRecordReader r(text);
     SaveState s;
     int worldLine = 0;
-    const bool ok = ReadHeader(r, text) && ReadRun(r, s) && ReadWorld(r, s, worldLine) && ReadGoals(r, s) &&
-                    ReadCreatures(r, s, worldLine) && ReadDrawingAndStatistics(r, s) && ReadWater(r, s) &&
+    int format = 0;
+    const bool ok = ReadHeader(r, text, format) && ReadRun(r, s) && ReadWorld(r, s, worldLine) && ReadGoals(r, s) &&
+                    ReadCreatures(r, s, worldLine) && (format == 1 || ReadLineage(r, s)) &&
+                    ReadDrawingAndStatistics(r, s) && ReadWater(r, s) &&
                     ReadInput(r, s) && r(Begin{"end"}) && r.LineEnd();
     if (!ok) {
         error = r.error;

@@ -59,6 +59,41 @@ void RotationFields(V& v, M& m)
         v(Real{"rotation", -1.0f, 1.0f, Label::NONE}, *entry); // a rotation's entries
 }
 
+// "lineage <index> id <g> <i> parents <g> <i> <g> <i>": who a creature is and
+// whom it was bred from (generation 0: unknown).
+template <typename V, typename C>
+void LineageFields(V& v, C& c, const RecordLimits& limits)
+{
+    const std::uint64_t LAST_INDEX = limits.population - 1;
+    v(Word{"id"});
+    v(Whole{"generation", 0, MAX_UNATTENDED_GENERATIONS, Label::NONE}, c.id.generation);
+    v(Whole{"index", 0, LAST_INDEX, Label::NONE}, c.id.index);
+    v(Word{"parents"});
+    for (auto& parent : c.parents) {
+        v(Whole{"generation", 0, MAX_UNATTENDED_GENERATIONS, Label::NONE}, parent.generation);
+        v(Whole{"index", 0, LAST_INDEX, Label::NONE}, parent.index);
+    }
+}
+
+// "outsideChange <index> kind <0|1> generation <u> frame <u> index <i> held <0|1>
+// position <f> <f> <f> renderFrequency <u> drawFlag <0|1>": a change from
+// outside while breeding (world/OutsideChanges.h).
+template <typename V, typename C>
+void OutsideChangeFields(V& v, C& c, const RecordLimits& limits)
+{
+    v(Whole{"kind", 0, 1}, c.kind);
+    v(Whole{"generation", 1, MAX_UNATTENDED_GENERATIONS}, c.generation);
+    v(Whole{"frame", 0, U32_MAX}, c.frame);
+    v(Signed{"index", -1, static_cast<std::int64_t>(limits.population) - 1}, c.index);
+    v(Flag{"held"}, c.held);
+    v(Word{"position"});
+    v(Real{"position", -MAX_REACH, MAX_REACH, Label::NONE}, c.position.x);
+    v(Real{"position", -MAX_REACH, MAX_REACH, Label::NONE}, c.position.y);
+    v(Real{"position", -MAX_REACH, MAX_REACH, Label::NONE}, c.position.z);
+    v(Whole{"renderFrequency", 0, MAX_RENDER_FREQUENCY}, c.renderFrequency);
+    v(Flag{"drawFlag"}, c.drawFlag);
+}
+
 // "drawing goalBlink <0-255> heldPhase <f> overlayShown <0|1>"
 template <typename V, typename... W>
 void DrawingFields(V& v, W&... w)

@@ -42,6 +42,7 @@ void RestoreSaveState(const SaveState& save, CWorld& world, CInputDeviceSet* dev
             member = fin;
         }
     world.statistics = save.statistics;
+    world.outsideChanges = save.outsideChanges;
     DrawingFields(copy, world, save);
     if (CScenery* scenery = world.scenery.Get()) {
         SWIMLAB_ASSERT(save.heights[0].size() == WATER_CELLS && save.heights[1].size() == WATER_CELLS);

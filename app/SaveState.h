@@ -38,6 +38,7 @@ struct SaveState {
     std::vector<GoalPoint> goals;
     std::vector<CCreature> creatures; // transforms whole: the position and the rotation
     WorldStatistics statistics;
+    std::vector<OutsideChange> outsideChanges;
     // The drawing.
     std::uint8_t goalBlink = 0;
     float heldPhase = 0.0f;

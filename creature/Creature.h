@@ -4,6 +4,7 @@
 // resources: the drawing is handed the sprites it draws with.
 #pragma once
 
+#include "creature/CreatureId.h"
 #include "creature/Goals.h"
 #include "creature/Member.h"
 #include "platform/d3dx8.h"
@@ -79,4 +80,7 @@ public:
     std::uint32_t age = 0;
     float energy = 0.0f;
     std::vector<CFin> members;
+    // Who it is and whom it was bred from; the simulation never reads them.
+    CreatureId id;
+    CreatureId parents[2];
 };

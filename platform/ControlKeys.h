@@ -24,8 +24,12 @@ enum class Control : std::uint8_t {
     MODIFIER,      // held: the camera stays; with a left click in play: the goal
     TOGGLE_PACE,   // the real-time pace of play
     SAVE,
+    REPLAY_PREVIOUS, // in a replay (--replay): the previous generation
+    REPLAY_NEXT,     // … and the next
+    SELECT_NEXT,     // select the next creature for the inspector
+    REPLAY_PARENT,   // in a replay: the selected creature's first parent's generation
 };
-constexpr std::size_t CONTROL_COUNT = static_cast<std::size_t>(Control::SAVE) + 1;
+constexpr std::size_t CONTROL_COUNT = static_cast<std::size_t>(Control::REPLAY_PARENT) + 1;
 
 // When a key does something.
 enum class ControlPhase : std::uint8_t { ALWAYS, BREEDING, PLAY };
@@ -65,6 +69,16 @@ inline constexpr ControlKey CONTROL_KEYS[] = {
      "switch the real-time pace of play on or off (see --pace)", nullptr, "P pace"},
     {DIK_F5, "F5", Control::SAVE, false, ControlPhase::ALWAYS,
      "write a save, swimlab-<turn>.save, in the folder the program was started from", nullptr, nullptr},
+    {DIK_LEFT, "Left", Control::REPLAY_PREVIOUS, false, ControlPhase::ALWAYS,
+     "in a replay (--replay): replay the previous generation from its start", nullptr, nullptr},
+    {DIK_RIGHT, "Right", Control::REPLAY_NEXT, false, ControlPhase::ALWAYS,
+     "in a replay (--replay): replay the next generation from its start", nullptr, nullptr},
+    {DIK_TAB, "Tab", Control::SELECT_NEXT, false, ControlPhase::ALWAYS,
+     "select the next creature: the view follows it and a panel shows it (Home ends the selection)", nullptr,
+     nullptr},
+    {DIK_A, "A", Control::REPLAY_PARENT, false, ControlPhase::ALWAYS,
+     "in a replay: replay the generation of the selected creature's first parent, with the parent selected", nullptr,
+     nullptr},
 };
 
 // The key a script names: a row's name without its spaces, in any case

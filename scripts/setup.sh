@@ -11,6 +11,8 @@
 set -euo pipefail
 
 packages=(cmake g++ make pkg-config libsdl2-dev libstb-dev googletest libgtest-dev libbenchmark-dev)
+# SQLite and zlib, for the run archive (--archive, --replay).
+packages+=(libsqlite3-dev zlib1g-dev)
 # A virtual X server and its tools, for the tests that run the program with a window.
 packages+=(xvfb x11-utils xdotool)
 # Python 3 (tools/sweep is written in it, standard library only) and GNU

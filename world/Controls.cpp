@@ -10,6 +10,7 @@ namespace {
 // Mouse buttons the world reads (the keys are in the controls table).
 constexpr int BUTTON_LEFT = 0;
 constexpr int BUTTON_RIGHT = 1;
+constexpr int BUTTON_MIDDLE = 2;
 
 CMouse* Mouse() { return currentInputDeviceSet ? currentInputDeviceSet->GetMouse() : nullptr; }
 
@@ -39,6 +40,7 @@ WorldControls ReadControls()
         controls.leftClicked = mouse->WasPressed(BUTTON_LEFT);
         controls.rightClicked = mouse->WasPressed(BUTTON_RIGHT);
         controls.rightHeld = mouse->IsDown(BUTTON_RIGHT);
+        controls.middleClicked = mouse->WasPressed(BUTTON_MIDDLE);
         controls.cursor = ReadCursor();
         controls.cursorDeltaX = mouse->cursorDeltaX;
         controls.cursorDeltaY = mouse->cursorDeltaY;

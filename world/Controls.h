@@ -26,6 +26,7 @@ struct WorldControls {
     bool leftClicked = false;           // with Ctrl: the goal
     bool rightClicked = false;          // grabs the creature under the cursor
     bool rightHeld = false;             // drags it
+    bool middleClicked = false;         // selects the creature under the cursor (none: ends the selection)
     CursorPosition cursor;
     float cursorDeltaX = 0.0f, cursorDeltaY = 0.0f;
     long wheel = 0; // units, 120 a notch

@@ -26,6 +26,8 @@ int CWorld::PickCreature(const D3DXVECTOR3& point) const
 
 void CWorld::StepDrag(const WorldControls& controls)
 {
+    if (grabbedIndex < 0 && !controls.rightClicked)
+        return;
     if (grabbedIndex < 0 && controls.rightClicked) {
         const int k = PickCreature(camera.ToWorld(controls.cursor.x, controls.cursor.y));
         if (k >= 0) {
@@ -42,7 +44,16 @@ void CWorld::StepDrag(const WorldControls& controls)
             grabbed.transform._43 = point.z;
         } else {
             grabbed.held = false;
-            grabbedIndex = -1;
         }
+        if (!playMode && !replay.active) {
+            OutsideChange change;
+            change.kind = OutsideChange::Kind::DRAG;
+            change.index = grabbedIndex;
+            change.held = grabbed.held;
+            change.position = D3DXVECTOR3{grabbed.transform._41, grabbed.transform._42, grabbed.transform._43};
+            RecordOutsideChange(change);
+        }
+        if (!grabbed.held)
+            grabbedIndex = -1;
     }
 }

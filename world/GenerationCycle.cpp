@@ -59,6 +59,8 @@ bool CWorld::StepGeneration()
                                       parameters.goalDistance * FloatSin(angle), 0.0f, parameters.goalEnergy});
         }
         ResetPositions();
+        // Changes of generations before the last ended one are no longer asked for.
+        std::erase_if(outsideChanges, [this](const OutsideChange& c) { return c.generation < generation; });
     }
     stepClock = static_cast<float>(step);
     step += 1;
@@ -67,11 +69,15 @@ bool CWorld::StepGeneration()
         step = 0;
 
     std::size_t done = 0;
+    bool anyFinished = false;
     for (CCreature& creature : creatures) {
         if (creature.finished || creature.energy <= 0.0f)
             done += 1;
+        anyFinished = anyFinished || creature.finished;
         creature.PhysicsStep(goals, stepClock, *scenery);
     }
+    if (!anyFinished)
+        NoteFirstFinisher();
     if (step != 0 && done != creatures.size())
         return true;
 
@@ -83,8 +89,10 @@ bool CWorld::StepGeneration()
     const std::uint32_t previousEnd = statistics.generations.empty() ? 0 : statistics.generations.back().endFrame;
     statistics.generations.push_back(GatherGenerationStatistics(ranked, generation, frameCounter - previousEnd,
                                                                 frameCounter, static_cast<std::uint32_t>(h)));
-    if (generation >= unattendedGenerations)
+    if (generation >= unattendedGenerations) {
+        lastRanked = std::move(ranked);
         return false;
+    }
 
     creatures.clear();
     const MutationRates rates = BirthMutationRates(parameters);
@@ -96,19 +104,29 @@ bool CWorld::StepGeneration()
             j = (i + 1) % h;
         child.Crossover(ranked[i], ranked[j], random);
         child.Mutate(random, rates);
+        child.id = CreatureId{generation + 1, static_cast<std::uint32_t>(c)};
+        child.parents[0] = ranked[i].id;
+        child.parents[1] = ranked[j].id;
         creatures.push_back(child);
     }
+    lastRanked = std::move(ranked);
     return true;
 }
 
 void CWorld::StepUnattended(const WorldControls& controls)
 {
     bool going = true;
+    const std::uint32_t frequencyBefore = renderFrequency;
     // With no generations to breed, play begins on the first turn.
-    if (!paused)
+    if (!paused) {
+        if (replay.active)
+            ReplayDrags();
         going = generation < unattendedGenerations && StepGeneration();
+    }
     drawFlag = frameCounter % renderFrequency == 0;
-    if (drawFlag) {
+    if (replay.active) {
+        ReplayRenderFrequency();
+    } else if (drawFlag) {
         if (controls.keys[Control::RAISE_RENDER_FREQUENCY])
             renderFrequency += 1;
         if (controls.keys[Control::LOWER_RENDER_FREQUENCY])
@@ -117,6 +135,13 @@ void CWorld::StepUnattended(const WorldControls& controls)
             renderFrequency = MAX_RENDER_FREQUENCY;
         else if (renderFrequency < MIN_RENDER_FREQUENCY)
             renderFrequency = MIN_RENDER_FREQUENCY;
+        if (renderFrequency != frequencyBefore) {
+            OutsideChange change;
+            change.kind = OutsideChange::Kind::RENDER_FREQUENCY;
+            change.renderFrequency = renderFrequency;
+            change.drawFlag = drawFlag;
+            RecordOutsideChange(change);
+        }
     }
     if (controls.keys[Control::ESCAPE] || !going) {
         playMode = 1;

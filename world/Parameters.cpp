@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 
 namespace {
@@ -35,14 +36,21 @@ const ParameterInfo TABLE[] = {
      static_cast<double>(MAX_ENERGY)},
 };
 
-// Whole values as whole numbers (100000, not 1e+05).
+// Whole values as whole numbers (100000, not 1e+05), others in the fewest
+// digits that read back to the same float. The browser build's C++ library
+// has no floating-point to_chars and from_chars, so the C functions do it.
 std::string Shortest(double value, bool whole)
 {
     char text[32];
     const bool integral = whole || (value == std::floor(value) && std::fabs(value) < 1.0e9);
-    const std::to_chars_result r = integral ? std::to_chars(text, text + sizeof text, static_cast<long long>(value))
-                                            : std::to_chars(text, text + sizeof text, static_cast<float>(value));
-    return std::string(text, r.ptr);
+    if (integral)
+        return std::string(text, std::to_chars(text, text + sizeof text, static_cast<long long>(value)).ptr);
+    const float single = static_cast<float>(value);
+    for (int digits = 1;; ++digits) {
+        std::snprintf(text, sizeof text, "%.*g", digits, static_cast<double>(single));
+        if (digits >= 9 || std::strtof(text, nullptr) == single)
+            return text;
+    }
 }
 
 } // namespace
@@ -92,9 +100,13 @@ bool SetParameter(const ParameterInfo& info, const std::string& text, EvolutionP
         parameters.*info.whole = static_cast<std::uint32_t>(value);
         return true;
     }
-    float value = 0.0f;
-    const std::from_chars_result r = std::from_chars(begin, end, value);
-    if (text.empty() || r.ptr != end || r.ec != std::errc{} || !std::isfinite(value) || value < info.min ||
+    // Decimal only, as from_chars reads it: no sign '+', no space, no hex float.
+    const bool decimal =
+        !text.empty() && text[0] != '+' && text.find_first_not_of("0123456789+-.eE") == std::string::npos;
+    errno = 0;
+    char* stop = nullptr;
+    const float value = decimal ? std::strtof(begin, &stop) : 0.0f;
+    if (!decimal || stop != end || errno == ERANGE || !std::isfinite(value) || value < info.min ||
         value > info.max) {
         error = std::string(info.name) + " wants a number in " + ParameterRangeText(info);
         return false;

@@ -3,6 +3,7 @@
 #include "engine/services/Printable.h"
 
 #include <cerrno>
+#include <charconv>
 #include <cmath>
 #include <cstdlib>
 
@@ -12,9 +13,20 @@ void CRecordWriter::Name(const char* word)
     std::fputs(word, out);
 }
 
+// Whole numbers without the formatted-output machinery: the pond's 131 072
+// heights make them most of a save, which the archive writes as it goes.
 void CRecordWriter::WriteWhole(std::uint64_t value)
 {
-    std::fprintf(out, " %llu", static_cast<unsigned long long>(value));
+    char text[24] = {' '};
+    const auto end = std::to_chars(text + 1, text + sizeof text, value).ptr;
+    std::fwrite(text, 1, static_cast<std::size_t>(end - text), out);
+}
+
+void CRecordWriter::WriteSigned(std::int64_t value)
+{
+    char text[24] = {' '};
+    const auto end = std::to_chars(text + 1, text + sizeof text, value).ptr;
+    std::fwrite(text, 1, static_cast<std::size_t>(end - text), out);
 }
 
 void CRecordWriter::operator()(const Real& field, float value)

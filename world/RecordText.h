@@ -28,7 +28,7 @@ public:
     void operator()(const Signed& field, const T& value)
     {
         Named(field.label, field.name);
-        std::fprintf(out, " %lld", static_cast<long long>(value));
+        WriteSigned(static_cast<std::int64_t>(value));
     }
     template <typename T>
     void operator()(const Flag& field, const T& value)
@@ -50,6 +50,7 @@ private:
             Name(name);
     }
     void WriteWhole(std::uint64_t value);
+    void WriteSigned(std::int64_t value);
 
     std::FILE* out;
 };

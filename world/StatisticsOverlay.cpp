@@ -34,6 +34,7 @@ constexpr D3DCOLOR EXPERIMENT_COLOUR = 0xFFFFE080u; // the parameters' line
 constexpr D3DCOLOR FORK_COLOUR = 0xFFFF60E0u;       // the fork's mark on the chart
 // What the head-up display leaves the printer with.
 constexpr D3DCOLOR HUD_TEXT_COLOUR = 0xFF404040u;
+constexpr D3DCOLOR EVENT_TEXT_COLOUR = 0xFFFFE060u; // the run's events below the panel
 constexpr float FULL_SIZE = 1.0f;
 
 // Panel edges in screen units: the hall's first row stays visible above it,
@@ -188,7 +189,9 @@ void CStatisticsOverlay::Draw(const CWorld& world)
     float y = top - PADDING_LINES * lineHeight;
     char text[TEXT_SIZE];
 
-    if (world.playMode)
+    if (world.replay.active)
+        FormatBounded(text, sizeof text, "Replay of generation %u", world.replay.generation);
+    else if (world.playMode)
         FormatBounded(text, sizeof text, "Play");
     else
         FormatBounded(text, sizeof text, "Generation %u of %u",
@@ -257,6 +260,17 @@ void CStatisticsOverlay::Draw(const CWorld& world)
     textColor = TEXT_COLOUR;
     y = chartBottom - 2.0f * lineHeight;
     Print(left, y, ControlHintLine(world.playMode != 0).c_str());
+
+    if (world.events.shown) {
+        // The latest events, below the panel, newest first.
+        y = bottom - PADDING_LINES * lineHeight;
+        textColor = EVENT_TEXT_COLOUR;
+        for (auto event = world.events.recent.rbegin(); event != world.events.recent.rend(); ++event) {
+            const std::string line = FirstFinisherText(*event) + (event->best ? ", " + BestTimeText(*event) : "");
+            Print(PANEL_LEFT + PADDING_X, y, line.c_str());
+            y -= lineHeight;
+        }
+    }
 
     textColor = HUD_TEXT_COLOUR;
     SetUniformScale2D(&textMatrix, FULL_SIZE);

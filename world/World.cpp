@@ -80,6 +80,7 @@ void CWorld::Reset()
         const int memberCount = random.NextRandom() % RANDOM_MEMBER_COUNT_RANGE;
         for (int m = 0; m < memberCount; ++m)
             creature.AddRandomMember(random);
+        creature.id = CreatureId{1, static_cast<std::uint32_t>(i)};
         creatures.push_back(creature);
     }
     ScatterCreatures();

@@ -10,9 +10,11 @@
 #include "creature/Goals.h"
 #include "engine/services/Random.h"
 #include "world/Camera.h"
+#include "world/OutsideChanges.h"
 #include "world/OwningHolder.h"
 #include "world/Parameters.h"
 #include "world/ReferenceScreen.h"
+#include "world/RunEvents.h"
 #include "world/Statistics.h"
 
 #include <cstdint>
@@ -53,6 +55,8 @@ public:
     // WorldStep.cpp: one turn, by concern: the controls, the camera, the
     // drag, then the play step or the unattended phase's step.
     void Step();
+    // The same with the turn's controls given (a replay's catching up asks nothing).
+    void Step(WorldControls controls);
     // Dragging.cpp: the first creature within half its radius of a tank point, or −1.
     int PickCreature(const D3DXVECTOR3& point) const;
     // GenerationCycle.cpp: one step of the genetic algorithm; false once
@@ -62,6 +66,8 @@ public:
     // WorldDraw.cpp.
     void Draw();
     void DrawCreatureInfo();
+    // Inspector.cpp: the selected creature's panel; it only draws.
+    void DrawInspector();
     void SetView(bool withPan, bool withZoom) const;
 
     COwningHolder<CBitmapResourceAddManager> bitmaps;
@@ -100,6 +106,20 @@ public:
     // the last goal's label, and the phase of the wiggle of held creatures.
     std::uint8_t goalBlink = 0;
     float heldPhase = 0.0f;
+    // The outside changes of the generation being bred and of the last one
+    // that ended (older ones are dropped); not recorded while replaying.
+    std::vector<OutsideChange> outsideChanges;
+    ReplayState replay;
+    // The population of the last ended generation, best first, as it ended
+    // (the archive's record of it); the simulation never reads it.
+    std::vector<CCreature> lastRanked;
+    RunEvents events;
+    // The creature the inspector shows and the view follows, or −1.
+    std::int32_t selectedIndex = -1;
+    // The selected creature's line of first parents back to generation 1, from
+    // the archive when the run has one (for the panel, which only draws them).
+    CreatureId ancestorsOf;
+    std::vector<AncestorRecord> ancestors;
 
 private:
     // The managers, font, sprites and overlay the drawing needs.
@@ -111,6 +131,15 @@ private:
     // GenerationCycle.cpp: the generation cycle's step, the render frequency,
     // and the start of play when it is done or asked for.
     void StepUnattended(const WorldControls& controls);
+    // OutsideChanges.cpp: recording them as the run goes, applying them in a replay.
+    void RecordOutsideChange(const OutsideChange& change);
+    void ReplayDrags();
+    void ReplayRenderFrequency();
+    // RunEvents.cpp: after a step on which the first creatures of a generation finished.
+    void NoteFirstFinisher();
+    // Inspector.cpp: selecting with the middle button or Tab, ending it with
+    // Home; the view follows the selected creature.
+    void StepSelection(const WorldControls& controls);
 
     // The hall's sorted copy of the population, made afresh by every drawn
     // frame; kept between frames so that its room (members included) is reused.

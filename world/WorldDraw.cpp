@@ -154,6 +154,9 @@ void CWorld::Draw()
 
     if (overlayShown && overlay)
         overlay->Draw(*this);
+    // Over the overlay: the selected creature is what the user looks at.
+    if (selectedIndex >= 0)
+        DrawInspector();
     if (paused && overlay)
         overlay->DrawPausedBadge(*this);
 

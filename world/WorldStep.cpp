@@ -6,11 +6,21 @@
 #include "world/Controls.h"
 #include "world/Scenery.h"
 
-void CWorld::Step()
+void CWorld::Step() { Step(ReadControls()); }
+
+void CWorld::Step(WorldControls controls)
 {
-    const WorldControls controls = ReadControls();
+    if (replay.active) {
+        // A replay runs as the generation ran: only the view and the pause are the user's.
+        for (Control c : {Control::ESCAPE, Control::RAISE_RENDER_FREQUENCY, Control::LOWER_RENDER_FREQUENCY})
+            controls.keys.on[static_cast<std::size_t>(c)] = false;
+        controls.rightClicked = controls.rightHeld = controls.leftClicked = false;
+    }
     if (controls.keys[Control::TOGGLE_PAUSE])
         paused = !paused;
+    // The replayed generation has ended: it stays on its last step.
+    if (replay.active && generation >= replay.generation)
+        paused = true;
     scenery->BeginStep();
 
     if (!controls.keys[Control::MODIFIER] && controls.hasMouse) {
@@ -33,5 +43,6 @@ void CWorld::Step()
     else
         StepUnattended(controls);
 
+    StepSelection(controls);
     scenery->EndStep();
 }

@@ -98,9 +98,9 @@ TEST(InputScriptTest, MalformedLinesAreRejectedWithTheirLineNumber)
         {"3 key 0x1 down", "key code must be 0 to 255, not '0x1'"},
         {"3 key 1", "key needs a code or a name and down or up"},
         {"3 key F12 down", "unknown key 'F12': a code 0 to 255 or one of F1, Home, Space, PageUp, PageDown, Esc, "
-                           "LeftCtrl, RightCtrl, P, F5"},
+                           "LeftCtrl, RightCtrl, P, F5, Left, Right, Tab, A"},
         {"3 key Page Up down", "unknown key 'Page': a code 0 to 255 or one of F1, Home, Space, PageUp, PageDown, Esc, "
-                               "LeftCtrl, RightCtrl, P, F5"},
+                               "LeftCtrl, RightCtrl, P, F5, Left, Right, Tab, A"},
         {"3 key 1 pressed", "expected down or up, not 'pressed'"},
         {"3 key 1 down up", "unexpected 'up' after the event"},
         {"3 button 8 down", "button must be 0 to 7, not '8'"},

@@ -57,6 +57,23 @@ TEST(Options, AValueFollowsAsTheNextWordOrAfterAnEqualsSign)
     ProgramOptions options;
     EXPECT_FALSE(Parse({"--frames=10", "--frames", "5"}, options, error));
     EXPECT_EQ(error, "--frames is given twice");
+    ProgramOptions replaySpaced, replayJoined;
+    ASSERT_TRUE(Parse({"--replay", "a.sqlite", "--generation", "3", "--pause-on", "best"}, replaySpaced, error))
+        << error;
+    ASSERT_TRUE(Parse({"--replay=a.sqlite", "--generation=3", "--pause-on=best"}, replayJoined, error)) << error;
+    for (const ProgramOptions* replay : {&replaySpaced, &replayJoined}) {
+        EXPECT_EQ(replay->replay, "a.sqlite");
+        EXPECT_EQ(replay->replayGeneration, 3u);
+        EXPECT_EQ(replay->pauseOn, PauseOn::BEST);
+    }
+    // --export-genome takes its two values as the next two words only.
+    ASSERT_TRUE(Parse({"--export-genome", "2.5", "g.txt", "--load", "k.save"}, options = {}, error)) << error;
+    EXPECT_EQ(options.exportGenomeId, "2.5");
+    EXPECT_EQ(options.exportGenome, "g.txt");
+    EXPECT_FALSE(Parse({"--export-genome=2.5", "g.txt", "--load", "k.save"}, options = {}, error));
+    EXPECT_EQ(error, "--export-genome takes two values, as the next two words: --export-genome ID FILE");
+    EXPECT_FALSE(Parse({"--export-genome", "2.5", "--load", "k.save"}, options = {}, error));
+    EXPECT_EQ(error, "--export-genome needs an id (G.I) and a file name");
 }
 
 struct BadValue {
@@ -78,6 +95,10 @@ TEST(Options, BadValuesAreRefusedWithTheirReason)
         {{"--headless=1"}, "--headless takes no value"},
         {{"--overlay="}, "--overlay takes no value"},
         {{"--bogus=1"}, "unknown option: --bogus"},
+        {{"--events=1"}, "--events takes no value"},
+        {{"--replay", "a.sqlite", "--generation", "2", "--set", "population=32"},
+         "--replay cannot be combined with --seed, --generations, --load, --archive, --set or --experiment: the "
+         "archive holds the run"},
         // Only the formats the program writes.
         {{"--screenshot", "out.jpg"}, "--screenshot out.jpg: the name must end in .png, .bmp or .tga, the format written"},
         {{"--screenshot=out"}, "--screenshot out: the name must end in .png, .bmp or .tga, the format written"},

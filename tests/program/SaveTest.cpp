@@ -69,7 +69,7 @@ TEST_P(Resume, ALoadedRunGoesOnExactlyAsOneThatNeverStopped)
                         ScriptUpTo(c.script, c.k, false)),
               0);
     const std::string save = first.dir.Read("k.save");
-    ASSERT_EQ(save.rfind("swimlab-save 1\n", 0), 0u);
+    ASSERT_EQ(save.rfind("swimlab-save 2\n", 0), 0u);
     EXPECT_NE(FirstLineStarting(save, "world ").find(c.worldAtK), std::string::npos)
         << FirstLineStarting(save, "world ");
 
@@ -272,16 +272,16 @@ INSTANTIATE_TEST_SUITE_P(
         BadSave{"Truncated", HEAD + "goals 1\n", "line 8: the file ends early, where 'goal' was expected"},
         BadSave{"TruncatedInsideALine", HEAD + "goals 1\ngoal 0 0.1 0.2",
                 "line 8: the line ends where z was expected"},
-        BadSave{"AnotherVersion", "swimlab-save 2\nrun seed 1\n",
-                "line 1: version '2' is not one this program reads (it reads 'swimlab-save 1')"},
+        BadSave{"AnotherVersion", "swimlab-save 3\nrun seed 1\n",
+                "line 1: version '3' is not one this program reads (it reads 'swimlab-save 1' and 'swimlab-save 2')"},
         BadSave{"TheStateDump", "swimlab-state 1\nrandomSeed 1\n",
-                "line 1: not a swimlab save (it begins 'swimlab-save 1')"},
+                "line 1: not a swimlab save (it begins 'swimlab-save 2')"},
         BadSave{"Garbage", std::string("\x7f\x45LF\x01\x02\x03", 7),
-                "line 1: not a swimlab save (it begins 'swimlab-save 1')"},
+                "line 1: not a swimlab save (it begins 'swimlab-save 2')"},
         BadSave{"GarbageInARecord", HEAD + "goals one\n",
                 "line 7: goals 'one' is not a whole number in 0 ... 4294967295"},
         BadSave{"AnUnprintableVersion", "swimlab-save \xff\n",
-                "line 1: version '\\xFF' is not one this program reads (it reads 'swimlab-save 1')"},
+                "line 1: version '\\xFF' is not one this program reads (it reads 'swimlab-save 1' and 'swimlab-save 2')"},
         BadSave{"GoalsAboveTheRoom", HEAD + "goals 9\n", "line 7: goals 9 is above 8"},
         BadSave{"FewerGoalsThanCounted", HEAD + "goals 2\ngoal 0 0 0 0 1\ncreatures 64\n",
                 "line 9: expected 'goal', found 'creatures'"},
@@ -364,7 +364,7 @@ TEST(Save, NamesTheProgramVersionWhichOlderSavesMayLack)
     ASSERT_EQ(source.Run("--frames 100 --save k.save"), 0);
     const std::string save = source.dir.Read("k.save");
     const std::string programLine = std::string("program ") + PROGRAM_VERSION + "\n";
-    ASSERT_EQ(save.find(programLine), std::string("swimlab-save 1\n").size()) << save.substr(0, 100);
+    ASSERT_EQ(save.find(programLine), std::string("swimlab-save 2\n").size()) << save.substr(0, 100);
     SaveState withVersion, withoutVersion;
     std::string error;
     ASSERT_TRUE(ParseSave(save, withVersion, error)) << error;
@@ -376,6 +376,52 @@ TEST(Save, NamesTheProgramVersionWhichOlderSavesMayLack)
     older.replace(older.find("grabbedIndex -1"), 15, "grabbedIndex 64");
     EXPECT_FALSE(ParseSave(older, withoutVersion, error));
     EXPECT_EQ(error, "line 5: grabbedIndex 64 is out of range (64 creatures)");
+}
+
+// Format 2 holds every creature's id and parents; a format-1 save (without
+// those records) loads with unknown lineage and goes on to the same state.
+TEST(Save, HoldsTheLineageWhichFormatOneSavesLack)
+{
+    ProgramRun source, fromOld, fromNew;
+    ASSERT_EQ(source.Run("--generations 3 --frames 15000 --save k.save",
+                         "1 key 209 down\n"),
+              0);
+    const std::string save = source.dir.Read("k.save");
+    SaveState state;
+    std::string error;
+    ASSERT_TRUE(ParseSave(save, state, error)) << error;
+    ASSERT_GE(state.generation, 1u);
+    for (std::size_t i = 0; i < state.creatures.size(); ++i) {
+        const CCreature& c = state.creatures[i];
+        EXPECT_EQ(c.id, (CreatureId{state.generation + 1, static_cast<std::uint32_t>(i)}));
+        for (const CreatureId& parent : c.parents) {
+            EXPECT_EQ(parent.generation, state.generation);
+            EXPECT_LT(parent.index, 64u);
+        }
+    }
+    // Page Down lowered the render frequency on every drawn step: outside changes.
+    EXPECT_FALSE(state.outsideChanges.empty());
+
+    std::string old = save;
+    old.replace(0, std::string("swimlab-save 2").size(), "swimlab-save 1");
+    const std::size_t from = old.find("\nlineages ") + 1;
+    old.erase(from, old.find("\ndrawing ") + 1 - from);
+    SaveState oldState;
+    ASSERT_TRUE(ParseSave(old, oldState, error)) << error;
+    for (const CCreature& c : oldState.creatures)
+        EXPECT_FALSE(c.id.Known());
+    fromOld.dir.Write("k.save", old);
+    fromNew.dir.Write("k.save", save);
+    ASSERT_EQ(fromOld.Run("--load k.save --frames 100 --dump-state state.txt"), 0)
+        << fromOld.dir.ReadText("stderr.txt");
+    ASSERT_EQ(fromNew.Run("--load k.save --frames 100 --dump-state state.txt"), 0);
+    EXPECT_EQ(fromOld.dir.Read("state.txt"), fromNew.dir.Read("state.txt"));
+
+    std::string bad = save;
+    const std::size_t at = bad.find("\nlineage 5 id ") + 1;
+    bad.replace(at, bad.find('\n', at) - at, "lineage 5 id 2 64 parents 1 3 1 4");
+    EXPECT_FALSE(ParseSave(bad, state, error));
+    EXPECT_NE(error.find("index '64' is not a whole number in 0 ... 63"), std::string::npos) << error;
 }
 
 } // namespace

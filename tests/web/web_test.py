@@ -172,6 +172,17 @@ class NodeProgram(unittest.TestCase):
                 self.assertEqual(node[0], 2)
                 self.assertEqual(node[2], native[2])
 
+    def test_the_archive_is_refused_without_sqlite(self):
+        folder = Folder()
+        for option, args in (('--archive', ['--archive', 'a.sqlite']),
+                             ('--replay', ['--replay', 'a.sqlite', '--generation', '1'])):
+            with self.subTest(args=args):
+                status, _, stderr = run_node(folder, args + ['--frames', '1'])
+                self.assertEqual(status, 2)
+                self.assertEqual(stderr, b'swimlab: ' + option.encode() +
+                                 b' needs SQLite, which this build of the program does not have\n')
+                self.assertFalse(os.path.exists(os.path.join(folder.path, 'a.sqlite')))
+
     def test_an_installation_beside_node_is_not_the_programs(self):
         with tempfile.TemporaryDirectory() as prefix:
             node = os.path.join(prefix, 'bin', 'node')
@@ -331,7 +342,7 @@ class Page(unittest.TestCase):
         self.session('s.picked = true')
         self.browser.execute_script('''
             const files = new DataTransfer();
-            files.items.add(new File(['swimlab-save 2\\n'], 'other version.save'));
+            files.items.add(new File(['swimlab-save 3\\n'], 'other version.save'));
             document.body.dispatchEvent(new DragEvent('drop', {dataTransfer: files, bubbles: true, cancelable: true}));''')
         self.wait_for('!s.picked && s.stderr.length > 0')
         self.assertIn('swimlab: cannot load /other_version.save: line 1', self.message())

@@ -1,0 +1,368 @@
+// The run archive (--archive) and replays of its generations (--replay):
+// what the tables hold, replays equal to the original run at every step
+// asked (with a creature dragged while breeding, a generation that ended
+// early, the render frequency changed, a pause), a killed run, a resumed run.
+#include "app/Archive.h"
+
+#include "app/SaveFile.h"
+#include "tests/support/ProgramRun.h"
+#include "tests/support/TempFolder.h"
+#include "world/Controls.h"
+#include "world/StateDump.h"
+#include "world/World.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <sstream>
+#include <string>
+
+#if SWIMLAB_ARCHIVE
+#include <sqlite3.h>
+#endif
+
+namespace {
+
+#if SWIMLAB_ARCHIVE
+
+std::string DumpText(const CWorld& world)
+{
+    std::FILE* out = std::tmpfile();
+    WriteStateRecords(world, out);
+    std::string text(static_cast<std::size_t>(std::ftell(out)), '\0');
+    std::rewind(out);
+    text.resize(std::fread(text.data(), 1, text.size(), out));
+    std::fclose(out);
+    return text;
+}
+
+// The rows of a query, one line each, columns separated by '|'.
+std::string Query(const std::string& path, const std::string& sql)
+{
+    sqlite3* db = nullptr;
+    sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
+    std::string rows;
+    sqlite3_exec(
+        db, sql.c_str(),
+        [](void* out, int n, char** values, char**) {
+            std::string& text = *static_cast<std::string*>(out);
+            for (int i = 0; i < n; ++i)
+                text += std::string(i ? "|" : "") + (values[i] ? values[i] : "NULL");
+            text += "\n";
+            return 0;
+        },
+        &rows, nullptr);
+    sqlite3_close(db);
+    return rows;
+}
+
+// A run in this process with its archive, dumped at the start of every
+// generation, 1 and 500 steps into it and at its end; the turns' controls
+// come from a function of the world.
+struct ArchivedRun {
+    TempFolder dir;
+    std::string path = (dir / "run.sqlite").string();
+    std::map<std::uint32_t, std::string> dumps; // by frame
+    std::map<std::uint32_t, std::uint32_t> startFrames; // by generation
+
+    template <typename Controls>
+    void Run(std::uint32_t generations, Controls controls)
+    {
+        CWorld world;
+        world.unattendedGenerations = generations;
+        CArchive archive;
+        std::string error;
+        ASSERT_TRUE(archive.Open(path.c_str(), world, "", error)) << error;
+        dumps[0] = DumpText(world);
+        startFrames[1] = 0;
+        std::uint32_t ended = 0;
+        while (!world.playMode) {
+            world.Step(controls(world));
+            ASSERT_TRUE(archive.AfterStep(world, error)) << error;
+            // The first turn at a frame is the one that stepped to it (a pause adds turns).
+            if (world.generation > ended) {
+                ended = world.generation;
+                startFrames[ended + 1] = world.frameCounter;
+                dumps.emplace(world.frameCounter, DumpText(world));
+                continue;
+            }
+            const std::uint32_t into = world.frameCounter - startFrames[ended + 1];
+            if (into == 1 || into == 500)
+                dumps.emplace(world.frameCounter, DumpText(world));
+        }
+    }
+};
+
+// Replays generation k and compares it with the original at its steps 0, 1,
+// 500 and its last.
+void ExpectReplayEqualsTheRun(const ArchivedRun& run, std::uint32_t k)
+{
+    SCOPED_TRACE("generation " + std::to_string(k));
+    ReplayStart start;
+    std::string error;
+    ASSERT_TRUE(ReadReplayStart(run.path.c_str(), k, start, error)) << error;
+    const std::string steps = Query(run.path, "SELECT steps FROM generation WHERE generation = " + std::to_string(k));
+    const std::uint32_t last = static_cast<std::uint32_t>(std::stoul(steps));
+    const std::uint32_t begin = run.startFrames.at(k);
+    CWorld replay;
+    StartReplay(start, k, replay);
+    EXPECT_EQ(DumpText(replay), run.dumps.at(begin));
+    ASSERT_EQ(replay.statistics.generations.size(), k - 1);
+    for (std::uint32_t step = 1; step <= last; ++step) {
+        replay.Step(WorldControls{});
+        if (step == 1 || step == 500 || step == last)
+            ASSERT_EQ(DumpText(replay), run.dumps.at(begin + step)) << "step " << step;
+    }
+    ASSERT_EQ(replay.statistics.generations.size(), k);
+    EXPECT_EQ(std::to_string(replay.statistics.generations.back().finished) + "\n",
+              Query(run.path, "SELECT finished FROM generation WHERE generation = " + std::to_string(k)));
+    // At its end the replay stays on its last step.
+    replay.Step(WorldControls{});
+    EXPECT_TRUE(replay.paused);
+    EXPECT_EQ(replay.frameCounter, begin + last);
+}
+
+// The default run: 20 generation rows of 64 creatures, their finishers as the
+// statistics have them, every creature after the first generation bred from
+// two of the previous one's; every generation replays as it ran.
+TEST(Archive, HoldsEveryGenerationAndReplaysEachAsItRan)
+{
+    ArchivedRun run;
+    run.Run(UNATTENDED_GENERATIONS, [](const CWorld&) { return WorldControls{}; });
+    EXPECT_EQ(Query(run.path, "SELECT COUNT(*) FROM generation"), "20\n");
+    EXPECT_EQ(Query(run.path, "SELECT COUNT(*) FROM creature GROUP BY generation HAVING COUNT(*) != 64"), "");
+    EXPECT_EQ(Query(run.path, "SELECT g.generation FROM generation g WHERE g.finished != (SELECT COUNT(*) FROM"
+                              " creature c WHERE c.generation = g.generation AND c.finished)"),
+              "");
+    // (A pool of one parent, as after generation 14, breeds from it twice.)
+    EXPECT_EQ(Query(run.path, "SELECT COUNT(*) FROM creature c WHERE c.generation > 1 AND NOT ("
+                              "c.parent_a IN (SELECT id FROM creature p WHERE p.generation = c.generation - 1) AND "
+                              "c.parent_b IN (SELECT id FROM creature p WHERE p.generation = c.generation - 1))"),
+              "0\n");
+    EXPECT_EQ(Query(run.path, "SELECT COUNT(*) FROM creature WHERE generation = 1 AND parent_a IS NULL"), "64\n");
+    EXPECT_EQ(Query(run.path, "SELECT SUM(fins) FROM creature"), Query(run.path, "SELECT COUNT(*) FROM fin"));
+    EXPECT_EQ(Query(run.path, "SELECT seed, generations FROM run"), "1|20\n");
+    EXPECT_EQ(Query(run.path, "PRAGMA integrity_check"), "ok\n");
+    for (std::uint32_t k = 1; k <= UNATTENDED_GENERATIONS; ++k)
+        ExpectReplayEqualsTheRun(run, k);
+}
+
+// Generation 2 is cut short by dragging every creature through its goals;
+// Page Up is held a while and the run is paused with a creature moved in the pause.
+TEST(Archive, ReplaysADraggedGenerationThatEndedEarly)
+{
+    ArchivedRun run;
+    int phase = 0;
+    run.Run(3, [&phase](const CWorld& world) {
+        WorldControls c;
+        c.hasMouse = true;
+        if (world.generation == 0 && world.frameCounter >= 3000 && world.frameCounter < 3300)
+            c.keys.on[static_cast<std::size_t>(Control::RAISE_RENDER_FREQUENCY)] = true;
+        if (world.generation == 0 && world.frameCounter == 5000 && phase == 0) {
+            c.keys.on[static_cast<std::size_t>(Control::TOGGLE_PAUSE)] = true; // paused: a creature is moved, then the run goes on
+            phase = 1;
+        } else if (phase >= 1 && phase < 4) {
+            const CCreature& first = world.creatures[0];
+            c.cursor = CursorPosition{first.transform._41 + (phase == 2 ? 0.1f : 0.0f), first.transform._42};
+            c.rightClicked = phase == 1;
+            c.rightHeld = phase < 3;
+            c.keys.on[static_cast<std::size_t>(Control::TOGGLE_PAUSE)] = phase == 3;
+            phase += 1;
+        } else if (world.generation == 1 && world.step > 0) {
+            // Grab a creature that has goals left, put it on its goal, let it go.
+            const int cycle = static_cast<int>(world.step % 3);
+            if (world.grabbedIndex < 0 && cycle == 0) {
+                for (const CCreature& creature : world.creatures)
+                    if (!creature.finished) {
+                        c.cursor = CursorPosition{creature.transform._41, creature.transform._42};
+                        c.rightClicked = c.rightHeld = true;
+                        break;
+                    }
+            } else if (world.grabbedIndex >= 0 && cycle == 1) {
+                const CCreature& held = world.creatures[static_cast<std::size_t>(world.grabbedIndex)];
+                const GoalPoint& goal = world.goals[held.goalIndex];
+                c.cursor = CursorPosition{goal.x, goal.y};
+                c.rightHeld = true;
+            }
+        }
+        return c;
+    });
+    EXPECT_LT(std::stoul(Query(run.path, "SELECT steps FROM generation WHERE generation = 2")), 12000u);
+    EXPECT_GT(std::stoul(Query(run.path, "SELECT COUNT(*) FROM outside_change WHERE generation = 2 AND kind = 0")), 64u);
+    EXPECT_NE(Query(run.path, "SELECT COUNT(*) FROM outside_change WHERE generation = 1 AND kind = 1"), "0\n");
+    for (std::uint32_t k = 1; k <= 3; ++k)
+        ExpectReplayEqualsTheRun(run, k);
+}
+
+// A killed run leaves an archive that opens cleanly with every generation
+// that ended; a run resumed from a save goes on with the archive to the same rows.
+TEST(Archive, AKilledRunsArchiveIsWholeAndAResumedRunsEqualsTheUninterruptedOne)
+{
+    ProgramRun whole, resumed, killed;
+    ASSERT_EQ(whole.Run("--generations 6 --frames 72001 --archive a.sqlite"), 0);
+    ASSERT_EQ(resumed.Run("--generations 6 --frames 30000 --archive a.sqlite --save k.save"), 0);
+    ASSERT_EQ(resumed.Run("--load k.save --frames 42001 --archive a.sqlite"), 0)
+        << resumed.dir.ReadText("stderr.txt");
+    const std::string tables[] = {"generation", "creature", "fin", "keyframe", "outside_change"};
+    for (const std::string& table : tables)
+        EXPECT_EQ(Query((resumed.dir / "a.sqlite").string(), "SELECT * FROM " + table),
+                  Query((whole.dir / "a.sqlite").string(), "SELECT * FROM " + table))
+            << table;
+    EXPECT_EQ(Query((whole.dir / "a.sqlite").string(), "SELECT COUNT(*) FROM generation"), "6\n");
+
+    // Killed (SIGKILL) in a run: the generations that ended, and a file that checks out.
+    // Killed once the second generation has ended (the progress lines are flushed as they come).
+    const std::string kill = "cd '" + killed.dir.path.string() + "' && { '" SWIMLAB_BINARY
+                             "' --headless --generations 1000 --archive a.sqlite >progress.txt 2>&1 & pid=$!; n=0; "
+                             "until grep -q '^generation 2:' progress.txt || [ $n -ge 4000 ]; do "
+                             "n=$((n+1)); sleep 0.01; done; kill -9 $pid; wait $pid; }";
+    std::system(kill.c_str());
+    const std::string path = (killed.dir / "a.sqlite").string();
+    EXPECT_EQ(Query(path, "PRAGMA integrity_check"), "ok\n");
+    const unsigned ended = static_cast<unsigned>(std::stoul("0" + Query(path, "SELECT COUNT(*) FROM generation")));
+    EXPECT_GE(ended, 2u);
+    EXPECT_EQ(Query(path, "SELECT COUNT(*) FROM creature"), std::to_string(64 * ended) + "\n");
+}
+
+// The run row holds the run's parameters as its experiment file has them, and
+// a fork's parent seed and generation; a run that is no fork has none.
+TEST(Archive, TheRunRowHoldsTheParametersAndTheFork)
+{
+    ProgramRun run;
+    ASSERT_EQ(run.Run("--generations 3 --frames 12000 --set population=32 --archive a.sqlite --stats s.csv "
+                      "--save g1.save"),
+              0)
+        << run.dir.ReadText("stderr.txt");
+    const std::string path = (run.dir / "a.sqlite").string();
+    const std::string side = run.dir.ReadText("s.csv.ini");
+    const std::string section = side.substr(side.find("[Evolution]\n"));
+    EXPECT_NE(section.find("\npopulation=32\n"), std::string::npos) << section;
+    EXPECT_EQ(Query(path, "SELECT parameters, fork_seed, fork_generation FROM run"), section + "|NULL|NULL\n");
+    // The section reads back as the experiment it was.
+    run.dir.Write("again.ini", section);
+    ASSERT_EQ(run.Run("--generations 3 --frames 12000 --experiment again.ini --archive b.sqlite"), 0)
+        << run.dir.ReadText("stderr.txt");
+    EXPECT_EQ(Query((run.dir / "b.sqlite").string(), "SELECT parameters FROM run"), section + "\n");
+
+    ASSERT_EQ(run.Run("--load g1.save --set mutation=2 --frames 12000 --archive a.sqlite"), 0)
+        << run.dir.ReadText("stderr.txt");
+    const std::string forked = Query(path, "SELECT parameters, fork_seed, fork_generation FROM run");
+    EXPECT_NE(forked.find("\npopulation=32\n"), std::string::npos) << forked;
+    EXPECT_NE(forked.find("\nmutation=2\n"), std::string::npos) << forked;
+    EXPECT_EQ(forked.substr(forked.rfind('|', forked.rfind('|') - 1)), "|1|1\n");
+    EXPECT_EQ(Query(path, "SELECT COUNT(*) FROM run"), "1\n");
+}
+
+// A run of other parameters replays under them: its keyframes hold them.
+TEST(Archive, ARunOfAnotherPopulationReplaysAsItRan)
+{
+    ProgramRun run;
+    ASSERT_EQ(run.Run("--set population=32 --generations 3 --frames 36001 --archive a.sqlite"), 0)
+        << run.dir.ReadText("stderr.txt");
+    EXPECT_EQ(Query((run.dir / "a.sqlite").string(), "SELECT COUNT(*) FROM creature WHERE generation = 2"), "32\n");
+    ASSERT_EQ(run.Run("--set population=32 --generations 3 --frames 12500 --dump-state original.txt"), 0);
+    ASSERT_EQ(run.Run("--replay a.sqlite --generation 2 --frames 500 --dump-state replay.txt"), 0)
+        << run.dir.ReadText("stderr.txt");
+    // The view is the user's (the replay shows the overlay); the simulation is the run's.
+    auto simulation = [&](const std::string& name) {
+        std::istringstream lines(run.dir.ReadText(name));
+        std::string line, kept;
+        while (std::getline(lines, line))
+            if (line.rfind("drawing ", 0) != 0 && line.rfind("camera ", 0) != 0)
+                kept += line + "\n";
+        return kept;
+    };
+    EXPECT_NE(simulation("replay.txt").find("\ncreature 31 "), std::string::npos);
+    EXPECT_EQ(simulation("replay.txt"), simulation("original.txt"));
+}
+
+// Bad archives and generations are refused in one line with exit status 2.
+TEST(Archive, ABadReplayIsRefusedInOneLine)
+{
+    ProgramRun run;
+    ASSERT_EQ(run.Run("--generations 2 --frames 24001 --archive a.sqlite"), 0);
+    run.dir.Write("not.sqlite", "just text\n");
+    const struct {
+        std::string arguments, expected;
+    } cases[] = {
+        {"--replay a.sqlite --generation 3", "generation 3 is not in the archive (it holds 1 ... 2)\n"},
+        {"--replay not.sqlite --generation 1", "not.sqlite: "},
+        {"--replay missing.sqlite --generation 1", "missing.sqlite: "},
+        {"--replay a.sqlite", "--replay needs --generation K\n"},
+        {"--replay a.sqlite --generation 1 --seed 2", "cannot be combined"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(run.Run(c.arguments + " --frames 1"), 2) << c.arguments;
+        const std::string error = run.dir.ReadText("stderr.txt");
+        EXPECT_NE(error.find(c.expected), std::string::npos) << c.arguments << ": " << error;
+    }
+    // A replay runs headless as it ran, and the overlay names it.
+    EXPECT_EQ(run.Run("--replay a.sqlite --generation 2 --frames 10"), 0) << run.dir.ReadText("stderr.txt");
+    // Without --frames a headless replay ends once its generation has ended.
+    const std::string steps = Query((run.dir / "a.sqlite").string(), "SELECT steps FROM generation WHERE generation = 2");
+    ASSERT_EQ(run.Run("--replay a.sqlite --generation 2 --dump-state end.txt"), 0) << run.dir.ReadText("stderr.txt");
+    EXPECT_NE(run.dir.ReadText("stdout.txt").find("headless run ended after turn " +
+                                                  steps.substr(0, steps.size() - 1) +
+                                                  ", when the replayed generation ended"),
+              std::string::npos)
+        << run.dir.ReadText("stdout.txt");
+    EXPECT_NE(run.dir.ReadText("end.txt").find(" generation 2 step 0 "), std::string::npos);
+}
+
+// In a replay, Tab selects creature 0 and A replays its first parent's
+// generation with the parent selected: the view follows the parent.
+TEST(Archive, AReplayGoesToTheSelectedCreaturesParent)
+{
+    ProgramRun run;
+    ASSERT_EQ(run.Run("--generations 3 --frames 36001 --archive a.sqlite"), 0);
+    const std::string parent = Query((run.dir / "a.sqlite").string(), "SELECT parent_a FROM creature WHERE id = '3.0'");
+    ASSERT_EQ(parent.rfind("2.", 0), 0u) << parent;
+    const std::string index = parent.substr(2, parent.size() - 3);
+    ASSERT_EQ(run.Run("--replay a.sqlite --generation 3 --frames 10 --dump-state state.txt",
+                      "1 key Tab down\n2 key Tab up\n5 key A down\n6 key A up\n"),
+              0)
+        << run.dir.ReadText("stderr.txt");
+    const auto world = run.Record("world");
+    EXPECT_EQ(world.at("generation"), "1");
+    std::istringstream position(run.Record("creature " + index).at("position"));
+    std::istringstream pan(run.Record("camera").at("pan"));
+    float x = 0.0f, y = 0.0f, px = 1.0f, py = 1.0f;
+    position >> x >> y;
+    pan >> px >> py;
+    EXPECT_EQ(px, x);
+    EXPECT_EQ(py, y);
+}
+
+// tools/sweep --archive merges the seeds' archives into one, keyed by seed.
+TEST(Archive, TheSweepMergesTheSeedsArchivesKeyedBySeed)
+{
+    TempFolder dir;
+    const std::string command = "cd '" + dir.path.string() + "' && SWIMLAB='" SWIMLAB_BINARY "' '" SWIMLAB_SOURCE_DIR
+                                "/tools/sweep' --seeds 3-4 --generations 2 --out out --archive >stdout.txt 2>stderr.txt";
+    ASSERT_EQ(std::system(command.c_str()), 0) << dir.ReadText("stderr.txt");
+    const std::string merged = (dir / "out" / "all.sqlite").string();
+    EXPECT_EQ(Query(merged, "SELECT seed, COUNT(*) FROM creature GROUP BY seed"), "3|128\n4|128\n");
+    EXPECT_EQ(Query(merged, "SELECT seed, generations FROM run ORDER BY seed"), "3|2\n4|2\n");
+    EXPECT_EQ(Query(merged, "SELECT seed, generation, finished FROM generation WHERE seed = 4"),
+              Query((dir / "out" / "seed-4.sqlite").string(), "SELECT 4, generation, finished FROM generation"));
+}
+
+#else
+
+// Without SQLite the archive options are refused in one line.
+TEST(Archive, ABuildWithoutSqliteRefusesTheArchiveInOneLine)
+{
+    ProgramRun run;
+    EXPECT_EQ(run.Run("--archive a.sqlite --frames 1"), 2);
+    EXPECT_EQ(run.dir.ReadText("stderr.txt"),
+              "swimlab: --archive needs SQLite, which this build of the program does not have\n");
+    EXPECT_EQ(run.Run("--replay a.sqlite --generation 1 --frames 1"), 2);
+    EXPECT_EQ(run.dir.ReadText("stderr.txt"),
+              "swimlab: --replay needs SQLite, which this build of the program does not have\n");
+}
+
+#endif
+
+} // namespace
