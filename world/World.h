@@ -66,8 +66,8 @@ public:
     // WorldDraw.cpp.
     void Draw();
     void DrawCreatureInfo();
-    // Inspector.cpp: the selected creature's panel; it only draws.
-    void DrawInspector();
+    // CreaturePanel.cpp: the selected creature's panel; it only draws.
+    void DrawCreaturePanel();
     void SetView(bool withPan, bool withZoom) const;
 
     COwningHolder<CBitmapResourceAddManager> bitmaps;
@@ -137,7 +137,7 @@ private:
     void ReplayRenderFrequency();
     // RunEvents.cpp: after a step on which the first creatures of a generation finished.
     void NoteFirstFinisher();
-    // Inspector.cpp: selecting with the middle button or Tab, ending it with
+    // CreaturePanel.cpp: selecting with the middle button or Tab, ending it with
     // Home; the view follows the selected creature.
     void StepSelection(const WorldControls& controls);
 

@@ -156,7 +156,7 @@ void CWorld::Draw()
         overlay->Draw(*this);
     // Over the overlay: the selected creature is what the user looks at.
     if (selectedIndex >= 0)
-        DrawInspector();
+        DrawCreaturePanel();
     if (paused && overlay)
         overlay->DrawPausedBadge(*this);
 

@@ -1,4 +1,4 @@
-// The inspector: a creature selected with the middle button or Tab, which
+// The creature panel: a creature selected with the middle button or Tab, which
 // the view follows, and its panel: the genome as a picture (the body with
 // each fin at its angle, its length by its power), its id and parents, size,
 // weight, energy, fins and firings, and its rank and finish time once it
@@ -56,7 +56,7 @@ void CWorld::StepSelection(const WorldControls& controls)
     camera.pan.y = selected.transform._42 * camera.zoom;
 }
 
-void CWorld::DrawInspector()
+void CWorld::DrawCreaturePanel()
 {
     const CCreature& c = creatures[static_cast<std::size_t>(selectedIndex)];
     D3DXMATRIX m;

@@ -10,7 +10,7 @@ namespace {
 
 // The inspector: Tab selects creature 0 and the view follows it; Home ends
 // the selection (and resets the view); the simulation is the one without it.
-TEST(Inspector, TheViewFollowsTheSelectedCreatureAndHomeEndsIt)
+TEST(CreaturePanel, TheViewFollowsTheSelectedCreatureAndHomeEndsIt)
 {
     ProgramRun plain, selected, ended;
     const std::string tab = "24010 key Tab down\n24011 key Tab up\n";
