@@ -104,6 +104,17 @@ struct CBindColumns {
     }
 };
 
+// An archive opened for reading, closed with its scope.
+struct CReadOnlyArchive {
+    explicit CReadOnlyArchive(const char* path) : opened(sqlite3_open_v2(path, &db, SQLITE_OPEN_READONLY, nullptr)) {}
+    ~CReadOnlyArchive() { sqlite3_close(db); }
+    CReadOnlyArchive(const CReadOnlyArchive&) = delete;
+    CReadOnlyArchive& operator=(const CReadOnlyArchive&) = delete;
+
+    sqlite3* db = nullptr;
+    int opened;
+};
+
 } // namespace
 
 bool ArchiveAvailable() { return true; }
@@ -336,13 +347,9 @@ bool CArchive::WriteKeyframe(const CWorld& world, std::string& error)
 
 bool ReadReplayStart(const char* path, std::uint32_t generation, ReplayStart& out, std::string& error)
 {
-    sqlite3* db = nullptr;
-    const int opened = sqlite3_open_v2(path, &db, SQLITE_OPEN_READONLY, nullptr);
-    struct Closer {
-        sqlite3* db;
-        ~Closer() { sqlite3_close(db); }
-    } closer{db};
-    if (opened != SQLITE_OK)
+    const CReadOnlyArchive archive(path);
+    sqlite3* db = archive.db;
+    if (archive.opened != SQLITE_OK)
         return Fail(db, error);
     CStatement count(db, "SELECT COUNT(*) FROM generation");
     if (!count.Ok()) {
@@ -403,13 +410,9 @@ bool ReadReplayStart(const char* path, std::uint32_t generation, ReplayStart& ou
 
 bool ReadArchivedGenome(const char* path, const CreatureId& id, CCreature& out, std::string& error)
 {
-    sqlite3* db = nullptr;
-    const int opened = sqlite3_open_v2(path, &db, SQLITE_OPEN_READONLY, nullptr);
-    struct Closer {
-        sqlite3* db;
-        ~Closer() { sqlite3_close(db); }
-    } closer{db};
-    if (opened != SQLITE_OK)
+    const CReadOnlyArchive archive(path);
+    sqlite3* db = archive.db;
+    if (archive.opened != SQLITE_OK)
         return Fail(db, error);
     CStatement creature(db, "SELECT red, green, blue, size FROM creature WHERE id = ?");
     CStatement fins(db, "SELECT angle, power FROM fin WHERE creature = ? ORDER BY idx");
@@ -441,13 +444,9 @@ bool ReadArchivedGenome(const char* path, const CreatureId& id, CCreature& out, 
 
 bool ReadAncestors(const char* path, const CreatureId& id, std::vector<AncestorRecord>& out, std::string& error)
 {
-    sqlite3* db = nullptr;
-    const int opened = sqlite3_open_v2(path, &db, SQLITE_OPEN_READONLY, nullptr);
-    struct Closer {
-        sqlite3* db;
-        ~Closer() { sqlite3_close(db); }
-    } closer{db};
-    if (opened != SQLITE_OK)
+    const CReadOnlyArchive archive(path);
+    sqlite3* db = archive.db;
+    if (archive.opened != SQLITE_OK)
         return Fail(db, error);
     CStatement parent(db, "SELECT parent_a FROM creature WHERE id = ?");
     CStatement row(db, "SELECT generation, idx, finished, finish_time FROM creature WHERE id = ?");
