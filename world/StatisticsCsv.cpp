@@ -22,17 +22,6 @@ struct CHeaderVisitor {
     }
 };
 
-const char* Header()
-{
-    static const std::string header = [] {
-        CHeaderVisitor visitor;
-        const GenerationStatistics none;
-        GenerationStatisticsFields(visitor, none, RecordLimits{});
-        return visitor.header;
-    }();
-    return header.c_str();
-}
-
 // A row, the fields in their columns' order.
 struct CRowVisitor {
     char* out;
@@ -64,11 +53,17 @@ struct CRowVisitor {
 
 } // namespace
 
-const char* const STATISTICS_CSV_HEADER = Header();
+std::string StatisticsCsvHeader()
+{
+    CHeaderVisitor visitor;
+    const GenerationStatistics none;
+    GenerationStatisticsFields(visitor, none, RecordLimits{});
+    return visitor.header;
+}
 
 bool CStatisticsCsv::Open(const char* path)
 {
-    failed = !file.Create(path, error) || !file.Append(std::string(STATISTICS_CSV_HEADER) + CSV_LINE_END, error);
+    failed = !file.Create(path, error) || !file.Append(StatisticsCsvHeader() + CSV_LINE_END, error);
     return !failed;
 }
 

@@ -12,7 +12,7 @@
 #include <string>
 
 // The header row, column names separated by commas.
-extern const char* const STATISTICS_CSV_HEADER;
+std::string StatisticsCsvHeader();
 
 class CStatisticsCsv {
 public:

@@ -68,7 +68,7 @@ std::vector<std::vector<std::string>> CsvRows(const std::string& csv)
     EXPECT_FALSE(lines.empty());
     EXPECT_EQ(lines.back(), "") << "the last row ends with CRLF";
     lines.pop_back();
-    EXPECT_EQ(lines.front(), STATISTICS_CSV_HEADER);
+    EXPECT_EQ(lines.front(), StatisticsCsvHeader());
     const std::vector<std::string> header = Split(lines.front(), ",");
     EXPECT_EQ(header.front(), "generation");
     EXPECT_NE(std::find(header.begin(), header.end(), "finished"), header.end());
@@ -83,7 +83,7 @@ std::vector<std::vector<std::string>> CsvRows(const std::string& csv)
 
 std::size_t Column(const std::string& name)
 {
-    const std::vector<std::string> header = Split(STATISTICS_CSV_HEADER, ",");
+    const std::vector<std::string> header = Split(StatisticsCsvHeader(), ",");
     return static_cast<std::size_t>(std::find(header.begin(), header.end(), name) - header.begin());
 }
 

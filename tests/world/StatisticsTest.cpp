@@ -142,7 +142,8 @@ TEST(StatisticsCsv, RowsHoldEveryFigureAndLeaveTheTimesEmptyWithoutFinishers)
 
     // As many header columns as fields in a row.
     std::size_t headerCommas = 0;
-    for (const char* p = STATISTICS_CSV_HEADER; *p; ++p)
+    const std::string columns = StatisticsCsvHeader();
+    for (const char* p = columns.c_str(); *p; ++p)
         headerCommas += *p == ',' ? 1 : 0;
     std::size_t rowCommas = 0;
     for (const char* p = row; *p; ++p)
@@ -156,7 +157,7 @@ TEST(StatisticsCsv, EachRowIsOnDiskAsSoonAsItsGenerationIsAppended)
     const std::string path = (dir / "s.csv").string();
     CStatisticsCsv csv;
     ASSERT_TRUE(csv.Open(path.c_str()));
-    const std::string header = std::string(STATISTICS_CSV_HEADER) + "\r\n";
+    const std::string header = StatisticsCsvHeader() + "\r\n";
     EXPECT_EQ(dir.Read("s.csv"), header);
     WorldStatistics statistics;
     statistics.generations.resize(1);
