@@ -231,14 +231,16 @@ int main(int argc, char** argv)
     const bool writeArchive = !options.archive.empty();
     if (reportProgress || writeStatistics || writeArchive)
         app->SetStepHook([&](const CWorld& world) {
-            if (reportProgress)
-                progress.AfterStep(world);
             appendStatistics(world);
             std::string why;
             if (writeArchive && !archiveFailed && !archive.AfterStep(world, why)) {
                 archiveFailed = outputFailed = true;
                 app->ShowMessage("cannot write the archive " + options.archive + ": " + why);
             }
+            // Last, so that a generation's progress line is printed only once
+            // its row is in the statistics file and the archive.
+            if (reportProgress)
+                progress.AfterStep(world);
             const bool replayEnded = world.replay.active && world.generation >= world.replay.generation;
             if (ownEnd == OwnEnd::PLAY && (world.playMode || replayEnded))
                 app->EndAfterThisTurn();
