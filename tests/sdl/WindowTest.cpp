@@ -216,6 +216,19 @@ protected:
         Await(program, [] { return false; });
         return program.Ended();
     }
+    // Waits for the message box beside the program's window, which holds the
+    // run until the user answers, and answers it.
+    void DismissTheMessageBox(Child& program)
+    {
+        std::vector<std::string> windows;
+        ASSERT_TRUE(Await(program, [&] {
+            windows = run.dir.ReadText("stderr.txt").empty() ? std::vector<std::string>() : display.FindWindows("Swimlab");
+            return windows.size() == 2;
+        })) << "no message box; stderr: " << run.dir.ReadText("stderr.txt");
+        EXPECT_FALSE(program.Ended()) << "the box waits for the user";
+        for (const std::string& window : windows)
+            display.Run("xdotool key --window " + window + " Return 2>/dev/null");
+    }
 
     VirtualDisplay display;
     ProgramRun run;
@@ -248,14 +261,7 @@ TEST_F(WindowTest, AFailedF5SaveIsShownInAMessageBox)
     run.dir.Write("input.txt", "3 key 63 down\n4 key 63 up\n");
     std::filesystem::create_directory(run.dir / "swimlab-3.save"); // no file can replace a folder
     const std::unique_ptr<Child> program = Start("", "--frames 20 --input input.txt");
-    std::vector<std::string> windows;
-    ASSERT_TRUE(Await(*program, [&] {
-        windows = run.dir.ReadText("stderr.txt").empty() ? std::vector<std::string>() : display.FindWindows("Swimlab");
-        return windows.size() == 2;
-    })) << "no message box; stderr: " << run.dir.ReadText("stderr.txt");
-    EXPECT_FALSE(program->Ended()) << "the box waits for the user";
-    for (const std::string& window : windows)
-        display.Run("xdotool key --window " + window + " Return 2>/dev/null");
+    ASSERT_NO_FATAL_FAILURE(DismissTheMessageBox(*program));
     ASSERT_TRUE(Finish(*program)) << "the program waits on";
     EXPECT_TRUE(WIFEXITED(program->status) && WEXITSTATUS(program->status) == 1) << program->status;
     const std::string error = run.dir.ReadText("stderr.txt");
@@ -269,14 +275,7 @@ TEST_F(WindowTest, AMissingDataFolderIsShownInAMessageBox)
 {
     std::filesystem::remove(run.dir / "Data");
     const std::unique_ptr<Child> program = Start("", "--frames 5");
-    std::vector<std::string> windows;
-    ASSERT_TRUE(Await(*program, [&] {
-        windows = run.dir.ReadText("stderr.txt").empty() ? std::vector<std::string>() : display.FindWindows("Swimlab");
-        return windows.size() == 2;
-    })) << "no message box; stderr: " << run.dir.ReadText("stderr.txt");
-    EXPECT_FALSE(program->Ended()) << "the box waits for the user";
-    for (const std::string& window : windows)
-        display.Run("xdotool key --window " + window + " Return 2>/dev/null");
+    ASSERT_NO_FATAL_FAILURE(DismissTheMessageBox(*program));
     ASSERT_TRUE(Finish(*program)) << "the program waits on";
     EXPECT_TRUE(WIFEXITED(program->status) && WEXITSTATUS(program->status) == 0) << program->status;
     EXPECT_EQ(run.dir.ReadText("stderr.txt"), "swimlab: the data folder was not found: " +

@@ -9,8 +9,12 @@ namespace {
 constexpr DWORD BAR_COLOUR = 0x4FA3FF;
 constexpr DWORD PLAY_BAR_COLOUR = 0x6FD08C;
 
-// The bars' widths, left to right, along the lowest row that holds bar pixels.
-std::vector<int> BarWidths(const IDirect3DDevice8& device, DWORD colour = BAR_COLOUR)
+struct BarRun {
+    int left, width;
+};
+
+// The bars, left to right, along the lowest row that holds bar pixels.
+std::vector<BarRun> Bars(const IDirect3DDevice8& device, DWORD colour)
 {
     const UINT w = device.BackBufferWidth(), h = device.BackBufferHeight();
     auto isBar = [&](UINT x, UINT y) { return (device.BackBufferPixels()[y * w + x] & 0xFFFFFF) == colour; };
@@ -19,35 +23,32 @@ std::vector<int> BarWidths(const IDirect3DDevice8& device, DWORD colour = BAR_CO
         for (UINT x = 0; x < w; ++x)
             if (isBar(x, y))
                 base = static_cast<int>(y);
-    std::vector<int> widths;
-    if (base < 0)
-        return widths;
+    std::vector<BarRun> bars;
     bool inBar = false;
-    for (UINT x = 0; x < w; ++x) {
+    for (UINT x = 0; base >= 0 && x < w; ++x) {
         const bool bar = isBar(x, static_cast<UINT>(base));
         if (bar && !inBar)
-            widths.push_back(0);
+            bars.push_back({static_cast<int>(x), 0});
         if (bar)
-            widths.back() += 1;
+            bars.back().width += 1;
         inBar = bar;
     }
+    return bars;
+}
+
+std::vector<int> BarWidths(const IDirect3DDevice8& device, DWORD colour = BAR_COLOUR)
+{
+    std::vector<int> widths;
+    for (const BarRun& bar : Bars(device, colour))
+        widths.push_back(bar.width);
     return widths;
 }
 
-// The bars' left columns, left to right, along the same row.
 std::vector<int> BarLefts(const IDirect3DDevice8& device, DWORD colour = BAR_COLOUR)
 {
-    const UINT w = device.BackBufferWidth(), h = device.BackBufferHeight();
-    auto isBar = [&](UINT x, UINT y) { return (device.BackBufferPixels()[y * w + x] & 0xFFFFFF) == colour; };
-    int base = -1;
-    for (UINT y = 0; y < h; ++y)
-        for (UINT x = 0; x < w; ++x)
-            if (isBar(x, y))
-                base = static_cast<int>(y);
     std::vector<int> lefts;
-    for (UINT x = 0; base >= 0 && x < w; ++x)
-        if (isBar(x, static_cast<UINT>(base)) && (x == 0 || !isBar(x - 1, static_cast<UINT>(base))))
-            lefts.push_back(static_cast<int>(x));
+    for (const BarRun& bar : Bars(device, colour))
+        lefts.push_back(bar.left);
     return lefts;
 }
 
