@@ -21,11 +21,12 @@ namespace {
 // With the kernels the processor's best instruction set and the fused
 // spans give, unless the arguments name others (portable 0 or AVX2 1, staged
 // 0 or fused 1).
-void DrawFullTank(benchmark::State& state, bool overlay, UINT width = 800, UINT height = 600)
+void DrawFullTank(benchmark::State& state, bool overlay, UINT width = 800, UINT height = 600, int bands = 0)
 {
     if (state.range(0) >= 0)
         raster::UseKernels(static_cast<raster::InstructionSet>(state.range(0)), state.range(1) != 0);
     StandaloneWorld bench(width, height);
+    bench.device->UseShadingBands(bands);
     CWorld& world = *bench.world;
     world.overlayShown = overlay;
     for (std::uint32_t g = 1; overlay && g <= UNATTENDED_GENERATIONS; ++g) {
@@ -86,6 +87,21 @@ BENCHMARK(BM_DrawFullTankAtSize)
     ->Args({-1, -1, 800, 600})
     ->Args({-1, -1, 1920, 1080})
     ->Args({-1, -1, 3840, 2160});
+
+// The same shaded in a given number of bands, for the size from which bands pay.
+void BM_DrawFullTankInBands(benchmark::State& state)
+{
+    DrawFullTank(state, false, static_cast<UINT>(state.range(2)), static_cast<UINT>(state.range(3)),
+                 static_cast<int>(state.range(4)));
+}
+BENCHMARK(BM_DrawFullTankInBands)
+    ->Unit(benchmark::kMillisecond)
+    ->ArgNames({"set", "fused", "width", "height", "bands"})
+    ->Apply([](benchmark::internal::Benchmark* b) {
+        for (const auto& [width, height] : {std::pair{160, 120}, {320, 240}, {640, 480}, {800, 600}})
+            for (int bands : {1, 2, 8, 32})
+                b->Args({-1, -1, width, height, bands});
+    });
 
 void BM_DrawFullTankWithOverlay(benchmark::State& state) { DrawFullTank(state, true); }
 BENCHMARK(BM_DrawFullTankWithOverlay)->Unit(benchmark::kMillisecond)->Args({-1, -1})->ArgNames({"set", "fused"});

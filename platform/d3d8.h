@@ -278,6 +278,8 @@ struct D3DLOCKED_RECT {
     void* pBits;
 };
 
+class IDirect3DDevice8;
+
 // Reference counting as the original interfaces: an object starts with one
 // reference and deletes itself when Release brings the count to zero.
 class CRefCounted {
@@ -317,6 +319,11 @@ private:
     // Default-pool contents do not survive a device reset; the device bumps
     // the shared counter and the object zeroes itself when it next sees it.
     void DropContentsIfReset();
+
+    // Draws waiting to be shaded that sample this texture, and the device
+    // holding them: a lock lets them shade first, from the texels they saw.
+    int pendingDraws = 0;
+    const IDirect3DDevice8* pendingOn = nullptr;
 
     struct Level {
         UINT width, height;
@@ -406,14 +413,32 @@ public:
     UINT BackBufferWidth() const { return width; }
     UINT BackBufferHeight() const { return height; }
     // Null only when the back buffer could not be allocated at creation.
-    const std::uint32_t* BackBufferPixels() const { return backBuffer.get(); }
+    const std::uint32_t* BackBufferPixels() const
+    {
+        FinishShading();
+        return backBuffer.get();
+    }
     // Pixels of the back buffer's allocation, the rasteriser's slack included.
     std::size_t BackBufferSize() const { return backBufferSize; }
     // Beyond the original API: exchanges the back buffer for another
     // allocation of BackBufferSize() pixels, so that a presented frame moves
     // to the presenter without a copy. The next frame's Clear covers the
     // whole buffer, so what the other allocation holds does not matter.
-    void SwapBackBuffer(std::unique_ptr<std::uint32_t[]>& pixels) { backBuffer.swap(pixels); }
+    void SwapBackBuffer(std::unique_ptr<std::uint32_t[]>& pixels)
+    {
+        FinishShading();
+        backBuffer.swap(pixels);
+    }
+
+    // Beyond the original API: draws are set up as they come and shaded
+    // when their pixels are needed (the scene's end, a read of the back
+    // buffer, a lock of a texture they sample), in horizontal bands on
+    // several threads for large back buffers. FinishShading shades what is
+    // pending now; UseShadingBands fixes the number of bands (0: chosen by
+    // the back buffer's size and the machine's threads). The pixels are the
+    // same for any number of bands.
+    void FinishShading() const;
+    void UseShadingBands(int bands);
 
     // Beyond the original API: while set, Clear and DrawPrimitive check their
     // arguments and keep every effect on states and objects but leave the
@@ -425,6 +450,7 @@ private:
     // A zeroed back buffer of newWidth × newHeight; false (and nothing
     // changed) when the machine cannot hold it.
     bool AllocateBackBuffer(UINT newWidth, UINT newHeight);
+    int ShadingBands() const;
 
     struct Impl;
     Impl* impl;

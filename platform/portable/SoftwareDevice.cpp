@@ -1,6 +1,7 @@
 // The software device object: back buffer, transforms, stored states, bound
 // objects and the scene bracket. Drawing itself is in Rasteriser.cpp.
 #include "platform/d3dx8.h"
+#include "platform/raster/BandWorkers.h"
 #include "platform/raster/Rasteriser.h"
 
 #include <algorithm>
@@ -10,6 +11,14 @@
 namespace {
 
 constexpr UINT SUPPORTED_STRIDE = sizeof(TexturedVertex);
+
+// Back buffers from this many pixels on are shaded in bands on several
+// threads; below it one thread is quicker than waking the others.
+constexpr UINT BANDED_PIXELS = 640 * 480;
+// Bands per thread: the rows differ in what covers them (the hall, the
+// text), and with more bands than threads a heavy band holds up only one.
+constexpr int BANDS_PER_THREAD = 4;
+constexpr UINT MIN_BAND_ROWS = 16;
 
 bool IsTextureFormat(D3DFORMAT format)
 {
@@ -35,6 +44,10 @@ struct IDirect3DDevice8::Impl {
     // Handed out by GetBackBuffer with a reference added, as the original
     // does; a new one once the back buffer changed size.
     IDirect3DSurface8* backBufferSurface = nullptr;
+    PendingShading pending;
+    raster::BandWorkers workers;
+    std::vector<IDirect3DTexture8*> pinned; // sampled by pending draws, a reference each
+    int bands = 0;                          // 0: by size and machine
 
     Impl();
 };
@@ -108,6 +121,7 @@ IDirect3DDevice8::IDirect3DDevice8(UINT backBufferWidth, UINT backBufferHeight)
 
 IDirect3DDevice8::~IDirect3DDevice8()
 {
+    FinishShading();
     for (IDirect3DTexture8*& texture : impl->textures)
         if (texture)
             texture->Release();
@@ -131,6 +145,36 @@ bool IDirect3DDevice8::AllocateBackBuffer(UINT newWidth, UINT newHeight)
     return true;
 }
 
+int IDirect3DDevice8::ShadingBands() const
+{
+    if (impl->bands > 0)
+        return impl->bands;
+    if (width * height < BANDED_PIXELS)
+        return 1;
+    return static_cast<int>(std::min<UINT>(BANDS_PER_THREAD * raster::BandWorkers::HardwareThreads(),
+                                           height / MIN_BAND_ROWS));
+}
+
+void IDirect3DDevice8::UseShadingBands(int bands)
+{
+    FinishShading();
+    impl->bands = std::max(bands, 0);
+}
+
+void IDirect3DDevice8::FinishShading() const
+{
+    Impl& d = *impl;
+    if (!d.pending.Empty()) {
+        const RenderTarget target{backBuffer.get(), static_cast<int>(width), static_cast<int>(height)};
+        d.pending.Shade(target, ShadingBands(), d.workers);
+    }
+    for (IDirect3DTexture8* texture : d.pinned) {
+        --texture->pendingDraws;
+        texture->Release();
+    }
+    d.pinned.clear();
+}
+
 HRESULT CreateSoftwareDevice(UINT width, UINT height, IDirect3DDevice8** device)
 {
     IDirect3DDevice8* created = new (std::nothrow) IDirect3DDevice8(width, height);
@@ -148,6 +192,7 @@ HRESULT IDirect3DDevice8::Reset(UINT backBufferWidth, UINT backBufferHeight)
 {
     if (backBufferWidth == 0 || backBufferHeight == 0)
         return D3DERR_INVALIDCALL;
+    FinishShading(); // into the back buffer the draws were made for
     if (!AllocateBackBuffer(backBufferWidth, backBufferHeight))
         return E_OUTOFMEMORY; // the device keeps its old back buffer
     impl->inScene = false;
@@ -211,13 +256,10 @@ HRESULT IDirect3DDevice8::Clear(DWORD count, const D3DRECT* rects, DWORD flags, 
     if (!(flags & D3DCLEAR_TARGET) || skipPixelWork)
         return S_OK;
     if (count == 0 || !rects) {
-        // Black, white and greys of equal bytes go at memset speed.
-        if ((colour & 0xFF) * 0x01010101u == colour)
-            std::memset(backBuffer.get(), static_cast<int>(colour & 0xFF), backBufferSize * sizeof(std::uint32_t));
-        else
-            std::fill_n(backBuffer.get(), backBufferSize, colour);
+        impl->pending.Clear(colour);
         return S_OK;
     }
+    FinishShading();
     for (DWORD i = 0; i < count; ++i) {
         const LONG x1 = std::max<LONG>(rects[i].x1, 0);
         const LONG y1 = std::max<LONG>(rects[i].y1, 0);
@@ -243,6 +285,7 @@ HRESULT IDirect3DDevice8::EndScene()
     if (!impl->inScene)
         return D3DERR_INVALIDCALL;
     impl->inScene = false;
+    FinishShading();
     return S_OK;
 }
 
@@ -399,7 +442,13 @@ HRESULT IDirect3DDevice8::DrawPrimitive(D3DPRIMITIVETYPE type, UINT startVertex,
     copied.resize(static_cast<std::size_t>(vertexCount));
     std::memcpy(copied.data(), stream->Data() + std::size_t{startVertex} * SUPPORTED_STRIDE,
                 copied.size() * sizeof(TexturedVertex));
+    if (texture && (impl->pinned.empty() || impl->pinned.back() != texture)) {
+        texture->AddRef();
+        ++texture->pendingDraws;
+        texture->pendingOn = this;
+        impl->pinned.push_back(texture);
+    }
     const RenderTarget target{backBuffer.get(), static_cast<int>(width), static_cast<int>(height)};
-    DrawTriangles(target, state, copied.data(), type, primitiveCount);
+    DrawTriangles(target, state, copied.data(), type, primitiveCount, impl->pending);
     return S_OK;
 }

@@ -86,6 +86,8 @@ HRESULT IDirect3DTexture8::LockRect(UINT level, D3DLOCKED_RECT* locked, const RE
             return D3DERR_INVALIDCALL;
         offset = static_cast<std::size_t>(rect->top) * l.width + static_cast<std::size_t>(rect->left);
     }
+    if (pendingDraws > 0)
+        pendingOn->FinishShading();
     DropContentsIfReset();
     l.locked = true;
     locked->Pitch = static_cast<INT>(l.width * BYTES_PER_TEXEL);

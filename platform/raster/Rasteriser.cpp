@@ -13,13 +13,19 @@
 // vertices (so triangles sharing an edge neither overlap nor leave a gap),
 // attributes interpolated affinely.
 //
+// Steps 1 to 3 run as each draw comes; the set-up triangles wait in a
+// PendingShading until the pixels are needed, and steps 4 to 7 then run on
+// horizontal bands of the target side by side.
+//
 // Stages 5 to 7 are in RasterStages.cpp; colour arithmetic in PixelMath.h.
 #include "platform/raster/Rasteriser.h"
+#include "platform/raster/BandWorkers.h"
 #include "platform/raster/RasterStages.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -53,7 +59,21 @@ struct Gradients {
     Filter filter;
 };
 
-void RasteriseTriangle(const RenderTarget& target, const Pipeline& pipe, const ScreenVertex (&tri)[3]);
+struct SetUp;
+
+// One draw being set up: its target, its resolved states, and where its
+// triangles go.
+struct Recording {
+    const RenderTarget& target;
+    const Pipeline& pipe;
+    std::uint32_t pipeline; // its index among the pending pipelines
+    PendingShading::Impl& pending;
+
+    void Add(const SetUp& t);
+    void AddPair(const SetUp& a, const SetUp& b); // two triangles of one plane
+};
+
+void RasteriseTriangle(Recording& r, const ScreenVertex (&tri)[3]);
 
 // ---------------------------------------------------------------------------
 // The device states resolved for the stages.
@@ -166,7 +186,7 @@ ScreenVertex Lerp(const ScreenVertex& a, const ScreenVertex& b, float t)
 // Cuts a triangle reaching well beyond the guard band down to it (the
 // margin keeps the cut vertices' rounding from asking for another cut). Far
 // off screen, so the new vertices' rounding is never seen.
-void ClipToGuardBand(const RenderTarget& target, const Pipeline& pipe, const ScreenVertex (&tri)[3])
+void ClipToGuardBand(Recording& r, const ScreenVertex (&tri)[3])
 {
     ScreenVertex polygon[9], next[9];
     int count = 3;
@@ -199,7 +219,7 @@ void ClipToGuardBand(const RenderTarget& target, const Pipeline& pipe, const Scr
     }
     for (int i = 1; i + 1 < count; ++i) {
         const ScreenVertex fan[3] = {polygon[0], polygon[i], polygon[i + 1]};
-        RasteriseTriangle(target, pipe, fan);
+        RasteriseTriangle(r, fan);
     }
 }
 
@@ -281,6 +301,15 @@ void NextRow(Edge& e)
     const std::int64_t carry = e.remainder >= e.divisor;
     e.quotient += e.rowQuotient + carry;
     e.remainder -= e.divisor & -carry;
+}
+
+// `rows` calls of NextRow at once, exactly: a band starts its triangles at
+// its own first row.
+void SkipRows(Edge& e, std::int64_t rows)
+{
+    const std::int64_t remainder = e.remainder + rows * e.rowRemainder;
+    e.quotient += rows * e.rowQuotient + remainder / e.divisor;
+    e.remainder = remainder % e.divisor;
 }
 
 Gradients MakeGradients(const Pipeline& pipe, const double (&x)[3], const double (&y)[3], const ScreenVertex (&tri)[3])
@@ -399,6 +428,22 @@ bool SetUpTriangle(const RenderTarget& target, const Pipeline& pipe, const Scree
 
 // 4. Span loop.
 
+// The rows of the target that one thread shades, top to bottom. When a band
+// follows, this band's last row is shaded in a copy of its own: a span's
+// groups of four run up to TARGET_SLACK pixels past its end, which on the
+// last row are the next band's first pixels.
+struct Band {
+    std::uint32_t* pixels;
+    int width;
+    std::int64_t top, bottom;
+    std::uint32_t* lastRow; // null when the band ends the target
+
+    std::uint32_t* Row(std::int64_t py) const
+    {
+        return py == bottom && lastRow ? lastRow : pixels + py * width;
+    }
+};
+
 // Columns xl…xr of the triangle's next row (none when xl > xr).
 void NextSpan(SetUp& t, std::int64_t& xl, std::int64_t& xr)
 {
@@ -410,17 +455,24 @@ void NextSpan(SetUp& t, std::int64_t& xl, std::int64_t& xr)
     }
 }
 
-void ShadeRow(const RenderTarget& target, const Pipeline& pipe, SetUp& t, std::int64_t py, std::int64_t xl,
-              std::int64_t xr)
+// Moves the triangle's edges on to row py (at or below its first row).
+void StartAtRow(SetUp& t, std::int64_t py)
+{
+    if (py > t.rowFirst)
+        for (Edge& e : t.edges)
+            SkipRows(e, py - t.rowFirst);
+}
+
+void ShadeRow(const Band& band, const Pipeline& pipe, SetUp& t, std::int64_t py, std::int64_t xl, std::int64_t xr)
 {
     const std::int64_t ox = xl - t.colFirst, oy = py - t.rowFirst;
     auto at = [&](int k) { return t.planes[k].at + t.planes[k].dx * ox + t.planes[k].dy * oy; };
     Span& span = t.span;
-    span.target = target.pixels + py * target.width + xl;
+    span.target = band.Row(py) + xl;
     span.count = static_cast<int>(xr - xl + 1);
     // The next row's pixels are about as far along; fetch them while this row shades.
-    __builtin_prefetch(span.target + target.width, 1);
-    __builtin_prefetch(span.target + target.width + span.count, 1);
+    __builtin_prefetch(span.target + band.width, 1);
+    __builtin_prefetch(span.target + band.width + span.count, 1);
     span.u = at(0);
     span.v = at(1);
     for (int c = 0; c < 4; ++c)
@@ -428,23 +480,28 @@ void ShadeRow(const RenderTarget& target, const Pipeline& pipe, SetUp& t, std::i
     ShadeSpan(pipe, span);
 }
 
-void DrawRows(const RenderTarget& target, const Pipeline& pipe, SetUp& t)
+void DrawRows(const Band& band, const Pipeline& pipe, const SetUp& triangle)
 {
-    for (std::int64_t py = t.rowFirst; py <= t.rowLast; ++py) {
+    const std::int64_t first = std::max(triangle.rowFirst, band.top), last = std::min(triangle.rowLast, band.bottom);
+    if (first > last)
+        return;
+    SetUp t = triangle; // each band steps its own edges
+    StartAtRow(t, first);
+    for (std::int64_t py = first; py <= last; ++py) {
         std::int64_t xl, xr;
         NextSpan(t, xl, xr);
         if (xl <= xr)
-            ShadeRow(target, pipe, t, py, xl, xr);
+            ShadeRow(band, pipe, t, py, xl, xr);
     }
 }
 
-void RasteriseTriangle(const RenderTarget& target, const Pipeline& pipe, const ScreenVertex (&tri)[3])
+void RasteriseTriangle(Recording& r, const ScreenVertex (&tri)[3])
 {
     if (OutsideGuardBand(tri))
-        return ClipToGuardBand(target, pipe, tri);
+        return ClipToGuardBand(r, tri);
     SetUp t;
-    if (SetUpTriangle(target, pipe, tri, t))
-        DrawRows(target, pipe, t);
+    if (SetUpTriangle(r.target, r.pipe, tri, t))
+        r.Add(t);
 }
 
 // Whether b's attributes equal a's at every pixel, exactly.
@@ -466,10 +523,16 @@ bool SamePlanes(const SetUp& a, const SetUp& b)
 // Two triangles of one plane, such as a sprite's, each row's two spans
 // meeting at the shared edge shaded as one span: the same pixels in half
 // the spans.
-void DrawPlanePair(const RenderTarget& target, const Pipeline& pipe, SetUp& a, SetUp& b)
+void DrawPlanePair(const Band& band, const Pipeline& pipe, const SetUp& first, const SetUp& second)
 {
-    const std::int64_t first = std::min(a.rowFirst, b.rowFirst), last = std::max(a.rowLast, b.rowLast);
-    for (std::int64_t py = first; py <= last; ++py) {
+    const std::int64_t firstRow = std::max(std::min(first.rowFirst, second.rowFirst), band.top);
+    const std::int64_t last = std::min(std::max(first.rowLast, second.rowLast), band.bottom);
+    if (firstRow > last)
+        return;
+    SetUp a = first, b = second; // each band steps its own edges
+    StartAtRow(a, firstRow);
+    StartAtRow(b, firstRow);
+    for (std::int64_t py = firstRow; py <= last; ++py) {
         std::int64_t al = 0, ar = -1, bl = 0, br = -1;
         if (py >= a.rowFirst && py <= a.rowLast)
             NextSpan(a, al, ar);
@@ -477,49 +540,154 @@ void DrawPlanePair(const RenderTarget& target, const Pipeline& pipe, SetUp& a, S
             NextSpan(b, bl, br);
         if (al > ar) {
             if (bl <= br)
-                ShadeRow(target, pipe, b, py, bl, br);
+                ShadeRow(band, pipe, b, py, bl, br);
         } else if (bl > br) {
-            ShadeRow(target, pipe, a, py, al, ar);
+            ShadeRow(band, pipe, a, py, al, ar);
         } else if (ar + 1 == bl) {
-            ShadeRow(target, pipe, a, py, al, br);
+            ShadeRow(band, pipe, a, py, al, br);
         } else if (br + 1 == al) {
-            ShadeRow(target, pipe, a, py, bl, ar);
+            ShadeRow(band, pipe, a, py, bl, ar);
         } else {
-            ShadeRow(target, pipe, a, py, al, ar);
-            ShadeRow(target, pipe, b, py, bl, br);
+            ShadeRow(band, pipe, a, py, al, ar);
+            ShadeRow(band, pipe, b, py, bl, br);
         }
     }
 }
 
 // Two consecutive triangles of a strip or a list; null when a vertex is not
 // visible.
-void RasterisePair(const RenderTarget& target, const Pipeline& pipe, const ScreenVertex (*first)[3],
-                   const ScreenVertex (*second)[3])
+void RasterisePair(Recording& r, const ScreenVertex (*first)[3], const ScreenVertex (*second)[3])
 {
     if (!first || !second || OutsideGuardBand(*first) || OutsideGuardBand(*second)) {
         if (first)
-            RasteriseTriangle(target, pipe, *first);
+            RasteriseTriangle(r, *first);
         if (second)
-            RasteriseTriangle(target, pipe, *second);
+            RasteriseTriangle(r, *second);
         return;
     }
     SetUp a, b;
-    const bool drawsA = SetUpTriangle(target, pipe, *first, a);
-    const bool drawsB = SetUpTriangle(target, pipe, *second, b);
+    const bool drawsA = SetUpTriangle(r.target, r.pipe, *first, a);
+    const bool drawsB = SetUpTriangle(r.target, r.pipe, *second, b);
     if (drawsA && drawsB && SamePlanes(a, b))
-        return DrawPlanePair(target, pipe, a, b);
+        return r.AddPair(a, b);
     if (drawsA)
-        DrawRows(target, pipe, a);
+        r.Add(a);
     if (drawsB)
-        DrawRows(target, pipe, b);
+        r.Add(b);
+}
+
+// A triangle, or a plane's pair, waiting for its rows to be shaded.
+struct Job {
+    std::uint32_t pipeline;
+    std::uint32_t first;
+    std::int32_t second; // −1 when alone
+};
+
+} // namespace
+
+struct PendingShading::Impl {
+    std::vector<Pipeline> pipelines;
+    std::vector<SetUp> setUps;
+    std::vector<Job> jobs;
+    bool clear = false;
+    std::uint32_t clearColour = 0;
+    std::vector<std::uint32_t> lastRows; // each band's copy of its last row, with slack
+
+    void ShadeBand(const RenderTarget& target, const Band& band) const;
+};
+
+namespace {
+
+void Recording::Add(const SetUp& t)
+{
+    pending.jobs.push_back({pipeline, static_cast<std::uint32_t>(pending.setUps.size()), -1});
+    pending.setUps.push_back(t);
+}
+
+void Recording::AddPair(const SetUp& a, const SetUp& b)
+{
+    const auto first = static_cast<std::uint32_t>(pending.setUps.size());
+    pending.jobs.push_back({pipeline, first, static_cast<std::int32_t>(first + 1)});
+    pending.setUps.push_back(a);
+    pending.setUps.push_back(b);
+}
+
+void Fill(std::uint32_t* pixels, std::size_t count, std::uint32_t colour)
+{
+    // Black, white and greys of equal bytes go at memset speed.
+    if ((colour & 0xFF) * 0x01010101u == colour)
+        std::memset(pixels, static_cast<int>(colour & 0xFF), count * sizeof(std::uint32_t));
+    else
+        std::fill_n(pixels, count, colour);
 }
 
 } // namespace
 
-void DrawTriangles(const RenderTarget& target, const RasterState& state, const TexturedVertex* vertices,
-                   D3DPRIMITIVETYPE type, UINT primitives)
+void PendingShading::Impl::ShadeBand(const RenderTarget& target, const Band& band) const
 {
+    const std::size_t width = static_cast<std::size_t>(target.width);
+    std::uint32_t* const rows = target.pixels + static_cast<std::size_t>(band.top) * width;
+    const std::size_t bandPixels = static_cast<std::size_t>(band.bottom - band.top + 1) * width;
+    if (clear)
+        Fill(rows, bandPixels + (band.lastRow ? 0 : TARGET_SLACK), clearColour);
+    std::uint32_t* const lastRow = target.pixels + static_cast<std::size_t>(band.bottom) * width;
+    if (band.lastRow)
+        std::copy_n(lastRow, width, band.lastRow);
+    for (const Job& job : jobs) {
+        const Pipeline& pipe = pipelines[job.pipeline];
+        if (job.second < 0)
+            DrawRows(band, pipe, setUps[job.first]);
+        else
+            DrawPlanePair(band, pipe, setUps[job.first], setUps[static_cast<std::size_t>(job.second)]);
+    }
+    if (band.lastRow)
+        std::copy_n(band.lastRow, width, lastRow);
+}
+
+PendingShading::PendingShading() : impl(new Impl) {}
+PendingShading::~PendingShading() = default;
+
+bool PendingShading::Empty() const { return !impl->clear && impl->jobs.empty(); }
+
+void PendingShading::Clear(std::uint32_t colour)
+{
+    impl->jobs.clear();
+    impl->setUps.clear();
+    impl->pipelines.clear();
+    impl->clear = true;
+    impl->clearColour = colour;
+}
+
+void PendingShading::Shade(const RenderTarget& target, int bands, raster::BandWorkers& workers)
+{
+    if (Empty())
+        return;
+    bands = std::clamp(bands, 1, target.height);
+    const std::int64_t rowsPerBand = (target.height + bands - 1) / bands;
+    bands = static_cast<int>((target.height + rowsPerBand - 1) / rowsPerBand);
+    const std::size_t rowLength = static_cast<std::size_t>(target.width) + TARGET_SLACK;
+    impl->lastRows.assign(rowLength * static_cast<std::size_t>(bands - 1), 0u);
+    const Impl& work = *impl;
+    workers.Run(bands, [&](int b) {
+        Band band{target.pixels, target.width, b * rowsPerBand,
+                  std::min<std::int64_t>((b + 1) * rowsPerBand, target.height) - 1, nullptr};
+        if (b + 1 < bands)
+            band.lastRow = impl->lastRows.data() + rowLength * static_cast<std::size_t>(b);
+        work.ShadeBand(target, band);
+    });
+    impl->jobs.clear();
+    impl->setUps.clear();
+    impl->pipelines.clear();
+    impl->clear = false;
+}
+
+void DrawTriangles(const RenderTarget& target, const RasterState& state, const TexturedVertex* vertices,
+                   D3DPRIMITIVETYPE type, UINT primitives, PendingShading& pending)
+{
+    PendingShading::Impl& out = *pending.impl;
     const Pipeline pipe = Resolve(state);
+    Recording r{target, pipe, static_cast<std::uint32_t>(out.pipelines.size()), out};
+    out.pipelines.push_back(pipe);
     auto transform = [&](const TexturedVertex& in, ScreenVertex& out) {
         return TransformVertex(state.transform, in, target.width, target.height, out);
     };
@@ -537,11 +705,11 @@ void DrawTriangles(const RenderTarget& target, const RasterState& state, const T
             const bool firstVisible = transformTriangle(k, first);
             if (k + 1 == primitives) {
                 if (firstVisible)
-                    RasteriseTriangle(target, pipe, first);
+                    RasteriseTriangle(r, first);
                 return;
             }
             const bool secondVisible = transformTriangle(k + 1, second);
-            RasterisePair(target, pipe, firstVisible ? &first : nullptr, secondVisible ? &second : nullptr);
+            RasterisePair(r, firstVisible ? &first : nullptr, secondVisible ? &second : nullptr);
         }
         return;
     }
@@ -558,11 +726,11 @@ void DrawTriangles(const RenderTarget& target, const RasterState& state, const T
         const bool firstVisible = visible[0] && visible[1] && visible[2];
         if (!pair) {
             if (firstVisible)
-                RasteriseTriangle(target, pipe, first);
+                RasteriseTriangle(r, first);
             return;
         }
         const ScreenVertex second[3] = {s[2], s[1], s[3]};
         const bool secondVisible = visible[2] && visible[1] && visible[3];
-        RasterisePair(target, pipe, firstVisible ? &first : nullptr, secondVisible ? &second : nullptr);
+        RasterisePair(r, firstVisible ? &first : nullptr, secondVisible ? &second : nullptr);
     }
 }

@@ -6,6 +6,11 @@
 #include "platform/d3d8.h"
 
 #include <cstdint>
+#include <memory>
+
+namespace raster {
+class BandWorkers;
+}
 
 // Texture-stage 0 as the pipeline reads it.
 struct RasterTextureStage {
@@ -33,6 +38,35 @@ struct RenderTarget {
     int width, height;
 };
 
-// Draws `primitives` triangles of a list or a strip starting at `vertices`.
+// Triangles set up and not yet shaded: what was drawn since the target's
+// pixels were last needed. They are shaded later, in horizontal bands on
+// several threads; every pixel still meets the same draws in the same order,
+// so the pixels are those of shading each draw at once.
+class PendingShading {
+public:
+    PendingShading();
+    ~PendingShading();
+    PendingShading(const PendingShading&) = delete;
+    PendingShading& operator=(const PendingShading&) = delete;
+
+    bool Empty() const;
+    // The whole target, its slack too, filled with `colour` before what is
+    // drawn next. What was drawn before would be covered, so it is dropped.
+    void Clear(std::uint32_t colour);
+    // Shades all of it into `target`, the target it was drawn for, in up to
+    // `bands` bands, and forgets it.
+    void Shade(const RenderTarget& target, int bands, raster::BandWorkers& workers);
+
+    struct Impl;
+
+private:
+    friend void DrawTriangles(const RenderTarget&, const RasterState&, const TexturedVertex*,
+                              D3DPRIMITIVETYPE, UINT, PendingShading&);
+    std::unique_ptr<Impl> impl;
+};
+
+// Sets up `primitives` triangles of a list or a strip starting at
+// `vertices` for the target and adds them to `pending`. The state's texture
+// must stay unchanged until they are shaded.
 void DrawTriangles(const RenderTarget& target, const RasterState& state, const TexturedVertex* vertices,
-                   D3DPRIMITIVETYPE type, UINT primitives);
+                   D3DPRIMITIVETYPE type, UINT primitives, PendingShading& pending);

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -480,3 +481,28 @@ TEST_F(WorldTest, PlayCountsArrivalsSinceTheLastGoal)
 }
 
 } // namespace
+
+// The whole tank, its water, goals, creatures, hall and text, shaded in
+// bands: the pixels of one band, for bands of many rows and of one.
+TEST(WorldDrawing, TheTankShadedInBandsIsTheTankShadedWhole)
+{
+    auto frame = [](int bands) {
+        StandaloneWorld tank(120, 90);
+        tank.device->UseShadingBands(bands);
+        for (int i = 0; i < 700; ++i) // goals placed, creatures underway, ripples
+            tank.world->StepGeneration();
+        for (std::size_t i = 0; i < 12; ++i) { // a hall
+            tank.world->creatures[i].finished = true;
+            tank.world->creatures[i].finishTime = static_cast<float>(i);
+        }
+        tank.device->Clear(0, nullptr, D3DCLEAR_TARGET, 0, 1.0f, 0);
+        tank.device->BeginScene();
+        tank.world->Draw();
+        tank.device->EndScene();
+        const DWORD* p = tank.device->BackBufferPixels();
+        return std::vector<DWORD>(p, p + 120 * 90);
+    };
+    const std::vector<DWORD> whole = frame(1);
+    for (int bands : {2, 5, 90})
+        EXPECT_EQ(frame(bands), whole) << bands << " bands";
+}

@@ -1,0 +1,154 @@
+// Draws shaded later and in bands: the pixels are those of shading each draw
+// at once, whatever the number of bands, and a texture changed or let go
+// after a draw still gives that draw the texels it had.
+#include "platform/d3d8.h"
+#include "tests/support/DeviceDrawing.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+namespace {
+
+// Draws a strip in the open scene, from a vertex buffer of its own.
+void DrawInScene(IDirect3DDevice8& dev, const std::vector<TexturedVertex>& strip)
+{
+    IDirect3DVertexBuffer8* vb = nullptr;
+    ASSERT_EQ(dev.CreateVertexBuffer(static_cast<UINT>(strip.size() * sizeof(TexturedVertex)), D3DUSAGE_WRITEONLY,
+                                     TEXTURED_VERTEX_FORMAT, D3DPOOL_DEFAULT, &vb),
+              S_OK);
+    BYTE* bytes = nullptr;
+    ASSERT_EQ(vb->Lock(0, 0, &bytes, D3DLOCK_DISCARD), S_OK);
+    std::memcpy(bytes, strip.data(), strip.size() * sizeof(TexturedVertex));
+    vb->Unlock();
+    dev.SetStreamSource(0, vb, sizeof(TexturedVertex));
+    dev.SetVertexShader(TEXTURED_VERTEX_FORMAT);
+    EXPECT_EQ(dev.DrawPrimitive(D3DPT_TRIANGLESTRIP, 0, static_cast<UINT>(strip.size() - 2)), S_OK);
+    dev.SetStreamSource(0, nullptr, 0);
+    vb->Release(); // the vertices were taken at the draw
+}
+
+// The texture's colour as the diffuse-free texture stage draws it.
+void TextureState(IDirect3DDevice8& dev)
+{
+    UsePixelCoordinates(dev);
+    dev.SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+    dev.SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+    dev.SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_SELECTARG1);
+}
+
+void Fill(IDirect3DTexture8* texture, DWORD texel)
+{
+    D3DLOCKED_RECT locked{};
+    ASSERT_EQ(texture->LockRect(0, &locked, nullptr, 0), S_OK);
+    *static_cast<DWORD*>(locked.pBits) = texel;
+    texture->UnlockRect(0);
+}
+
+std::vector<DWORD> Pixels(const IDirect3DDevice8& dev)
+{
+    const DWORD* p = dev.BackBufferPixels();
+    return {p, p + dev.BackBufferWidth() * dev.BackBufferHeight()};
+}
+
+// Overlapping additive quads of all sizes, ending on every column, the last
+// one included, so that spans end on band edges and reach past rows' ends.
+void DrawOverlaps(IDirect3DDevice8& dev)
+{
+    FlatState(dev);
+    dev.SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
+    dev.SetRenderState(D3DRS_SRCBLEND, D3DBLEND_ONE);
+    dev.SetRenderState(D3DRS_DESTBLEND, D3DBLEND_ONE);
+    dev.Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF102030, 1.0f, 0);
+    dev.BeginScene();
+    const float w = static_cast<float>(dev.BackBufferWidth()), h = static_cast<float>(dev.BackBufferHeight());
+    for (int i = 0; i < 40; ++i) {
+        const float x0 = static_cast<float>(i % 7) * 1.5f, y0 = static_cast<float>(i % 5) * 2.25f;
+        const float x1 = w - static_cast<float>(i % 4), y1 = h - static_cast<float>(i % 3) * 3.5f;
+        DrawInScene(dev, Quad(x0, y0, x1, y1, 0x01030507u * static_cast<DWORD>(i + 1)));
+        // A thin rotated sliver across the rows.
+        DrawInScene(dev, {{x0, y1, 0, 0x20202020, 0, 0},
+                          {x0 + 2.0f, y1, 0, 0x20202020, 0, 0},
+                          {x1 - 3.0f, y0, 0, 0x20202020, 0, 0},
+                          {x1, y0 + 0.5f, 0, 0x20202020, 0, 0}});
+    }
+    dev.EndScene();
+}
+
+} // namespace
+
+TEST(ShadingBands, AnyNumberOfBandsGivesThePixelsOfOne)
+{
+    constexpr UINT WIDTH = 29, HEIGHT = 23;
+    IDirect3DDevice8 one(WIDTH, HEIGHT);
+    one.UseShadingBands(1);
+    DrawOverlaps(one);
+    const std::vector<DWORD> expected = Pixels(one);
+    for (int bands : {2, 3, 7, static_cast<int>(HEIGHT), 100}) {
+        IDirect3DDevice8 dev(WIDTH, HEIGHT);
+        dev.UseShadingBands(bands);
+        DrawOverlaps(dev);
+        EXPECT_EQ(Pixels(dev), expected) << bands << " bands";
+    }
+}
+
+// A texture locked and rewritten between two draws that sample it: the
+// first keeps the texels it was drawn with. The back buffer read in the
+// scene shows what was drawn so far.
+TEST(ShadingBands, ATextureRewrittenAfterADrawLeavesThatDrawAsItWas)
+{
+    IDirect3DDevice8 dev(8, 8);
+    dev.UseShadingBands(4);
+    TextureState(dev);
+    IDirect3DTexture8* texture = MakeTexture(dev, 1, 1, {0xFFFF0000});
+    dev.SetTexture(0, texture);
+    dev.BeginScene();
+    DrawInScene(dev, Quad(0, 0, 8, 4));
+    Fill(texture, 0xFF0000FF);
+    DrawInScene(dev, Quad(0, 4, 8, 8));
+    EXPECT_EQ(At(dev, 3, 6), 0xFF0000FFu);
+    DrawInScene(dev, Quad(0, 6, 8, 8, 0xFFFFFFFF)); // after the read, drawn over the same rows
+    Fill(texture, 0xFF00FF00);
+    dev.EndScene();
+    dev.SetTexture(0, nullptr);
+    texture->Release();
+    for (int y = 0; y < 8; ++y)
+        EXPECT_EQ(At(dev, 5, y), y < 4 ? 0xFFFF0000u : 0xFF0000FFu) << "row " << y;
+}
+
+// The owner lets go of a texture and unbinds it before the scene ends: the
+// draw still shades from it.
+TEST(ShadingBands, ATextureReleasedBeforeItsDrawIsShadedStillShades)
+{
+    IDirect3DDevice8 dev(6, 6);
+    dev.UseShadingBands(3);
+    TextureState(dev);
+    IDirect3DTexture8* texture = MakeTexture(dev, 1, 1, {0xFF123456});
+    dev.SetTexture(0, texture);
+    dev.BeginScene();
+    DrawInScene(dev, Quad(0, 0, 6, 6));
+    dev.SetTexture(0, nullptr);
+    texture->Release();
+    dev.EndScene();
+    EXPECT_EQ(At(dev, 2, 5), 0xFF123456u);
+}
+
+// Clears between draws, whole and in rectangles, in the order they came.
+TEST(ShadingBands, ClearsTakeTheirPlaceAmongTheDraws)
+{
+    IDirect3DDevice8 dev(8, 8);
+    dev.UseShadingBands(4);
+    FlatState(dev);
+    dev.BeginScene();
+    DrawInScene(dev, Quad(0, 0, 8, 8, 0xFF0000FF));
+    dev.Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF808080, 1.0f, 0); // covers the first draw
+    DrawInScene(dev, Quad(0, 0, 4, 8, 0xFF00FF00));
+    const D3DRECT rect{2, 2, 6, 6};
+    dev.Clear(1, &rect, D3DCLEAR_TARGET, 0xFFFF0000, 1.0f, 0); // over the second draw
+    dev.EndScene();
+    EXPECT_EQ(At(dev, 1, 1), 0xFF00FF00u);
+    EXPECT_EQ(At(dev, 3, 3), 0xFFFF0000u);
+    EXPECT_EQ(At(dev, 5, 1), 0xFF808080u);
+    EXPECT_EQ(At(dev, 7, 7), 0xFF808080u);
+}
