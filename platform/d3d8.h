@@ -313,6 +313,9 @@ public:
     UINT Height() const { return levels[0].height; }
     const std::uint32_t* Texels() const { return levels[0].pixels.data(); }
     D3DFORMAT Format() const { return format; }
+    // Names what the texels hold: a new value whenever they may have changed
+    // (a lock for writing, a reset), never one another texture had.
+    std::uint64_t Contents() const { return contents; }
 
 private:
     friend class IDirect3DDevice8;
@@ -324,6 +327,7 @@ private:
     // holding them: a lock lets them shade first, from the texels they saw.
     int pendingDraws = 0;
     const IDirect3DDevice8* pendingOn = nullptr;
+    std::uint64_t contents;
 
     struct Level {
         UINT width, height;
@@ -439,6 +443,12 @@ public:
     // same for any number of bands.
     void FinishShading() const;
     void UseShadingBands(int bands);
+    // Beyond the original API: the pixels of the frame presented last, which
+    // the presenter keeps unchanged until the next present. When they are
+    // what this device shaded last, the bands of the next frame that clear
+    // and draw as that one did are copied from them instead of shaded: a
+    // paused scene costs its drawing, not its pixels.
+    void UseReferenceFrame(const std::uint32_t* pixels) { referenceFrame = pixels; }
 
     // Beyond the original API: while set, Clear and DrawPrimitive check their
     // arguments and keep every effect on states and objects but leave the
@@ -458,6 +468,9 @@ private:
     std::unique_ptr<std::uint32_t[]> backBuffer; // width × height, then the rasteriser's slack
     std::size_t backBufferSize = 0;              // pixels, slack included
     bool skipPixelWork = false;
+    const std::uint32_t* referenceFrame = nullptr;
+    // The buffer shading went into last, while nothing else has written it.
+    mutable const std::uint32_t* shadedInto = nullptr;
 };
 
 // A new device with a width × height back buffer, as the shell creates it:

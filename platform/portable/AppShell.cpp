@@ -94,6 +94,9 @@ HRESULT CAppShell::PresentFrame()
     if (frameSink)
         frameSink(frame.pixels.get(), frame.width, frame.height);
     backend->Present(frame);
+    // The backend keeps the frame as it is until the next present: the
+    // next frame copies from it what it draws alike.
+    backend->UseLastPresented([&](const ShellFrame& shown) { d3dDevice->UseReferenceFrame(shown.pixels.get()); });
     if (frame.size == spareFrameSize)
         spareFrame = std::move(frame.pixels);
     ++framesPresented;

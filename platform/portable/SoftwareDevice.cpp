@@ -166,7 +166,9 @@ void IDirect3DDevice8::FinishShading() const
     Impl& d = *impl;
     if (!d.pending.Empty()) {
         const RenderTarget target{backBuffer.get(), static_cast<int>(width), static_cast<int>(height)};
-        d.pending.Shade(target, ShadingBands(), d.workers);
+        const bool referenceIntact = referenceFrame && referenceFrame == shadedInto && referenceFrame != target.pixels;
+        d.pending.Shade(target, ShadingBands(), d.workers, referenceIntact ? referenceFrame : nullptr);
+        shadedInto = target.pixels;
     }
     for (IDirect3DTexture8* texture : d.pinned) {
         --texture->pendingDraws;
@@ -193,6 +195,7 @@ HRESULT IDirect3DDevice8::Reset(UINT backBufferWidth, UINT backBufferHeight)
     if (backBufferWidth == 0 || backBufferHeight == 0)
         return D3DERR_INVALIDCALL;
     FinishShading(); // into the back buffer the draws were made for
+    shadedInto = referenceFrame = nullptr;
     if (!AllocateBackBuffer(backBufferWidth, backBufferHeight))
         return E_OUTOFMEMORY; // the device keeps its old back buffer
     impl->inScene = false;
@@ -260,6 +263,7 @@ HRESULT IDirect3DDevice8::Clear(DWORD count, const D3DRECT* rects, DWORD flags, 
         return S_OK;
     }
     FinishShading();
+    shadedInto = nullptr; // what it holds is no longer what was shaded
     for (DWORD i = 0; i < count; ++i) {
         const LONG x1 = std::max<LONG>(rects[i].x1, 0);
         const LONG y1 = std::max<LONG>(rects[i].y1, 0);

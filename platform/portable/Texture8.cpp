@@ -3,6 +3,7 @@
 #include "platform/d3d8.h"
 
 #include <algorithm>
+#include <atomic>
 
 ULONG CRefCounted::Release()
 {
@@ -15,6 +16,14 @@ ULONG CRefCounted::Release()
 namespace {
 
 constexpr UINT BYTES_PER_TEXEL = 4;
+
+// Contents names are only compared, never stored beyond the process: one
+// counter for all textures keeps two textures from sharing a name.
+std::uint64_t NewContents()
+{
+    static std::atomic<std::uint64_t> last{0};
+    return ++last;
+}
 
 UINT FullChainLength(UINT width, UINT height)
 {
@@ -30,6 +39,7 @@ IDirect3DTexture8::IDirect3DTexture8(UINT width, UINT height, UINT levelCount, D
                                      D3DPOOL pool)
     : format(format), usage(usage), pool(pool)
 {
+    contents = NewContents();
     width = std::max<UINT>(width, 1);
     height = std::max<UINT>(height, 1);
     const UINT chain = FullChainLength(width, height);
@@ -49,6 +59,7 @@ void IDirect3DTexture8::DropContentsIfReset()
     if (!deviceResets || *deviceResets == resetsSeen)
         return;
     resetsSeen = *deviceResets;
+    contents = NewContents();
     for (Level& level : levels)
         std::fill(level.pixels.begin(), level.pixels.end(), 0u);
 }
@@ -72,7 +83,7 @@ HRESULT IDirect3DTexture8::GetLevelDesc(UINT level, D3DSURFACE_DESC* desc) const
 // Read-only, keep and discard locks all hand out the level's own memory with
 // its contents intact: discarding is allowed to keep them, and keeping them
 // makes every run alike.
-HRESULT IDirect3DTexture8::LockRect(UINT level, D3DLOCKED_RECT* locked, const RECT* rect, DWORD)
+HRESULT IDirect3DTexture8::LockRect(UINT level, D3DLOCKED_RECT* locked, const RECT* rect, DWORD flags)
 {
     if (level >= levels.size() || !locked)
         return D3DERR_INVALIDCALL;
@@ -89,6 +100,8 @@ HRESULT IDirect3DTexture8::LockRect(UINT level, D3DLOCKED_RECT* locked, const RE
     if (pendingDraws > 0)
         pendingOn->FinishShading();
     DropContentsIfReset();
+    if (!(flags & D3DLOCK_READONLY))
+        contents = NewContents();
     l.locked = true;
     locked->Pitch = static_cast<INT>(l.width * BYTES_PER_TEXEL);
     locked->pBits = l.pixels.data() + offset;

@@ -24,6 +24,7 @@ enum class BlendMode { REPLACE, ALPHA, ADD, GENERAL };
 struct ChannelOp {
     Source a, b;
     bool modulate; // a × b, else a alone
+    bool operator==(const ChannelOp&) const = default;
 };
 
 struct Sampler {
@@ -32,6 +33,7 @@ struct Sampler {
     std::uint32_t alphaOr = 0; // 0xFF000000 for formats without alpha
     Filter magFilter = Filter::POINT, minFilter = Filter::POINT;
     Address addressU = Address::WRAP_MASK, addressV = Address::WRAP_MASK;
+    bool operator==(const Sampler&) const = default;
 };
 
 // The device states the stages honour, decided once per draw.
@@ -43,6 +45,7 @@ struct Pipeline {
     BlendMode blend;
     DWORD srcBlend, destBlend;
     DWORD cullMode;
+    bool operator==(const Pipeline&) const = default;
 };
 
 // Samples `count` pixels from texel coordinates (u, v) on, stepping by (du, dv).
@@ -64,6 +67,7 @@ constexpr int SHORT_SPAN = 16;
 struct Kernels {
     SampleFunction sample;
     ShadeFunction shortSpans;
+    bool operator==(const Kernels&) const = default;
 };
 
 // The kernels for every span of a triangle with the given filter, steps and
@@ -88,6 +92,7 @@ struct Span {
     Kernels kernels;           // picked per triangle
     bool diffuseConstant;      // all three vertices of one colour …
     std::uint32_t diffuse;     // … this one
+    bool operator==(const Span&) const = default;
 };
 
 // Stages 5 to 7 over the span: sample, combine, blend into its target.

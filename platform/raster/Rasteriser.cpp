@@ -25,6 +25,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -41,6 +42,8 @@ constexpr float GUARD_BAND = 1 << 20;
 constexpr double MAX_TEXEL_COORDINATE = 1 << 30;
 constexpr double MAX_TEXEL_GRADIENT = 1 << 20;
 constexpr int ATTRIBUTES = 6;  // u, v, a, r, g, b
+// Fewer than one band in this many shaded anew: the calling thread does it all.
+constexpr long FEW_BANDS_REDRAWN = 4;
 
 // A vertex after the viewport: screen pixels, channels as floats 0…255.
 struct ScreenVertex {
@@ -60,6 +63,7 @@ struct Gradients {
 };
 
 struct SetUp;
+struct Drawn;
 
 // One draw being set up: its target, its resolved states, and where its
 // triangles go.
@@ -67,7 +71,7 @@ struct Recording {
     const RenderTarget& target;
     const Pipeline& pipe;
     std::uint32_t pipeline; // its index among the pending pipelines
-    PendingShading::Impl& pending;
+    Drawn& pending;
 
     void Add(const SetUp& t);
     void AddPair(const SetUp& a, const SetUp& b); // two triangles of one plane
@@ -254,6 +258,7 @@ struct Edge {
     std::int64_t quotient, remainder;   // F and base − F·|step| on the current row
     std::int64_t rowQuotient, rowRemainder; // the same split of base's change per row
     std::int64_t divisor;               // |step|, or 1 for horizontal edges
+    bool operator==(const Edge&) const = default;
 };
 
 // Floor division with a remainder in [0, d) for d > 0.
@@ -362,14 +367,17 @@ bool OutsideGuardBand(const ScreenVertex (&tri)[3])
 // box's first pixel, and the steps per column and per row.
 struct Plane {
     std::int64_t at, dx, dy;
+    bool operator==(const Plane&) const = default;
 };
 
-// A triangle set up for its span loop.
+// A triangle set up for its span loop. Value-initialised, so that two set
+// up alike compare equal.
 struct SetUp {
     Edge edges[3];
     std::int64_t rowFirst, rowLast, colFirst, colLast;
     Plane planes[ATTRIBUTES];
     Span span; // what holds for all of its spans
+    bool operator==(const SetUp&) const = default;
 };
 
 // False when the triangle covers no pixel centre of the target.
@@ -499,7 +507,7 @@ void RasteriseTriangle(Recording& r, const ScreenVertex (&tri)[3])
 {
     if (OutsideGuardBand(tri))
         return ClipToGuardBand(r, tri);
-    SetUp t;
+    SetUp t{};
     if (SetUpTriangle(r.target, r.pipe, tri, t))
         r.Add(t);
 }
@@ -565,7 +573,7 @@ void RasterisePair(Recording& r, const ScreenVertex (*first)[3], const ScreenVer
             RasteriseTriangle(r, *second);
         return;
     }
-    SetUp a, b;
+    SetUp a{}, b{};
     const bool drawsA = SetUpTriangle(r.target, r.pipe, *first, a);
     const bool drawsB = SetUpTriangle(r.target, r.pipe, *second, b);
     if (drawsA && drawsB && SamePlanes(a, b))
@@ -581,19 +589,60 @@ struct Job {
     std::uint32_t pipeline;
     std::uint32_t first;
     std::int32_t second; // −1 when alone
+    bool operator==(const Job&) const = default;
+};
+
+// What a round of drawing left to shade: an optional clear, then the jobs in
+// the order they were drawn.
+struct Drawn {
+    std::vector<Pipeline> pipelines;
+    std::vector<std::uint64_t> textureContents; // per pipeline: its texture's contents, 0 for none
+    std::vector<SetUp> setUps;
+    std::vector<Job> jobs;
+    bool clear = false;
+    std::uint32_t clearColour = 0;
+
+    void Forget()
+    {
+        pipelines.clear();
+        textureContents.clear();
+        setUps.clear();
+        jobs.clear();
+        clear = false;
+    }
+    bool SameJob(const Drawn& other, std::size_t i) const
+    {
+        const Job &a = jobs[i], &b = other.jobs[i];
+        if ((a.second < 0) != (b.second < 0) || pipelines[a.pipeline] != other.pipelines[b.pipeline] ||
+            textureContents[a.pipeline] != other.textureContents[b.pipeline] ||
+            setUps[a.first] != other.setUps[b.first])
+            return false;
+        return a.second < 0 ||
+               setUps[static_cast<std::size_t>(a.second)] == other.setUps[static_cast<std::size_t>(b.second)];
+    }
+    // The rows job i can touch.
+    std::pair<std::int64_t, std::int64_t> Rows(std::size_t i) const
+    {
+        const Job& job = jobs[i];
+        const SetUp& a = setUps[job.first];
+        if (job.second < 0)
+            return {a.rowFirst, a.rowLast};
+        const SetUp& b = setUps[static_cast<std::size_t>(job.second)];
+        return {std::min(a.rowFirst, b.rowFirst), std::max(a.rowLast, b.rowLast)};
+    }
 };
 
 } // namespace
 
 struct PendingShading::Impl {
-    std::vector<Pipeline> pipelines;
-    std::vector<SetUp> setUps;
-    std::vector<Job> jobs;
-    bool clear = false;
-    std::uint32_t clearColour = 0;
+    Drawn current;
+    // The round shaded last, to tell which bands the next one draws alike.
+    Drawn previous;
     std::vector<std::uint32_t> lastRows; // each band's copy of its last row, with slack
+    std::vector<std::uint8_t> bandRedrawn; // per band: shaded anew, else copied from the reference
 
     void ShadeBand(const RenderTarget& target, const Band& band) const;
+    void FindBandsToRedraw(const std::uint32_t* reference, int bands, std::int64_t rowsPerBand);
 };
 
 namespace {
@@ -625,69 +674,112 @@ void Fill(std::uint32_t* pixels, std::size_t count, std::uint32_t colour)
 
 void PendingShading::Impl::ShadeBand(const RenderTarget& target, const Band& band) const
 {
+    const Drawn& drawn = current;
     const std::size_t width = static_cast<std::size_t>(target.width);
     std::uint32_t* const rows = target.pixels + static_cast<std::size_t>(band.top) * width;
     const std::size_t bandPixels = static_cast<std::size_t>(band.bottom - band.top + 1) * width;
-    if (clear)
-        Fill(rows, bandPixels + (band.lastRow ? 0 : TARGET_SLACK), clearColour);
+    if (drawn.clear)
+        Fill(rows, bandPixels + (band.lastRow ? 0 : TARGET_SLACK), drawn.clearColour);
     std::uint32_t* const lastRow = target.pixels + static_cast<std::size_t>(band.bottom) * width;
     if (band.lastRow)
         std::copy_n(lastRow, width, band.lastRow);
-    for (const Job& job : jobs) {
-        const Pipeline& pipe = pipelines[job.pipeline];
+    for (const Job& job : drawn.jobs) {
+        const Pipeline& pipe = drawn.pipelines[job.pipeline];
         if (job.second < 0)
-            DrawRows(band, pipe, setUps[job.first]);
+            DrawRows(band, pipe, drawn.setUps[job.first]);
         else
-            DrawPlanePair(band, pipe, setUps[job.first], setUps[static_cast<std::size_t>(job.second)]);
+            DrawPlanePair(band, pipe, drawn.setUps[job.first], drawn.setUps[static_cast<std::size_t>(job.second)]);
     }
     if (band.lastRow)
         std::copy_n(band.lastRow, width, lastRow);
 }
 
+// A band is copied from the reference when both rounds clear alike and draw
+// the same jobs there: each of its pixels then meets the same clear and the
+// same draws in the same order as in the reference, so comes out the same.
+void PendingShading::Impl::FindBandsToRedraw(const std::uint32_t* reference, int bands, std::int64_t rowsPerBand)
+{
+    const bool comparable = reference && current.clear && previous.clear &&
+                            current.clearColour == previous.clearColour &&
+                            current.jobs.size() == previous.jobs.size();
+    bandRedrawn.assign(static_cast<std::size_t>(bands), comparable ? 0 : 1);
+    if (!comparable)
+        return;
+    int redrawn = 0;
+    auto mark = [&](std::pair<std::int64_t, std::int64_t> rows) {
+        const std::int64_t first = std::max<std::int64_t>(rows.first, 0) / rowsPerBand;
+        const std::int64_t last = std::min<std::int64_t>(rows.second / rowsPerBand, bands - 1);
+        for (std::int64_t b = first; b <= last; ++b) {
+            redrawn += bandRedrawn[static_cast<std::size_t>(b)] == 0;
+            bandRedrawn[static_cast<std::size_t>(b)] = 1;
+        }
+    };
+    for (std::size_t i = 0; i < current.jobs.size() && redrawn < bands; ++i)
+        if (!current.SameJob(previous, i)) {
+            mark(current.Rows(i));
+            mark(previous.Rows(i));
+        }
+}
+
 PendingShading::PendingShading() : impl(new Impl) {}
 PendingShading::~PendingShading() = default;
 
-bool PendingShading::Empty() const { return !impl->clear && impl->jobs.empty(); }
+bool PendingShading::Empty() const { return !impl->current.clear && impl->current.jobs.empty(); }
 
 void PendingShading::Clear(std::uint32_t colour)
 {
-    impl->jobs.clear();
-    impl->setUps.clear();
-    impl->pipelines.clear();
-    impl->clear = true;
-    impl->clearColour = colour;
+    impl->current.Forget();
+    impl->current.clear = true;
+    impl->current.clearColour = colour;
 }
 
-void PendingShading::Shade(const RenderTarget& target, int bands, raster::BandWorkers& workers)
+void PendingShading::Shade(const RenderTarget& target, int bands, raster::BandWorkers& workers,
+                           const std::uint32_t* reference)
 {
     if (Empty())
         return;
     bands = std::clamp(bands, 1, target.height);
     const std::int64_t rowsPerBand = (target.height + bands - 1) / bands;
     bands = static_cast<int>((target.height + rowsPerBand - 1) / rowsPerBand);
+    impl->FindBandsToRedraw(reference, bands, rowsPerBand);
     const std::size_t rowLength = static_cast<std::size_t>(target.width) + TARGET_SLACK;
     impl->lastRows.assign(rowLength * static_cast<std::size_t>(bands - 1), 0u);
     const Impl& work = *impl;
-    workers.Run(bands, [&](int b) {
+    auto shade = [&](int b) {
         Band band{target.pixels, target.width, b * rowsPerBand,
                   std::min<std::int64_t>((b + 1) * rowsPerBand, target.height) - 1, nullptr};
+        if (!work.bandRedrawn[static_cast<std::size_t>(b)]) {
+            const std::size_t at = static_cast<std::size_t>(band.top) * static_cast<std::size_t>(target.width);
+            const std::size_t count = static_cast<std::size_t>(band.bottom - band.top + 1) *
+                                      static_cast<std::size_t>(target.width);
+            std::copy_n(reference + at, count, target.pixels + at);
+            return;
+        }
         if (b + 1 < bands)
             band.lastRow = impl->lastRows.data() + rowLength * static_cast<std::size_t>(b);
         work.ShadeBand(target, band);
-    });
-    impl->jobs.clear();
-    impl->setUps.clear();
-    impl->pipelines.clear();
-    impl->clear = false;
+    };
+    // A frame drawn nearly as the one before, a paused one, is mostly
+    // copies: waking the other threads for it would cost more than it saves.
+    const auto redrawn = std::count(impl->bandRedrawn.begin(), impl->bandRedrawn.end(), 1);
+    if (redrawn * FEW_BANDS_REDRAWN < bands) {
+        for (int b = 0; b < bands; ++b)
+            shade(b);
+    } else {
+        workers.Run(bands, shade);
+    }
+    std::swap(impl->current, impl->previous);
+    impl->current.Forget();
 }
 
 void DrawTriangles(const RenderTarget& target, const RasterState& state, const TexturedVertex* vertices,
                    D3DPRIMITIVETYPE type, UINT primitives, PendingShading& pending)
 {
-    PendingShading::Impl& out = *pending.impl;
+    Drawn& out = pending.impl->current;
     const Pipeline pipe = Resolve(state);
     Recording r{target, pipe, static_cast<std::uint32_t>(out.pipelines.size()), out};
     out.pipelines.push_back(pipe);
+    out.textureContents.push_back(state.texture ? state.texture->Contents() : 0);
     auto transform = [&](const TexturedVertex& in, ScreenVertex& out) {
         return TransformVertex(state.transform, in, target.width, target.height, out);
     };

@@ -54,8 +54,11 @@ public:
     // drawn next. What was drawn before would be covered, so it is dropped.
     void Clear(std::uint32_t colour);
     // Shades all of it into `target`, the target it was drawn for, in up to
-    // `bands` bands, and forgets it.
-    void Shade(const RenderTarget& target, int bands, raster::BandWorkers& workers);
+    // `bands` bands, and forgets it. `reference`, when given, holds what the
+    // round shaded before this one made, unchanged since: the bands this one
+    // clears and draws as that one did are copied from it instead.
+    void Shade(const RenderTarget& target, int bands, raster::BandWorkers& workers,
+               const std::uint32_t* reference = nullptr);
 
     struct Impl;
 

@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -35,7 +37,9 @@ void TextureState(IDirect3DDevice8& dev)
     UsePixelCoordinates(dev);
     dev.SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
     dev.SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+    dev.SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
     dev.SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_SELECTARG1);
+    dev.SetTextureStageState(0, D3DTSS_ALPHAARG1, D3DTA_TEXTURE);
 }
 
 void Fill(IDirect3DTexture8* texture, DWORD texel)
@@ -151,4 +155,114 @@ TEST(ShadingBands, ClearsTakeTheirPlaceAmongTheDraws)
     EXPECT_EQ(At(dev, 3, 3), 0xFFFF0000u);
     EXPECT_EQ(At(dev, 5, 1), 0xFF808080u);
     EXPECT_EQ(At(dev, 7, 7), 0xFF808080u);
+}
+
+namespace {
+
+// A frame of four bands of four rows: a textured quad in band 0, a flat one
+// in band 2 (or where `flatTop` puts it), bands 1 and 3 only cleared.
+struct TwoQuads {
+    DWORD clear = 0xFF404040, flat = 0xFF2080C0;
+    float flatTop = 8;
+    bool extraDraw = false;
+
+    void Draw(IDirect3DDevice8& dev, IDirect3DTexture8* texture) const
+    {
+        TextureState(dev);
+        dev.Clear(0, nullptr, D3DCLEAR_TARGET, clear, 1.0f, 0);
+        dev.BeginScene();
+        dev.SetTexture(0, texture);
+        DrawInScene(dev, Quad(2, 0, 14, 3.5f));
+        dev.SetTexture(0, nullptr);
+        FlatState(dev);
+        DrawInScene(dev, Quad(3, flatTop, 13, flatTop + 3.5f, flat));
+        if (extraDraw)
+            DrawInScene(dev, Quad(0, 0, 1, 1, 0xFF000000));
+        dev.EndScene();
+    }
+};
+
+constexpr DWORD MARK = 0xFF00FF01;
+
+} // namespace
+
+// After a present the device copies from the presented frame the bands the
+// next frame clears and draws alike, and shades the others; the pixels are
+// those of shading it all. The presented frame is marked in each band (its
+// holder would keep it unchanged) to show which bands were copied.
+TEST(ShadingBands, BandsDrawnAsInThePresentedFrameAreCopiedFromIt)
+{
+    const struct Case {
+        const char* change;
+        TwoQuads next;
+        bool texelsRewritten;
+        bool redrawn[4];
+    } cases[] = {
+        {"nothing", {}, false, {false, false, false, false}},
+        {"the flat quad's colour", {.flat = 0xFF2080C1}, false, {false, false, true, false}},
+        {"the texels", {}, true, {true, false, false, false}},
+        {"the flat quad moved down a band", {.flatTop = 12}, false, {false, false, true, true}},
+        {"the clear colour", {.clear = 0xFF404041}, false, {true, true, true, true}},
+        {"one draw more", {.extraDraw = true}, false, {true, true, true, true}},
+    };
+    for (const Case& c : cases) {
+        IDirect3DDevice8 dev(16, 16);
+        dev.UseShadingBands(4);
+        IDirect3DTexture8* texture = MakeTexture(dev, 1, 1, {0xFFC08040});
+        TwoQuads{}.Draw(dev, texture);
+        // Presented: the device goes on in another allocation of its own.
+        std::unique_ptr<std::uint32_t[]> shown(new std::uint32_t[dev.BackBufferSize()]);
+        std::fill_n(shown.get(), dev.BackBufferSize(), 0xDEADBEEFu);
+        dev.SwapBackBuffer(shown);
+        for (int band = 0; band < 4; ++band)
+            shown[static_cast<std::size_t>(band * 4 * 16 + 1)] = MARK;
+        dev.UseReferenceFrame(shown.get());
+        if (c.texelsRewritten)
+            Fill(texture, 0xFFC08040); // the same texels, but written
+        c.next.Draw(dev, texture);
+
+        IDirect3DDevice8 whole(16, 16);
+        IDirect3DTexture8* same = MakeTexture(whole, 1, 1, {0xFFC08040});
+        c.next.Draw(whole, same);
+        std::vector<DWORD> expected = Pixels(whole);
+        for (int band = 0; band < 4; ++band)
+            if (!c.redrawn[band])
+                expected[static_cast<std::size_t>(band * 4 * 16 + 1)] = MARK;
+        EXPECT_EQ(Pixels(dev), expected) << "changed: " << c.change;
+        same->Release();
+        texture->Release();
+    }
+}
+
+// Only a frame the device shaded last, and nothing wrote over since, is
+// copied from.
+TEST(ShadingBands, AReferenceIsUsedOnlyWhileItHoldsWhatWasShadedLast)
+{
+    const struct {
+        const char* between;
+        void (*act)(IDirect3DDevice8&, std::uint32_t* shown);
+    } cases[] = {
+        {"a rectangle cleared in the new back buffer", [](IDirect3DDevice8& dev, std::uint32_t*) {
+             const D3DRECT r{0, 0, 1, 1};
+             dev.Clear(1, &r, D3DCLEAR_TARGET, 0xFF000000, 1.0f, 0);
+         }},
+        {"a frame shaded and not presented", [](IDirect3DDevice8& dev, std::uint32_t*) { TwoQuads{}.Draw(dev, nullptr); }},
+        {"the reference being the back buffer", [](IDirect3DDevice8& dev, std::uint32_t*) {
+             dev.UseReferenceFrame(dev.BackBufferPixels());
+         }},
+    };
+    for (const auto& c : cases) {
+        IDirect3DDevice8 dev(16, 16);
+        dev.UseShadingBands(4);
+        TwoQuads{}.Draw(dev, nullptr);
+        std::unique_ptr<std::uint32_t[]> shown(new std::uint32_t[dev.BackBufferSize()]());
+        dev.SwapBackBuffer(shown);
+        std::fill_n(shown.get(), 16 * 16, MARK);
+        dev.UseReferenceFrame(shown.get());
+        c.act(dev, shown.get());
+        TwoQuads{}.Draw(dev, nullptr);
+        IDirect3DDevice8 whole(16, 16);
+        TwoQuads{}.Draw(whole, nullptr);
+        EXPECT_EQ(Pixels(dev), Pixels(whole)) << c.between;
+    }
 }
