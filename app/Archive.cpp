@@ -362,6 +362,11 @@ bool ReadReplayStart(const char* path, std::uint32_t generation, ReplayStart& ou
                 (out.generations == 0 ? std::string("none") : "1 ... " + std::to_string(out.generations)) + ")";
         return false;
     }
+    CStatement creatures(db, "SELECT COUNT(*) FROM creature WHERE generation = ?");
+    if (!creatures.Ok())
+        return Fail(db, error);
+    creatures.Bind(1, static_cast<std::int64_t>(generation));
+    out.population = creatures.Row() ? static_cast<std::uint32_t>(creatures.Int(0)) : 0;
     CStatement keyframe(db, "SELECT generation, save FROM keyframe WHERE generation <= ? ORDER BY generation DESC LIMIT 1");
     if (!keyframe.Ok())
         return Fail(db, error);

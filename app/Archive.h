@@ -50,6 +50,7 @@ struct ReplayStart {
     SaveState keyframe;
     std::uint32_t keyframeGeneration = 0;
     std::uint32_t generations = 0; // ended generations the archive holds
+    std::uint32_t population = 0;  // creatures of the replayed generation
     std::vector<OutsideChange> changes;
 };
 

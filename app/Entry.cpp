@@ -157,6 +157,11 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "swimlab: cannot replay %s: %s\n", options.replay.c_str(), error.c_str());
         return 2;
     }
+    if (replaying && options.follow >= 0 && static_cast<std::uint32_t>(options.follow) >= replayStart.population) {
+        std::fprintf(stderr, "swimlab: --follow %d: generation %u has the creatures 0 ... %u\n", options.follow,
+                     options.replayGeneration, replayStart.population - 1);
+        return 2;
+    }
     std::uint32_t replayedGeneration = options.replayGeneration;
     CArchive archive;
     bool archiveFailed = false;
@@ -369,6 +374,8 @@ int main(int argc, char** argv)
         if (replaying) {
             StartReplay(replayStart, replayedGeneration, *world);
             world->overlayShown = true;
+            if (options.follow >= 0)
+                world->Follow(options.follow);
         }
         if (writeArchive && !archive.Open(options.archive.c_str(), *world, ExperimentText(world->parameters), error)) {
             std::fprintf(stderr, "swimlab: cannot write the archive %s: %s\n", options.archive.c_str(), error.c_str());

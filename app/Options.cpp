@@ -47,6 +47,8 @@ const char* const PROGRAM_USAGE =
     "  --archive FILE       record every ended generation in an SQLite archive (default: none)\n"
     "  --replay FILE        with --generation K: replay generation K of an archive as it ran (default:\n"
     "                       none, a run of its own)\n"
+    "  --follow N           with --replay: keep the view on creature N (its index, 0 ... population - 1),\n"
+    "                       closer (default: the view is the user's)\n"
     "  --export-genome ID FILE  write the genome of creature ID (G.I) of --load SAVE or --replay ARCHIVE\n"
     "                       and end (default: none)\n"
     "  --plant FILE         put a genome in place of creature 0 of the first population (default: none)\n"
@@ -209,6 +211,17 @@ bool ParseProgramOptions(int argc, const char* const* argv, ProgramOptions& out,
             out.replayGenerationGiven = true;
             out.replayGeneration = static_cast<std::uint32_t>(number);
             takeValue();
+        } else if (option == "--follow") {
+            std::uint64_t number = 0;
+            if (!needValue("a creature's index"))
+                return false;
+            if (!ParseUnsigned(value, MAX_POPULATION - 1, number)) {
+                error = "bad value for --follow: " + PrintableExcerpt(value) + " (a creature's index, 0 ... " +
+                        std::to_string(MAX_POPULATION - 1) + ")";
+                return false;
+            }
+            out.follow = static_cast<std::int32_t>(number);
+            takeValue();
         } else if (option == "--events") {
             out.events = true;
         } else if (option == "--pause-on") {
@@ -296,6 +309,12 @@ bool ParseProgramOptions(int argc, const char* const* argv, ProgramOptions& out,
     if (!out.load.empty() && (out.seedGiven || out.generationsGiven)) {
         error = std::string(out.seedGiven ? "--seed" : "--generations") +
                 " cannot be combined with --load: the save holds the run's own";
+        return false;
+    }
+    // A creature is followed in a replayed generation only.
+    if (out.follow >= 0 && (out.replay.empty() || !out.exportGenome.empty())) {
+        error = out.replay.empty() ? "--follow needs --replay: it follows a creature of the replayed generation"
+                                   : "--follow cannot be combined with --export-genome: nothing runs";
         return false;
     }
     if (!out.exportGenome.empty()) {

@@ -32,6 +32,7 @@ struct ProgramOptions {
     std::string replay;        // --replay FILE.sqlite
     bool replayGenerationGiven = false; // --generation K
     std::uint32_t replayGeneration = 0;
+    std::int32_t follow = -1;     // --follow N; −1 when not given
     std::string exportGenomeId;   // --export-genome ID FILE
     std::string exportGenome;
     std::string plant;            // --plant FILE

@@ -1,6 +1,7 @@
 // What --record costs the program per frame at 800 × 600: handing a drawn
-// frame of the tank to ffmpeg (the time the frame cycle waits on the pipe,
-// which includes waiting for the encoder when it falls behind). Frames come
+// frame of the tank to ffmpeg (its copy for the recorder's writer thread, and
+// the wait for that thread while ffmpeg has not yet taken the frame before:
+// the encoder's pace when it falls behind). Frames come
 // as fast as they are drawn (paced:0, a headless run: the encoder's pace
 // decides), or one every display frame of 60 Hz (paced:1, a window). The
 // drawing itself is not timed; the encoder's last frames after the run are a

@@ -3,15 +3,22 @@
 // (platform/AtomicFile.h), which replaces the target only once ffmpeg has
 // taken every frame and exited well. The name's extension chooses the
 // format: .mp4 H.264, .webm VP9, .gif with a palette made for the video,
-// .mkv FFV1 (lossless: every pixel as drawn).
+// .mkv FFV1 (lossless: every pixel as drawn). A thread of its own writes
+// the frames into the pipe, so the frame cycle only copies each one and goes
+// on drawing while ffmpeg takes it; it waits only when ffmpeg has not yet
+// taken the frame before.
 #pragma once
 
 #include "platform/AtomicFile.h"
 #include "platform/ProcessPipe.h"
 
+#include <condition_variable>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
+#include <vector>
 
 constexpr int DEFAULT_RECORD_FPS = 60; // frames per second of the video
 constexpr int MAX_RECORD_FPS = 1000;
@@ -21,6 +28,12 @@ bool IsVideoFileName(const std::string& path);
 
 class CVideoRecorder {
 public:
+    CVideoRecorder() = default;
+    // Without Finish the video is dropped: the target stays as it was.
+    ~CVideoRecorder();
+    CVideoRecorder(const CVideoRecorder&) = delete;
+    CVideoRecorder& operator=(const CVideoRecorder&) = delete;
+
     // Starts ffmpeg for frames of width × height; false with a one-line
     // reason (ffmpeg missing, the target refused).
     bool Open(const std::string& path, int width, int height, int fps, std::string& error);
@@ -34,10 +47,23 @@ public:
     long long FramesWritten() const { return frames; }
 
 private:
+    // The writer thread: each frame handed over, into the pipe, until closed.
+    void WriteFrames();
+    // Ends the writer thread once it has written what it was handed.
+    void StopWriter();
+
     std::string path;
     std::unique_ptr<CAtomicFile> file;
     CProcessPipe ffmpeg;
     int width = 0, height = 0;
-    long long frames = 0;
-    std::string failure; // why frames were dropped
+    long long frames = 0; // handed to the writer
+    std::string failure;  // why frames were dropped
+
+    std::thread writer;
+    std::mutex mutex; // guards the four below
+    std::condition_variable changed;
+    std::vector<std::uint32_t> handed; // the frame the writer is to write next
+    bool frameHanded = false;
+    bool closing = false;
+    bool writeFailed = false; // ffmpeg took no more: the writer has ended
 };

@@ -2,8 +2,8 @@
 # Runs the program in a window under a virtual X display (Xvfb) in a
 # ThreadSanitizer build (build-tsan/): the unattended phase into play, with
 # panning, zooming, a goal, a dragged creature and pauses, presenting from the
-# presenter thread; then the same in a 1920 x 1080 window. Fails when
-# ThreadSanitizer reports anything.
+# presenter thread and recording (--record) from the recorder's; then the same
+# in a 1920 x 1080 window. Fails when ThreadSanitizer reports anything.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 QUIET=1 "$root/scripts/build.sh" build-tsan RelWithDebInfo -DSWIMLAB_SANITIZE_THREAD=ON
@@ -41,7 +41,7 @@ cd "$work"
 run() {
     DISPLAY="$display" \
         TSAN_OPTIONS="halt_on_error=1 exitcode=66 suppressions=$root/scripts/tsan-suppressions.txt ${TSAN_OPTIONS:-}" \
-        "$root/build-tsan/swimlab" --frames "$1" --input input.txt --screenshot shot.png
+        "$root/build-tsan/swimlab" --frames "$1" --input input.txt --screenshot shot.png --record run.mp4
 }
 run "${FRAMES:-2000}"
 printf '[Screen]\nWidth=1920\nHeight=1080\n' >main.INI

@@ -36,6 +36,13 @@ void CCamera::Zoom(long wheelUnits)
     pan.z = BoundedPan(pan.z * f);
 }
 
+// The window's middle shows (0 + pan) / zoom: the point.
+void CCamera::CentreOn(float x, float y)
+{
+    pan.x = x * zoom;
+    pan.y = y * zoom;
+}
+
 D3DXVECTOR3 CCamera::ToWorld(float screenX, float screenY) const
 {
     D3DXVECTOR3 point;

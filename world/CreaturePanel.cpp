@@ -1,8 +1,9 @@
 // The creature panel: a creature selected with the middle button or Tab, which
-// the view follows, and its panel: the genome as a picture (the body with
-// each fin at its angle, its length by its power), its id and parents, size,
-// weight, energy, fins and firings, and its rank and finish time once it
-// finished. Nothing selected, nothing of this happens.
+// the view follows (as it follows the one --follow names while none is
+// selected), and its panel: the genome as a picture (the body with each fin
+// at its angle, its length by its power), its id and parents, size, weight,
+// energy, fins and firings, and its rank and finish time once it finished.
+// Nothing selected or followed, nothing of this happens.
 #include "world/World.h"
 
 #include "creature/CreatureId.h"
@@ -46,14 +47,28 @@ void CWorld::StepSelection(const WorldControls& controls)
         selectedIndex = PickCreature(camera.ToWorld(controls.cursor.x, controls.cursor.y));
     if (controls.keys[Control::SELECT_NEXT] && !creatures.empty())
         selectedIndex = (selectedIndex + 1) % static_cast<std::int32_t>(creatures.size());
-    if (controls.keys[Control::RESET_VIEW] || selectedIndex >= static_cast<std::int32_t>(creatures.size()))
+    const std::int32_t count = static_cast<std::int32_t>(creatures.size());
+    if (controls.keys[Control::RESET_VIEW] || selectedIndex >= count)
         selectedIndex = -1;
-    if (selectedIndex < 0)
+    if (controls.keys[Control::RESET_VIEW] || followedIndex >= count)
+        followedIndex = -1;
+    CentreOnViewedCreature();
+}
+
+void CWorld::Follow(std::int32_t index)
+{
+    followedIndex = index;
+    camera.zoom = FOLLOW_ZOOM;
+    CentreOnViewedCreature();
+}
+
+void CWorld::CentreOnViewedCreature()
+{
+    const std::int32_t viewed = selectedIndex >= 0 ? selectedIndex : followedIndex;
+    if (viewed < 0 || viewed >= static_cast<std::int32_t>(creatures.size()))
         return;
-    // The view keeps the creature in the middle: (position + pan) / zoom = position at the centre.
-    const CCreature& selected = creatures[static_cast<std::size_t>(selectedIndex)];
-    camera.pan.x = selected.transform._41 * camera.zoom;
-    camera.pan.y = selected.transform._42 * camera.zoom;
+    const CCreature& creature = creatures[static_cast<std::size_t>(viewed)];
+    camera.CentreOn(creature.transform._41, creature.transform._42);
 }
 
 void CWorld::DrawCreaturePanel()

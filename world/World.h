@@ -68,6 +68,9 @@ public:
     void DrawCreatureInfo();
     // CreaturePanel.cpp: the selected creature's panel; it only draws.
     void DrawCreaturePanel();
+    // CreaturePanel.cpp: the view follows the creature of that index, at
+    // FOLLOW_ZOOM, from now on until Home; a selection takes the view while it lasts.
+    void Follow(std::int32_t index);
     void SetView(bool withPan, bool withZoom) const;
 
     COwningHolder<CBitmapResourceAddManager> bitmaps;
@@ -116,6 +119,8 @@ public:
     RunEvents events;
     // The creature the inspector shows and the view follows, or −1.
     std::int32_t selectedIndex = -1;
+    // The creature the view follows while none is selected (--follow), or −1.
+    std::int32_t followedIndex = -1;
     // The selected creature's line of first parents back to generation 1, from
     // the archive when the run has one (for the panel, which only draws them).
     CreatureId ancestorsOf;
@@ -137,9 +142,11 @@ private:
     void ReplayRenderFrequency();
     // RunEvents.cpp: after a step on which the first creatures of a generation finished.
     void NoteFirstFinisher();
-    // CreaturePanel.cpp: selecting with the middle button or Tab, ending it with
-    // Home; the view follows the selected creature.
+    // CreaturePanel.cpp: selecting with the middle button or Tab, ending it
+    // (and a follow) with Home; the view follows the selected creature, or the
+    // followed one.
     void StepSelection(const WorldControls& controls);
+    void CentreOnViewedCreature();
 
     // The hall's sorted copy of the population, made afresh by every drawn
     // frame; kept between frames so that its room (members included) is reused.

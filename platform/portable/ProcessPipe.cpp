@@ -36,8 +36,12 @@ namespace {
 
 constexpr std::size_t MAX_ERROR_TEXT = 64 * 1024; // bytes of the child's error output kept
 // A pipe this large lets the child take a whole frame or two at once, so the
-// writer waits for it less often.
+// writer waits for it less often. Without the right to exceed the system's
+// limit (/proc/sys/fs/pipe-max-size, 1 MB by default) the pipe gets the
+// largest size allowed, never the 64 KB it starts with: one frame through a
+// 64 KB pipe is thirty switches between the two programs.
 constexpr int PIPE_BYTES = 4 * 1024 * 1024;
+constexpr int PIPE_START_BYTES = 64 * 1024;
 
 bool MakePipe(int ends[2])
 {
@@ -80,7 +84,8 @@ bool CProcessPipe::Start(const std::vector<std::string>& arguments, std::string&
         return false;
     }
 #ifdef F_SETPIPE_SZ
-    ::fcntl(in[1], F_SETPIPE_SZ, PIPE_BYTES);
+    for (int size = PIPE_BYTES; size > PIPE_START_BYTES && ::fcntl(in[1], F_SETPIPE_SZ, size) < 0; size /= 2) {
+    }
 #endif
     ::fcntl(err[0], F_SETFL, O_NONBLOCK);
     posix_spawn_file_actions_t actions;

@@ -1,5 +1,6 @@
 #include "platform/VideoRecorder.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <vector>
 
@@ -46,6 +47,8 @@ const VideoFormat* FormatOf(const std::string& path)
 
 bool IsVideoFileName(const std::string& path) { return FormatOf(path) != nullptr; }
 
+CVideoRecorder::~CVideoRecorder() { StopWriter(); }
+
 bool CVideoRecorder::Open(const std::string& target, int frameWidth, int frameHeight, int fps, std::string& error)
 {
     const VideoFormat* format = FormatOf(target);
@@ -75,7 +78,43 @@ bool CVideoRecorder::Open(const std::string& target, int frameWidth, int frameHe
         file.reset();
         return false;
     }
+    handed.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
+    writer = std::thread(&CVideoRecorder::WriteFrames, this);
     return true;
+}
+
+void CVideoRecorder::WriteFrames()
+{
+    std::vector<std::uint32_t> writing(handed.size());
+    for (;;) {
+        {
+            std::unique_lock<std::mutex> lock(mutex);
+            changed.wait(lock, [this] { return frameHanded || closing; });
+            if (!frameHanded)
+                return;
+            writing.swap(handed);
+            frameHanded = false;
+        }
+        changed.notify_all();
+        if (!ffmpeg.Write(writing.data(), writing.size() * sizeof writing[0])) {
+            const std::lock_guard<std::mutex> lock(mutex);
+            writeFailed = true;
+            changed.notify_all();
+            return;
+        }
+    }
+}
+
+void CVideoRecorder::StopWriter()
+{
+    if (!writer.joinable())
+        return;
+    {
+        const std::lock_guard<std::mutex> lock(mutex);
+        closing = true;
+    }
+    changed.notify_all();
+    writer.join();
 }
 
 void CVideoRecorder::WriteFrame(const std::uint32_t* pixels, int frameWidth, int frameHeight)
@@ -86,11 +125,17 @@ void CVideoRecorder::WriteFrame(const std::uint32_t* pixels, int frameWidth, int
         failure = "the frame's size changed to " + std::to_string(frameWidth) + " x " + std::to_string(frameHeight);
         return;
     }
-    const std::size_t bytes = static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * sizeof *pixels;
-    if (ffmpeg.Write(pixels, bytes))
-        ++frames;
-    else
+    std::unique_lock<std::mutex> lock(mutex);
+    changed.wait(lock, [this] { return !frameHanded || writeFailed; });
+    if (writeFailed) {
         failure = "ffmpeg took no more frames";
+        return;
+    }
+    std::copy(pixels, pixels + handed.size(), handed.begin());
+    frameHanded = true;
+    ++frames;
+    lock.unlock();
+    changed.notify_all();
 }
 
 bool CVideoRecorder::Finish(std::string& error)
@@ -99,6 +144,9 @@ bool CVideoRecorder::Finish(std::string& error)
         error = path + ": the recording was not started";
         return false;
     }
+    StopWriter();
+    if (writeFailed && failure.empty())
+        failure = "ffmpeg took no more frames";
     // A video of no frame would be an empty file (or no valid one at all).
     if (frames == 0 && failure.empty())
         failure = "no frame was presented";

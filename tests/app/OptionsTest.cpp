@@ -14,7 +14,8 @@ TEST(Options, AnOptionGivenTwiceIsRefused)
 {
     const std::vector<std::vector<const char*>> twice = {
         {"--frames", "1", "--frames", "2"},   {"--save", "a", "--save", "b"}, {"--headless", "--headless"}, {"--every-frame", "--every-frame"},
-        {"--help", "-h"},                     {"--seed", "1", "--seed", "1"}, {"--stats", "s", "--input", "i", "--stats", "t"}};
+        {"--help", "-h"},                     {"--seed", "1", "--seed", "1"}, {"--stats", "s", "--input", "i", "--stats", "t"},
+        {"--follow", "1", "--replay", "a", "--follow", "2"}};
     for (const std::vector<const char*>& arguments : twice) {
         std::vector<const char*> argv = {"swimlab"};
         argv.insert(argv.end(), arguments.begin(), arguments.end());
@@ -99,6 +100,13 @@ TEST(Options, BadValuesAreRefusedWithTheirReason)
         {{"--replay", "a.sqlite", "--generation", "2", "--set", "population=32"},
          "--replay cannot be combined with --seed, --generations, --load, --archive, --set or --experiment: the "
          "archive holds the run"},
+        // A creature of the replayed generation, by its index.
+        {{"--follow", "x", "--replay", "a", "--generation", "1"}, "bad value for --follow: x (a creature's index, 0 ... 4095)"},
+        {{"--follow", "-1", "--replay", "a", "--generation", "1"}, "bad value for --follow: -1 (a creature's index, 0 ... 4095)"},
+        {{"--follow", "4096", "--replay", "a", "--generation", "1"}, "bad value for --follow: 4096 (a creature's index, 0 ... 4095)"},
+        {{"--follow", "3"}, "--follow needs --replay: it follows a creature of the replayed generation"},
+        {{"--follow", "3", "--replay", "a", "--export-genome", "2.1", "g.txt"},
+         "--follow cannot be combined with --export-genome: nothing runs"},
         // Only the formats the program writes.
         {{"--screenshot", "out.jpg"}, "--screenshot out.jpg: the name must end in .png, .bmp or .tga, the format written"},
         {{"--screenshot=out"}, "--screenshot out: the name must end in .png, .bmp or .tga, the format written"},

@@ -335,6 +335,51 @@ TEST(Archive, AReplayGoesToTheSelectedCreaturesParent)
     EXPECT_EQ(py, y);
 }
 
+// --follow N keeps the view on creature N of the replayed generation, closer:
+// the window's middle shows it after every turn; a selection takes the view
+// while it lasts, and Home ends both. Everything but the view is the replay's own.
+TEST(Archive, AReplayFollowsTheCreatureItIsToldAndChangesOnlyTheView)
+{
+    ProgramRun run;
+    ASSERT_EQ(run.Run("--generations 2 --frames 24001 --archive a.sqlite"), 0);
+    const std::string replay = "--replay a.sqlite --generation 2 --frames 500 --dump-state ";
+    ASSERT_EQ(run.Run(replay + "plain.txt"), 0) << run.dir.ReadText("stderr.txt");
+    ASSERT_EQ(run.Run(replay + "followed.txt --follow 17"), 0) << run.dir.ReadText("stderr.txt");
+    ASSERT_EQ(run.Run(replay + "selected.txt --follow 17", "200 key Tab down\n201 key Tab up\n"), 0);
+    ASSERT_EQ(run.Run(replay + "ended.txt --follow 17", "300 key Home down\n301 key Home up\n"), 0);
+    // The camera shows the creature in the window's middle: pan = position · zoom.
+    auto expectCentredOn = [&](const std::string& file, int index) {
+        SCOPED_TRACE(file);
+        const auto camera = run.Record("camera", file);
+        EXPECT_EQ(std::stof(camera.at("zoom")), FOLLOW_ZOOM);
+        std::istringstream position(run.Record("creature " + std::to_string(index), file).at("position"));
+        std::istringstream pan(camera.at("pan"));
+        float x = 0.0f, y = 0.0f, px = 0.0f, py = 0.0f;
+        position >> x >> y;
+        pan >> px >> py;
+        EXPECT_EQ(px, x * FOLLOW_ZOOM);
+        EXPECT_EQ(py, y * FOLLOW_ZOOM);
+    };
+    expectCentredOn("followed.txt", 17);
+    expectCentredOn("selected.txt", 0); // Tab selects creature 0
+    EXPECT_EQ(run.Record("camera", "ended.txt"), run.Record("camera", "plain.txt"));
+    auto withoutCamera = [&](const std::string& file) {
+        std::istringstream lines(run.dir.ReadText(file));
+        std::string line, kept;
+        while (std::getline(lines, line))
+            if (line.rfind("camera ", 0) != 0)
+                kept += line + "\n";
+        return kept;
+    };
+    for (const char* file : {"followed.txt", "selected.txt", "ended.txt"})
+        EXPECT_EQ(withoutCamera(file), withoutCamera("plain.txt")) << file;
+
+    // A creature the generation does not have: one line, exit status 2, no video begun.
+    EXPECT_EQ(run.Run("--replay a.sqlite --generation 2 --follow 64 --frames 10 --record out.mp4"), 2);
+    EXPECT_EQ(run.dir.ReadText("stderr.txt"), "swimlab: --follow 64: generation 2 has the creatures 0 ... 63\n");
+    EXPECT_FALSE(std::filesystem::exists(run.dir / "out.mp4"));
+}
+
 // tools/sweep --archive merges the seeds' archives into one, keyed by seed.
 TEST(Archive, TheSweepMergesTheSeedsArchivesKeyedBySeed)
 {
