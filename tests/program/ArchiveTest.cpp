@@ -112,8 +112,9 @@ void ExpectReplayEqualsTheRun(const ArchivedRun& run, std::uint32_t k)
     ASSERT_EQ(replay.statistics.generations.size(), k - 1);
     for (std::uint32_t step = 1; step <= last; ++step) {
         replay.Step(WorldControls{});
-        if (step == 1 || step == 500 || step == last)
+        if (step == 1 || step == 500 || step == last) {
             ASSERT_EQ(DumpText(replay), run.dumps.at(begin + step)) << "step " << step;
+        }
     }
     ASSERT_EQ(replay.statistics.generations.size(), k);
     EXPECT_EQ(std::to_string(replay.statistics.generations.back().finished) + "\n",
