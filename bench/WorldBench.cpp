@@ -49,7 +49,10 @@ void DrawFullTank(benchmark::State& state, bool overlay, UINT width = 800, UINT 
         world.Draw();
         bench.device->EndScene();
     };
-    draw(); // what the drawing keeps between frames is made here
+    // What the drawing keeps between frames is made here: two frames, as the
+    // device keeps the frame before the one it draws.
+    draw();
+    draw();
     const long long before = allocationCount.load(std::memory_order_relaxed);
     for (auto _ : state) {
         // Between two presented frames the ripples have moved: the water
