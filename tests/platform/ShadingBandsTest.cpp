@@ -50,9 +50,9 @@ void Fill(IDirect3DTexture8* texture, DWORD texel)
     texture->UnlockRect(0);
 }
 
-std::vector<DWORD> Pixels(const IDirect3DDevice8& dev)
+std::vector<std::uint32_t> Pixels(const IDirect3DDevice8& dev)
 {
-    const DWORD* p = dev.BackBufferPixels();
+    const std::uint32_t* p = dev.BackBufferPixels();
     return {p, p + dev.BackBufferWidth() * dev.BackBufferHeight()};
 }
 
@@ -88,7 +88,7 @@ TEST(ShadingBands, AnyNumberOfBandsGivesThePixelsOfOne)
     IDirect3DDevice8 one(WIDTH, HEIGHT);
     one.UseShadingBands(1);
     DrawOverlaps(one);
-    const std::vector<DWORD> expected = Pixels(one);
+    const std::vector<std::uint32_t> expected = Pixels(one);
     for (int bands : {2, 3, 7, static_cast<int>(HEIGHT), 100}) {
         IDirect3DDevice8 dev(WIDTH, HEIGHT);
         dev.UseShadingBands(bands);
@@ -182,7 +182,7 @@ struct TwoQuads {
     }
 };
 
-constexpr DWORD MARK = 0xFF00FF01;
+constexpr std::uint32_t MARK = 0xFF00FF01;
 
 } // namespace
 
@@ -224,7 +224,7 @@ TEST(ShadingBands, BandsDrawnAsInThePresentedFrameAreCopiedFromIt)
         IDirect3DDevice8 whole(16, 16);
         IDirect3DTexture8* same = MakeTexture(whole, 1, 1, {0xFFC08040});
         c.next.Draw(whole, same);
-        std::vector<DWORD> expected = Pixels(whole);
+        std::vector<std::uint32_t> expected = Pixels(whole);
         for (int band = 0; band < 4; ++band)
             if (!c.redrawn[band])
                 expected[static_cast<std::size_t>(band * 4 * 16 + 1)] = MARK;

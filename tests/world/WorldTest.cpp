@@ -499,10 +499,10 @@ TEST(WorldDrawing, TheTankShadedInBandsIsTheTankShadedWhole)
         tank.device->BeginScene();
         tank.world->Draw();
         tank.device->EndScene();
-        const DWORD* p = tank.device->BackBufferPixels();
-        return std::vector<DWORD>(p, p + 120 * 90);
+        const std::uint32_t* p = tank.device->BackBufferPixels();
+        return std::vector<std::uint32_t>(p, p + 120 * 90);
     };
-    const std::vector<DWORD> whole = frame(1);
+    const std::vector<std::uint32_t> whole = frame(1);
     for (int bands : {2, 5, 90})
         EXPECT_EQ(frame(bands), whole) << bands << " bands";
 }
