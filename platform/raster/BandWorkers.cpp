@@ -6,9 +6,11 @@ namespace raster {
 
 BandWorkers::~BandWorkers()
 {
-    stopping = true;
-    round.fetch_add(1, std::memory_order_release);
-    round.notify_all();
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        stopping = true;
+    }
+    started.notify_all();
     for (std::thread& t : threads)
         t.join();
 }
@@ -39,29 +41,35 @@ void BandWorkers::RunBands(int bands, Thunk thunk, const void* work)
     if (threads.empty())
         for (int i = 1; i < HardwareThreads(); ++i)
             threads.emplace_back([this] { Serve(); });
-    roundBands = bands;
-    roundThunk = thunk;
-    roundWork = work;
-    nextBand.store(0, std::memory_order_relaxed);
-    busyThreads.store(static_cast<int>(threads.size()), std::memory_order_relaxed);
-    round.fetch_add(1, std::memory_order_release);
-    round.notify_all();
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        roundBands = bands;
+        roundThunk = thunk;
+        roundWork = work;
+        nextBand.store(0, std::memory_order_relaxed);
+        busyThreads = static_cast<int>(threads.size());
+        ++round;
+    }
+    started.notify_all();
     TakeBands();
-    for (int busy; (busy = busyThreads.load(std::memory_order_acquire)) != 0;)
-        busyThreads.wait(busy, std::memory_order_acquire);
+    std::unique_lock<std::mutex> lock(mutex);
+    finished.wait(lock, [this] { return busyThreads == 0; });
 }
 
 void BandWorkers::Serve()
 {
     unsigned seen = 0;
+    std::unique_lock<std::mutex> lock(mutex);
     for (;;) {
-        round.wait(seen, std::memory_order_acquire);
-        seen = round.load(std::memory_order_acquire);
+        started.wait(lock, [&] { return stopping || round != seen; });
         if (stopping)
             return;
+        seen = round;
+        lock.unlock();
         TakeBands();
-        if (busyThreads.fetch_sub(1, std::memory_order_acq_rel) == 1)
-            busyThreads.notify_one();
+        lock.lock();
+        if (--busyThreads == 0)
+            finished.notify_one();
     }
 }
 

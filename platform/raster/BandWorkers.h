@@ -5,6 +5,8 @@
 #pragma once
 
 #include <atomic>
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -37,10 +39,15 @@ private:
     void Serve();
 
     std::vector<std::thread> threads;
-    // A round is published by bumping `round` after the fields it reads.
-    std::atomic<unsigned> round{0};
+    // A round's fields are set under the mutex before `round` is bumped, and
+    // stay as they are until every thread is done with it. Sleeping and
+    // waking go through condition variables: the atomic waits of some
+    // standard libraries lose wake-ups where the system has no futex.
+    std::mutex mutex;
+    std::condition_variable started, finished;
+    unsigned round = 0;
+    int busyThreads = 0;
     std::atomic<int> nextBand{0};
-    std::atomic<int> busyThreads{0};
     int roundBands = 0;
     Thunk roundThunk = nullptr;
     const void* roundWork = nullptr;
