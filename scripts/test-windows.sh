@@ -16,9 +16,13 @@ if [ ! -f "$WINEPREFIX/system.reg" ]; then
     mkdir -p "$WINEPREFIX"
     echo "test-windows: preparing the wine prefix $WINEPREFIX"
     env -u DISPLAY "$root/scripts/wine-run.sh" wineboot --init >/dev/null 2>&1
+    # wineboot returns while wine goes on writing the new prefix; a window
+    # made before it is done fails to be created (error 1400).
+    wineserver -w
     # A crashing test reports and ends instead of waiting in a crash dialog.
     "$root/scripts/wine-run.sh" reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f \
         >/dev/null 2>&1
+    wineserver -w
 fi
 
 # The Linux program is what the Windows program's runs are compared with.
