@@ -15,22 +15,9 @@ namespace {
 
 HRESULT Draw(IDirect3DDevice8& dev, const std::vector<TexturedVertex>& vertices, D3DPRIMITIVETYPE type)
 {
-    IDirect3DVertexBuffer8* vb = nullptr;
-    EXPECT_EQ(dev.CreateVertexBuffer(static_cast<UINT>(vertices.size() * sizeof(TexturedVertex)), D3DUSAGE_WRITEONLY, TEXTURED_VERTEX_FORMAT,
-                                     D3DPOOL_DEFAULT, &vb),
-              S_OK);
-    BYTE* bytes = nullptr;
-    EXPECT_EQ(vb->Lock(0, 0, &bytes, D3DLOCK_DISCARD), S_OK);
-    std::memcpy(bytes, vertices.data(), vertices.size() * sizeof(TexturedVertex));
-    vb->Unlock();
-    dev.SetStreamSource(0, vb, sizeof(TexturedVertex));
-    dev.SetVertexShader(TEXTURED_VERTEX_FORMAT);
     dev.BeginScene();
-    const UINT count = static_cast<UINT>(type == D3DPT_TRIANGLELIST ? vertices.size() / 3 : vertices.size() - 2);
-    const HRESULT hr = dev.DrawPrimitive(type, 0, count);
+    const HRESULT hr = DrawInScene(dev, vertices, type);
     dev.EndScene();
-    dev.SetStreamSource(0, nullptr, 0);
-    vb->Release();
     return hr;
 }
 

@@ -13,24 +13,6 @@
 
 namespace {
 
-// Draws a strip in the open scene, from a vertex buffer of its own.
-void DrawInScene(IDirect3DDevice8& dev, const std::vector<TexturedVertex>& strip)
-{
-    IDirect3DVertexBuffer8* vb = nullptr;
-    ASSERT_EQ(dev.CreateVertexBuffer(static_cast<UINT>(strip.size() * sizeof(TexturedVertex)), D3DUSAGE_WRITEONLY,
-                                     TEXTURED_VERTEX_FORMAT, D3DPOOL_DEFAULT, &vb),
-              S_OK);
-    BYTE* bytes = nullptr;
-    ASSERT_EQ(vb->Lock(0, 0, &bytes, D3DLOCK_DISCARD), S_OK);
-    std::memcpy(bytes, strip.data(), strip.size() * sizeof(TexturedVertex));
-    vb->Unlock();
-    dev.SetStreamSource(0, vb, sizeof(TexturedVertex));
-    dev.SetVertexShader(TEXTURED_VERTEX_FORMAT);
-    EXPECT_EQ(dev.DrawPrimitive(D3DPT_TRIANGLESTRIP, 0, static_cast<UINT>(strip.size() - 2)), S_OK);
-    dev.SetStreamSource(0, nullptr, 0);
-    vb->Release(); // the vertices were taken at the draw
-}
-
 // The texture's colour as the diffuse-free texture stage draws it.
 void TextureState(IDirect3DDevice8& dev)
 {

@@ -30,6 +30,28 @@ inline std::vector<TexturedVertex> Quad(float x0, float y0, float x1, float y1, 
             {x1, y1, 0, colour, u1, v1}};
 }
 
+// Draws a list or a strip in the open scene, from a vertex buffer of its
+// own (released at once: the device takes the vertices at the draw).
+inline HRESULT DrawInScene(IDirect3DDevice8& dev, const std::vector<TexturedVertex>& vertices,
+                           D3DPRIMITIVETYPE type = D3DPT_TRIANGLESTRIP)
+{
+    IDirect3DVertexBuffer8* vb = nullptr;
+    EXPECT_EQ(dev.CreateVertexBuffer(static_cast<UINT>(vertices.size() * sizeof(TexturedVertex)), D3DUSAGE_WRITEONLY,
+                                     TEXTURED_VERTEX_FORMAT, D3DPOOL_DEFAULT, &vb),
+              S_OK);
+    BYTE* bytes = nullptr;
+    EXPECT_EQ(vb->Lock(0, 0, &bytes, D3DLOCK_DISCARD), S_OK);
+    std::memcpy(bytes, vertices.data(), vertices.size() * sizeof(TexturedVertex));
+    vb->Unlock();
+    dev.SetStreamSource(0, vb, sizeof(TexturedVertex));
+    dev.SetVertexShader(TEXTURED_VERTEX_FORMAT);
+    const UINT count = static_cast<UINT>(type == D3DPT_TRIANGLELIST ? vertices.size() / 3 : vertices.size() - 2);
+    const HRESULT hr = dev.DrawPrimitive(type, 0, count);
+    dev.SetStreamSource(0, nullptr, 0);
+    vb->Release();
+    return hr;
+}
+
 inline IDirect3DTexture8* MakeTexture(IDirect3DDevice8& dev, UINT w, UINT h, const std::vector<DWORD>& texels,
                                       D3DFORMAT format = D3DFMT_A8R8G8B8)
 {
