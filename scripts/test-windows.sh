@@ -41,11 +41,18 @@ failed=0
 # warm-up start keeps the suite's first tests from all waiting for that at once.
 # -noreset: the server would otherwise reset whenever its last client goes,
 # dropping the programs that connect meanwhile.
+# Wine's desktop stays with the display it was made on, and wine outlives a
+# suite by a little: a suite started meanwhile on a new display could create
+# no window at all (error 1400). Each suite starts and ends with wine stopped.
 run_suite() {
     local target="$1" start=$SECONDS
     xvfb-run -a -s "-screen 0 1280x1024x24 -noreset -nolisten tcp" bash -c '
+        wineserver -k 2>/dev/null || true
         "$1/scripts/wine-run.sh" cmd /c exit >/dev/null 2>&1
-        ctest --test-dir "$1/build-windows/$2" --output-on-failure -j"$3" --timeout 180' _ "$root" "$target" "$jobs" ||
+        status=0
+        ctest --test-dir "$1/build-windows/$2" --output-on-failure -j"$3" --timeout 180 || status=$?
+        wineserver -k 2>/dev/null || true
+        exit "$status"' _ "$root" "$target" "$jobs" ||
         failed=1
     echo "test-windows: $target suite ran in $((SECONDS - start)) s"
 }
