@@ -49,10 +49,11 @@ void DrawFullTank(benchmark::State& state, bool overlay, UINT width = 800, UINT 
         world.Draw();
         bench.device->EndScene();
     };
-    // What the drawing keeps between frames is made here: two frames, as the
-    // device keeps the frame before the one it draws.
-    draw();
-    draw();
+    // What the drawing keeps between frames is made here: a few frames, as
+    // the device keeps the frame before the one it draws and makes room for
+    // twice what that one drew.
+    for (int i = 0; i < 4; ++i)
+        draw();
     const long long before = allocationCount.load(std::memory_order_relaxed);
     for (auto _ : state) {
         // Between two presented frames the ripples have moved: the water

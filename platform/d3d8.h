@@ -461,6 +461,9 @@ private:
     // changed) when the machine cannot hold it.
     bool AllocateBackBuffer(UINT newWidth, UINT newHeight);
     int ShadingBands() const;
+    // The reference frame, while it holds what this device shaded last and
+    // is not the back buffer; else null.
+    const std::uint32_t* IntactReference() const;
 
     struct Impl;
     Impl* impl;

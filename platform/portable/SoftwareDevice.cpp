@@ -161,13 +161,18 @@ void IDirect3DDevice8::UseShadingBands(int bands)
     impl->bands = std::max(bands, 0);
 }
 
+const std::uint32_t* IDirect3DDevice8::IntactReference() const
+{
+    const bool intact = referenceFrame && referenceFrame == shadedInto && referenceFrame != backBuffer.get();
+    return intact ? referenceFrame : nullptr;
+}
+
 void IDirect3DDevice8::FinishShading() const
 {
     Impl& d = *impl;
     if (!d.pending.Empty()) {
         const RenderTarget target{backBuffer.get(), static_cast<int>(width), static_cast<int>(height)};
-        const bool referenceIntact = referenceFrame && referenceFrame == shadedInto && referenceFrame != target.pixels;
-        d.pending.Shade(target, ShadingBands(), d.workers, referenceIntact ? referenceFrame : nullptr);
+        d.pending.Shade(target, ShadingBands(), d.workers, IntactReference());
         shadedInto = target.pixels;
     }
     for (IDirect3DTexture8* texture : d.pinned) {
@@ -453,6 +458,7 @@ HRESULT IDirect3DDevice8::DrawPrimitive(D3DPRIMITIVETYPE type, UINT startVertex,
         impl->pinned.push_back(texture);
     }
     const RenderTarget target{backBuffer.get(), static_cast<int>(width), static_cast<int>(height)};
+    impl->pending.Begin(target, ShadingBands(), impl->workers, IntactReference());
     DrawTriangles(target, state, copied.data(), type, primitiveCount, impl->pending);
     return S_OK;
 }

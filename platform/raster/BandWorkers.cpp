@@ -1,6 +1,14 @@
 #include "platform/raster/BandWorkers.h"
 
 #include <algorithm>
+#include <chrono>
+
+namespace {
+
+// How long Join waits awake for the other threads before it sleeps.
+constexpr std::chrono::microseconds JOIN_SPIN{200};
+
+} // namespace
 
 namespace raster {
 
@@ -20,15 +28,10 @@ int BandWorkers::HardwareThreads()
 #ifdef __EMSCRIPTEN__
     return 1; // the page's module is built without threads
 #else
-    const unsigned hardware = std::thread::hardware_concurrency();
-    return std::clamp(static_cast<int>(hardware), 1, MAX_THREADS);
+    // Asked once: the library reads it from the system on every call.
+    static const int threads = std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 1, MAX_THREADS);
+    return threads;
 #endif
-}
-
-void BandWorkers::TakeBands()
-{
-    for (int band; (band = nextBand.fetch_add(1, std::memory_order_relaxed)) < roundBands;)
-        roundThunk(roundWork, band);
 }
 
 void BandWorkers::RunBands(int bands, Thunk thunk, const void* work)
@@ -38,25 +41,44 @@ void BandWorkers::RunBands(int bands, Thunk thunk, const void* work)
             thunk(work, band);
         return;
     }
-    if (threads.empty())
-        for (int i = 1; i < HardwareThreads(); ++i)
-            threads.emplace_back([this] { Serve(); });
-    {
-        std::lock_guard<std::mutex> lock(mutex);
-        roundBands = bands;
-        roundThunk = thunk;
-        roundWork = work;
-        nextBand.store(0, std::memory_order_relaxed);
-        busyThreads = static_cast<int>(threads.size());
-        ++round;
-    }
-    started.notify_all();
-    TakeBands();
-    std::unique_lock<std::mutex> lock(mutex);
-    finished.wait(lock, [this] { return busyThreads == 0; });
+    std::atomic<int> nextBand{0};
+    auto takeBands = [&](int) {
+        for (int band; (band = nextBand.fetch_add(1, std::memory_order_relaxed)) < bands;)
+            thunk(work, band);
+    };
+    Start(takeBands);
+    takeBands(0);
+    Join();
 }
 
-void BandWorkers::Serve()
+void BandWorkers::StartRound(Thunk thunk, const void* work)
+{
+    if (threads.empty())
+        for (int i = 1; i < HardwareThreads(); ++i)
+            threads.emplace_back([this, i] { Serve(i); });
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        roundThunk = thunk;
+        roundWork = work;
+        busyThreads = static_cast<int>(threads.size());
+        toWake = static_cast<int>(threads.size());
+        ++round;
+    }
+    started.notify_one();
+}
+
+void BandWorkers::Join()
+{
+    // When the caller has done its share the others are about done too:
+    // waiting awake for them is quicker than sleeping and being woken.
+    const auto until = std::chrono::steady_clock::now() + JOIN_SPIN;
+    while (busyThreads.load(std::memory_order_acquire) != 0 && std::chrono::steady_clock::now() < until)
+        SpinPause();
+    std::unique_lock<std::mutex> lock(mutex);
+    finished.wait(lock, [this] { return busyThreads.load() == 0; });
+}
+
+void BandWorkers::Serve(int thread)
 {
     unsigned seen = 0;
     std::unique_lock<std::mutex> lock(mutex);
@@ -65,10 +87,14 @@ void BandWorkers::Serve()
         if (stopping)
             return;
         seen = round;
+        if (--toWake > 0)
+            started.notify_one();
+        const Thunk thunk = roundThunk;
+        const void* work = roundWork;
         lock.unlock();
-        TakeBands();
+        thunk(work, thread);
         lock.lock();
-        if (--busyThreads == 0)
+        if (busyThreads.fetch_sub(1) == 1)
             finished.notify_one();
     }
 }

@@ -1,7 +1,7 @@
-// Threads that shade a frame's horizontal bands side by side. Each thread,
-// the caller's too, takes the next band not yet taken until none is left,
-// so a band heavier than the others holds up only its own thread. Run
-// returns when every band is done: nothing runs between frames.
+// Threads that shade a frame's horizontal bands side by side. A round runs
+// one piece of work on every thread; Run's work takes the next band not yet
+// taken until none is left, so a band heavier than the others holds up only
+// its own thread. Nothing runs between rounds.
 #pragma once
 
 #include <atomic>
@@ -12,6 +12,18 @@
 
 namespace raster {
 
+// A moment's wait in a spin loop, leaving the core's resources to the
+// thread that shares it.
+inline void SpinPause()
+{
+#if defined(__x86_64__) || defined(__i386__)
+    for (int i = 0; i < 16; ++i)
+        __builtin_ia32_pause();
+#else
+    std::this_thread::yield();
+#endif
+}
+
 class BandWorkers {
 public:
     BandWorkers() = default;
@@ -20,12 +32,21 @@ public:
     BandWorkers& operator=(const BandWorkers&) = delete;
 
     // Runs work(band) for bands 0 … bands − 1 on the calling thread and,
-    // when there are several bands, on one thread per further hardware
-    // thread, started the first time and then kept.
+    // when there are several bands, on the other threads too.
     template <typename Work> void Run(int bands, const Work& work)
     {
         RunBands(bands, [](const void* w, int band) { (*static_cast<const Work*>(w))(band); }, &work);
     }
+
+    // Starts work(thread) on each of the other threads, 1 … Threads() − 1,
+    // started the first time and then kept; the caller goes on meanwhile.
+    // Join returns once every one of them has returned. `work` must stay
+    // alive until then.
+    template <typename Work> void Start(const Work& work)
+    {
+        StartRound([](const void* w, int thread) { (*static_cast<const Work*>(w))(thread); }, &work);
+    }
+    void Join();
 
     // Threads worth shading on, the caller's included: the machine's, at most
     // MAX_THREADS (past that the frame's serial part dominates).
@@ -33,10 +54,10 @@ public:
     static constexpr int MAX_THREADS = 8;
 
 private:
-    using Thunk = void (*)(const void* work, int band);
+    using Thunk = void (*)(const void* work, int index);
     void RunBands(int bands, Thunk thunk, const void* work);
-    void TakeBands();
-    void Serve();
+    void StartRound(Thunk thunk, const void* work);
+    void Serve(int thread);
 
     std::vector<std::thread> threads;
     // A round's fields are set under the mutex before `round` is bumped, and
@@ -46,9 +67,10 @@ private:
     std::mutex mutex;
     std::condition_variable started, finished;
     unsigned round = 0;
-    int busyThreads = 0;
-    std::atomic<int> nextBand{0};
-    int roundBands = 0;
+    // Woken threads wake the next one: waking all of them at once would
+    // cost the caller a system call per thread.
+    int toWake = 0;
+    std::atomic<int> busyThreads{0}; // changed under the mutex
     Thunk roundThunk = nullptr;
     const void* roundWork = nullptr;
     bool stopping = false;

@@ -13,9 +13,11 @@
 // vertices (so triangles sharing an edge neither overlap nor leave a gap),
 // attributes interpolated affinely.
 //
-// Steps 1 to 3 run as each draw comes; the set-up triangles wait in a
-// PendingShading until the pixels are needed, and steps 4 to 7 then run on
-// horizontal bands of the target side by side.
+// Steps 1 to 3 run as each draw comes; steps 4 to 7 run on horizontal bands
+// of the target side by side. A frame likely to differ from the last one
+// is shaded while it is drawn, the band threads following the drawing; one
+// likely drawn alike waits whole in a PendingShading until its pixels are
+// needed, so that the bands it draws alike can be copied.
 //
 // Stages 5 to 7 are in RasterStages.cpp; colour arithmetic in PixelMath.h.
 #include "platform/raster/Rasteriser.h"
@@ -23,8 +25,13 @@
 #include "platform/raster/RasterStages.h"
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <cstring>
+#include <mutex>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -71,7 +78,7 @@ struct Recording {
     const RenderTarget& target;
     const Pipeline& pipe;
     std::uint32_t pipeline; // its index among the pending pipelines
-    Drawn& pending;
+    PendingShading::Impl& pending;
 
     void Add(const SetUp& t);
     void AddPair(const SetUp& a, const SetUp& b); // two triangles of one plane
@@ -632,6 +639,48 @@ struct Drawn {
     }
 };
 
+// How a target is cut into bands: `bands` of `rowsPerBand` rows, the last
+// one perhaps shorter.
+struct BandLayout {
+    int bands;
+    std::int64_t rowsPerBand;
+};
+
+BandLayout LayOutBands(const RenderTarget& target, int bands)
+{
+    bands = std::clamp(bands, 1, target.height);
+    const std::int64_t rowsPerBand = (target.height + bands - 1) / bands;
+    return {static_cast<int>((target.height + rowsPerBand - 1) / rowsPerBand), rowsPerBand};
+}
+
+// One band of a round shaded while it is drawn. The thread that holds it
+// owns its rows and `started`; `done` and `complete` are read by all.
+struct alignas(64) StreamedBand {
+    std::atomic<bool> held{false};
+    std::atomic<bool> complete{false}; // every job shaded and the band closed
+    std::atomic<std::size_t> done{0};  // jobs shaded into it
+    bool started = false;              // cleared, its last row copied out
+};
+
+// A round shaded while it is drawn: the band threads follow the drawing
+// job by job, so the frame costs about the larger of drawing and shading,
+// not their sum. Jobs are published in order; a band takes them in batches.
+struct Stream {
+    bool open = false;
+    RenderTarget target{};
+    BandLayout layout{};
+    raster::BandWorkers* workers = nullptr;
+    std::unique_ptr<StreamedBand[]> bands;
+    int bandsHeld = 0; // the length of `bands`
+    alignas(64) std::atomic<std::size_t> published{0};
+    std::atomic<bool> final{false}; // nothing more will be published
+    // Threads that found nothing to do for a while sleep until the next
+    // batch; the drawing thread wakes them only when there are sleepers.
+    std::atomic<int> sleepers{0};
+    std::mutex mutex;
+    std::condition_variable more;
+};
+
 } // namespace
 
 struct PendingShading::Impl {
@@ -640,25 +689,60 @@ struct PendingShading::Impl {
     Drawn previous;
     std::vector<std::uint32_t> lastRows; // each band's copy of its last row, with slack
     std::vector<std::uint8_t> bandRedrawn; // per band: shaded anew, else copied from the reference
+    // Whether the last round drew mostly as the one before it (or there was
+    // none before): then the next one is likely alike too, and is recorded
+    // whole to copy what it draws alike. Otherwise it is streamed.
+    bool lastRoundAlike = true;
+    Stream stream;
+    struct StreamServer {
+        Impl* impl;
+        void operator()(int thread) const { impl->ServeStream(thread); }
+    } server{this};
 
-    void ShadeBand(const RenderTarget& target, const Band& band) const;
-    void FindBandsToRedraw(const std::uint32_t* reference, int bands, std::int64_t rowsPerBand);
+    Band MakeBand(const RenderTarget& target, BandLayout layout, int b);
+    void StartBand(const Band& band) const;
+    void ShadeJobs(const Band& band, std::size_t from, std::size_t to) const;
+    void EndBand(const Band& band) const;
+    long MarkBandsDrawnAnew(BandLayout layout, long enough);
+    void ShadeWhole(const RenderTarget& target, BandLayout layout, raster::BandWorkers& workers,
+                    const std::uint32_t* reference);
+
+    void OpenStream(const RenderTarget& target, BandLayout layout, raster::BandWorkers& workers);
+    void ServeStream(int thread);
+    bool ShadeStreamedBand(int b);
+    void Publish();
+    template <typename Vector> void MakeRoom(Vector& v, std::size_t more);
+    void FinishStream();
+    void NoteLikeness(BandLayout layout, long redrawn);
+    void EndRound();
 };
 
 namespace {
 
+// The most jobs a band takes at once before the round is final: fewer would
+// cost more in taking bands than the jobs' rows.
+constexpr std::size_t STREAM_BATCH = 16;
+// A band thread with nothing to do spins this long before it sleeps.
+constexpr std::chrono::microseconds STREAM_SPIN{1000};
+
 void Recording::Add(const SetUp& t)
 {
-    pending.jobs.push_back({pipeline, static_cast<std::uint32_t>(pending.setUps.size()), -1});
-    pending.setUps.push_back(t);
+    Drawn& out = pending.current;
+    pending.MakeRoom(out.jobs, 1);
+    pending.MakeRoom(out.setUps, 1);
+    out.jobs.push_back({pipeline, static_cast<std::uint32_t>(out.setUps.size()), -1});
+    out.setUps.push_back(t);
 }
 
 void Recording::AddPair(const SetUp& a, const SetUp& b)
 {
-    const auto first = static_cast<std::uint32_t>(pending.setUps.size());
-    pending.jobs.push_back({pipeline, first, static_cast<std::int32_t>(first + 1)});
-    pending.setUps.push_back(a);
-    pending.setUps.push_back(b);
+    Drawn& out = pending.current;
+    pending.MakeRoom(out.jobs, 1);
+    pending.MakeRoom(out.setUps, 2);
+    const auto first = static_cast<std::uint32_t>(out.setUps.size());
+    out.jobs.push_back({pipeline, first, static_cast<std::int32_t>(first + 1)});
+    out.setUps.push_back(a);
+    out.setUps.push_back(b);
 }
 
 void Fill(std::uint32_t* pixels, std::size_t count, std::uint32_t colour)
@@ -672,53 +756,283 @@ void Fill(std::uint32_t* pixels, std::size_t count, std::uint32_t colour)
 
 } // namespace
 
-void PendingShading::Impl::ShadeBand(const RenderTarget& target, const Band& band) const
+Band PendingShading::Impl::MakeBand(const RenderTarget& target, BandLayout layout, int b)
 {
-    const Drawn& drawn = current;
-    const std::size_t width = static_cast<std::size_t>(target.width);
-    std::uint32_t* const rows = target.pixels + static_cast<std::size_t>(band.top) * width;
-    const std::size_t bandPixels = static_cast<std::size_t>(band.bottom - band.top + 1) * width;
-    if (drawn.clear)
-        Fill(rows, bandPixels + (band.lastRow ? 0 : TARGET_SLACK), drawn.clearColour);
-    std::uint32_t* const lastRow = target.pixels + static_cast<std::size_t>(band.bottom) * width;
-    if (band.lastRow)
-        std::copy_n(lastRow, width, band.lastRow);
-    for (const Job& job : drawn.jobs) {
-        const Pipeline& pipe = drawn.pipelines[job.pipeline];
-        if (job.second < 0)
-            DrawRows(band, pipe, drawn.setUps[job.first]);
-        else
-            DrawPlanePair(band, pipe, drawn.setUps[job.first], drawn.setUps[static_cast<std::size_t>(job.second)]);
-    }
-    if (band.lastRow)
-        std::copy_n(band.lastRow, width, lastRow);
+    Band band{target.pixels, target.width, b * layout.rowsPerBand,
+              std::min<std::int64_t>((b + 1) * layout.rowsPerBand, target.height) - 1, nullptr};
+    if (b + 1 < layout.bands)
+        band.lastRow = lastRows.data() + (static_cast<std::size_t>(target.width) + TARGET_SLACK) * static_cast<std::size_t>(b);
+    return band;
 }
 
-// A band is copied from the reference when both rounds clear alike and draw
-// the same jobs there: each of its pixels then meets the same clear and the
-// same draws in the same order as in the reference, so comes out the same.
-void PendingShading::Impl::FindBandsToRedraw(const std::uint32_t* reference, int bands, std::int64_t rowsPerBand)
+void PendingShading::Impl::StartBand(const Band& band) const
 {
-    const bool comparable = reference && current.clear && previous.clear &&
-                            current.clearColour == previous.clearColour &&
+    const std::size_t width = static_cast<std::size_t>(band.width);
+    if (current.clear)
+        Fill(band.pixels + static_cast<std::size_t>(band.top) * width,
+             static_cast<std::size_t>(band.bottom - band.top + 1) * width + (band.lastRow ? 0 : TARGET_SLACK),
+             current.clearColour);
+    if (band.lastRow)
+        std::copy_n(band.pixels + static_cast<std::size_t>(band.bottom) * width, width, band.lastRow);
+}
+
+// Jobs from … to − 1 into the band. Reads the jobs through their first
+// elements only: while a round streams, the drawing thread appends to them.
+void PendingShading::Impl::ShadeJobs(const Band& band, std::size_t from, std::size_t to) const
+{
+    const Job* jobs = current.jobs.data();
+    const Pipeline* pipelines = current.pipelines.data();
+    const SetUp* setUps = current.setUps.data();
+    for (std::size_t i = from; i < to; ++i) {
+        const Job& job = jobs[i];
+        const Pipeline& pipe = pipelines[job.pipeline];
+        if (job.second < 0)
+            DrawRows(band, pipe, setUps[job.first]);
+        else
+            DrawPlanePair(band, pipe, setUps[job.first], setUps[static_cast<std::size_t>(job.second)]);
+    }
+}
+
+void PendingShading::Impl::EndBand(const Band& band) const
+{
+    if (band.lastRow)
+        std::copy_n(band.lastRow, band.width, band.pixels + static_cast<std::size_t>(band.bottom) * band.width);
+}
+
+// Marks the bands where this round clears or draws otherwise than the one
+// before, and stops once `enough` are marked; returns how many are. Where
+// the bands meet the same clear and the same draws in the same order, they
+// come out as they did.
+long PendingShading::Impl::MarkBandsDrawnAnew(BandLayout layout, long enough)
+{
+    const int bands = layout.bands;
+    const bool comparable = current.clear && previous.clear && current.clearColour == previous.clearColour &&
                             current.jobs.size() == previous.jobs.size();
     bandRedrawn.assign(static_cast<std::size_t>(bands), comparable ? 0 : 1);
     if (!comparable)
-        return;
-    int redrawn = 0;
+        return bands;
+    long redrawn = 0;
     auto mark = [&](std::pair<std::int64_t, std::int64_t> rows) {
-        const std::int64_t first = std::max<std::int64_t>(rows.first, 0) / rowsPerBand;
-        const std::int64_t last = std::min<std::int64_t>(rows.second / rowsPerBand, bands - 1);
+        const std::int64_t first = std::max<std::int64_t>(rows.first, 0) / layout.rowsPerBand;
+        const std::int64_t last = std::min<std::int64_t>(rows.second / layout.rowsPerBand, bands - 1);
         for (std::int64_t b = first; b <= last; ++b) {
             redrawn += bandRedrawn[static_cast<std::size_t>(b)] == 0;
             bandRedrawn[static_cast<std::size_t>(b)] = 1;
         }
     };
-    for (std::size_t i = 0; i < current.jobs.size() && redrawn < bands; ++i)
+    for (std::size_t i = 0; i < current.jobs.size() && redrawn < enough; ++i)
         if (!current.SameJob(previous, i)) {
             mark(current.Rows(i));
             mark(previous.Rows(i));
         }
+    return redrawn;
+}
+
+// A round recorded whole: bands drawn as in the reference are copied from it.
+void PendingShading::Impl::ShadeWhole(const RenderTarget& target, BandLayout layout, raster::BandWorkers& workers,
+                                      const std::uint32_t* reference)
+{
+    const int bands = layout.bands;
+    long redrawn = bands;
+    if (reference)
+        redrawn = MarkBandsDrawnAnew(layout, bands);
+    if (reference || bands > 1)
+        NoteLikeness(layout, reference ? redrawn : -1);
+    if (!reference) {
+        bandRedrawn.assign(static_cast<std::size_t>(bands), 1);
+        redrawn = bands;
+    }
+    lastRows.assign((static_cast<std::size_t>(target.width) + TARGET_SLACK) * static_cast<std::size_t>(bands - 1), 0u);
+    auto shade = [&](int b) {
+        const Band band = MakeBand(target, layout, b);
+        if (!bandRedrawn[static_cast<std::size_t>(b)]) {
+            const std::size_t at = static_cast<std::size_t>(band.top) * static_cast<std::size_t>(target.width);
+            const std::size_t count = static_cast<std::size_t>(band.bottom - band.top + 1) *
+                                      static_cast<std::size_t>(target.width);
+            std::copy_n(reference + at, count, target.pixels + at);
+            return;
+        }
+        StartBand(band);
+        ShadeJobs(band, 0, current.jobs.size());
+        EndBand(band);
+    };
+    // A frame drawn nearly as the one before, a paused one, is mostly
+    // copies: waking the other threads for it would cost more than it saves.
+    if (redrawn * FEW_BANDS_REDRAWN < bands) {
+        for (int b = 0; b < bands; ++b)
+            shade(b);
+    } else {
+        workers.Run(bands, shade);
+    }
+}
+
+void PendingShading::Impl::OpenStream(const RenderTarget& target, BandLayout layout, raster::BandWorkers& workers)
+{
+    Stream& s = stream;
+    s.target = target;
+    s.layout = layout;
+    s.workers = &workers;
+    if (s.bandsHeld < layout.bands) {
+        s.bands.reset(new StreamedBand[static_cast<std::size_t>(layout.bands)]);
+        s.bandsHeld = layout.bands;
+    }
+    for (int b = 0; b < layout.bands; ++b) {
+        StreamedBand& band = s.bands[static_cast<std::size_t>(b)];
+        band.held.store(false, std::memory_order_relaxed);
+        band.complete.store(false, std::memory_order_relaxed);
+        band.done.store(0, std::memory_order_relaxed);
+        band.started = false;
+    }
+    lastRows.assign((static_cast<std::size_t>(target.width) + TARGET_SLACK) * static_cast<std::size_t>(layout.bands - 1),
+                    0u);
+    // Room for a round like the last one, so that the jobs rarely move
+    // while the band threads read them.
+    current.pipelines.reserve(2 * previous.pipelines.size());
+    current.setUps.reserve(2 * previous.setUps.size());
+    current.jobs.reserve(2 * previous.jobs.size());
+    s.published.store(0, std::memory_order_relaxed);
+    s.final.store(false, std::memory_order_relaxed);
+    s.open = true;
+    workers.Start(server); // its lock publishes all of the above to the threads
+}
+
+// Run by every thread of a streamed round, the drawing thread last: takes
+// bands with jobs to shade until every band is complete. Each thread starts
+// at bands of its own, so that a band's rows mostly stay in one cache.
+void PendingShading::Impl::ServeStream(int thread)
+{
+    Stream& s = stream;
+    const int bands = s.layout.bands;
+    const int firstBand = thread * bands / raster::BandWorkers::HardwareThreads();
+    auto idleSince = std::chrono::steady_clock::now();
+    for (;;) {
+        const bool final = s.final.load(std::memory_order_acquire);
+        const std::size_t published = s.published.load(std::memory_order_acquire);
+        bool worked = false, allComplete = true;
+        for (int i = 0; i < bands; ++i) {
+            const int b = (firstBand + i) % bands;
+            StreamedBand& band = s.bands[static_cast<std::size_t>(b)];
+            if (band.complete.load(std::memory_order_acquire))
+                continue;
+            allComplete = false;
+            if (!final && published - band.done.load(std::memory_order_relaxed) < STREAM_BATCH)
+                continue;
+            if (band.held.exchange(true, std::memory_order_acquire))
+                continue;
+            worked = ShadeStreamedBand(b) || worked;
+            band.held.store(false, std::memory_order_release);
+        }
+        if (allComplete)
+            return;
+        if (worked || final) {
+            idleSince = std::chrono::steady_clock::now();
+            if (!worked)
+                raster::SpinPause(); // the last bands are being finished
+            continue;
+        }
+        if (std::chrono::steady_clock::now() - idleSince < STREAM_SPIN) {
+            raster::SpinPause();
+            continue;
+        }
+        std::unique_lock<std::mutex> lock(s.mutex);
+        s.sleepers.fetch_add(1);
+        s.more.wait(lock, [&] { return s.final.load() || s.published.load() != published; });
+        s.sleepers.fetch_sub(1);
+        idleSince = std::chrono::steady_clock::now();
+    }
+}
+
+// With band b held: shades the jobs published since it last took them, and
+// closes it once the round is final.
+bool PendingShading::Impl::ShadeStreamedBand(int b)
+{
+    Stream& s = stream;
+    StreamedBand& streamed = s.bands[static_cast<std::size_t>(b)];
+    const bool final = s.final.load(std::memory_order_acquire);
+    const std::size_t published = s.published.load(std::memory_order_acquire);
+    const std::size_t done = streamed.done.load(std::memory_order_relaxed);
+    if (streamed.complete.load(std::memory_order_relaxed) || (!final && published - done < STREAM_BATCH))
+        return false; // another thread took these jobs meanwhile
+    const Band band = MakeBand(s.target, s.layout, b);
+    if (!streamed.started) {
+        StartBand(band);
+        streamed.started = true;
+    }
+    ShadeJobs(band, done, published);
+    streamed.done.store(published, std::memory_order_relaxed);
+    if (final) {
+        EndBand(band);
+        streamed.complete.store(true, std::memory_order_release);
+    }
+    return true;
+}
+
+// Hands the jobs drawn so far to the band threads; wakes sleeping ones
+// once a batch is ready.
+void PendingShading::Impl::Publish()
+{
+    Stream& s = stream;
+    const std::size_t before = s.published.load(std::memory_order_relaxed);
+    const std::size_t now = current.jobs.size();
+    if (now / STREAM_BATCH == before / STREAM_BATCH)
+        return; // the threads take no fewer anyway, and each store costs them a fetch
+    s.published.store(now);
+    if (s.sleepers.load() > 0) {
+        { std::lock_guard<std::mutex> lock(s.mutex); }
+        s.more.notify_all();
+    }
+}
+
+// Before `more` elements go into v: when they would move it while band
+// threads read it, it grows with every band held, so that none reads it
+// meanwhile.
+template <typename Vector> void PendingShading::Impl::MakeRoom(Vector& v, std::size_t more)
+{
+    if (!stream.open || v.size() + more <= v.capacity())
+        return;
+    const int bands = stream.layout.bands;
+    for (int b = 0; b < bands; ++b)
+        while (stream.bands[static_cast<std::size_t>(b)].held.exchange(true, std::memory_order_acquire))
+            raster::SpinPause();
+    v.reserve(std::max(2 * v.capacity(), v.size() + more));
+    for (int b = 0; b < bands; ++b)
+        stream.bands[static_cast<std::size_t>(b)].held.store(false, std::memory_order_release);
+}
+
+void PendingShading::Impl::FinishStream()
+{
+    Stream& s = stream;
+    s.published.store(current.jobs.size());
+    s.final.store(true);
+    if (s.sleepers.load() > 0) {
+        { std::lock_guard<std::mutex> lock(s.mutex); }
+        s.more.notify_all();
+    }
+    ServeStream(0);
+    s.workers->Join();
+    s.open = false;
+    NoteLikeness(s.layout, -1);
+}
+
+// Whether the next round is likely drawn as this one, which decides whether
+// it streams: this one drew fewer than a quarter of the bands otherwise than
+// the one before, or there was none before. `redrawn` is the count when
+// known, else −1.
+void PendingShading::Impl::NoteLikeness(BandLayout layout, long redrawn)
+{
+    if (previous.jobs.empty() && !previous.clear) {
+        lastRoundAlike = true;
+        return;
+    }
+    if (redrawn < 0)
+        redrawn = MarkBandsDrawnAnew(layout, (layout.bands + FEW_BANDS_REDRAWN - 1) / FEW_BANDS_REDRAWN);
+    lastRoundAlike = redrawn * FEW_BANDS_REDRAWN < layout.bands;
+}
+
+void PendingShading::Impl::EndRound()
+{
+    std::swap(current, previous);
+    current.Forget();
 }
 
 PendingShading::PendingShading() : impl(new Impl) {}
@@ -728,9 +1042,25 @@ bool PendingShading::Empty() const { return !impl->current.clear && impl->curren
 
 void PendingShading::Clear(std::uint32_t colour)
 {
+    if (impl->stream.open) { // what it drew is being shaded already
+        impl->FinishStream();
+        impl->EndRound();
+    }
     impl->current.Forget();
     impl->current.clear = true;
     impl->current.clearColour = colour;
+}
+
+void PendingShading::Begin(const RenderTarget& target, int bands, raster::BandWorkers& workers,
+                           const std::uint32_t* reference)
+{
+    Impl& d = *impl;
+    if (d.stream.open || !d.current.jobs.empty() || raster::BandWorkers::HardwareThreads() == 1 ||
+        (reference && d.lastRoundAlike))
+        return;
+    const BandLayout layout = LayOutBands(target, bands);
+    if (layout.bands > 1)
+        d.OpenStream(target, layout, workers);
 }
 
 void PendingShading::Shade(const RenderTarget& target, int bands, raster::BandWorkers& workers,
@@ -738,46 +1068,22 @@ void PendingShading::Shade(const RenderTarget& target, int bands, raster::BandWo
 {
     if (Empty())
         return;
-    bands = std::clamp(bands, 1, target.height);
-    const std::int64_t rowsPerBand = (target.height + bands - 1) / bands;
-    bands = static_cast<int>((target.height + rowsPerBand - 1) / rowsPerBand);
-    impl->FindBandsToRedraw(reference, bands, rowsPerBand);
-    const std::size_t rowLength = static_cast<std::size_t>(target.width) + TARGET_SLACK;
-    impl->lastRows.assign(rowLength * static_cast<std::size_t>(bands - 1), 0u);
-    const Impl& work = *impl;
-    auto shade = [&](int b) {
-        Band band{target.pixels, target.width, b * rowsPerBand,
-                  std::min<std::int64_t>((b + 1) * rowsPerBand, target.height) - 1, nullptr};
-        if (!work.bandRedrawn[static_cast<std::size_t>(b)]) {
-            const std::size_t at = static_cast<std::size_t>(band.top) * static_cast<std::size_t>(target.width);
-            const std::size_t count = static_cast<std::size_t>(band.bottom - band.top + 1) *
-                                      static_cast<std::size_t>(target.width);
-            std::copy_n(reference + at, count, target.pixels + at);
-            return;
-        }
-        if (b + 1 < bands)
-            band.lastRow = impl->lastRows.data() + rowLength * static_cast<std::size_t>(b);
-        work.ShadeBand(target, band);
-    };
-    // A frame drawn nearly as the one before, a paused one, is mostly
-    // copies: waking the other threads for it would cost more than it saves.
-    const auto redrawn = std::count(impl->bandRedrawn.begin(), impl->bandRedrawn.end(), 1);
-    if (redrawn * FEW_BANDS_REDRAWN < bands) {
-        for (int b = 0; b < bands; ++b)
-            shade(b);
-    } else {
-        workers.Run(bands, shade);
-    }
-    std::swap(impl->current, impl->previous);
-    impl->current.Forget();
+    if (impl->stream.open)
+        impl->FinishStream();
+    else
+        impl->ShadeWhole(target, LayOutBands(target, bands), workers, reference);
+    impl->EndRound();
 }
 
-void DrawTriangles(const RenderTarget& target, const RasterState& state, const TexturedVertex* vertices,
-                   D3DPRIMITIVETYPE type, UINT primitives, PendingShading& pending)
+namespace {
+
+void RecordTriangles(const RenderTarget& target, const RasterState& state, const TexturedVertex* vertices,
+                     D3DPRIMITIVETYPE type, UINT primitives, PendingShading::Impl& pending)
 {
-    Drawn& out = pending.impl->current;
+    Drawn& out = pending.current;
     const Pipeline pipe = Resolve(state);
-    Recording r{target, pipe, static_cast<std::uint32_t>(out.pipelines.size()), out};
+    Recording r{target, pipe, static_cast<std::uint32_t>(out.pipelines.size()), pending};
+    pending.MakeRoom(out.pipelines, 1);
     out.pipelines.push_back(pipe);
     out.textureContents.push_back(state.texture ? state.texture->Contents() : 0);
     auto transform = [&](const TexturedVertex& in, ScreenVertex& out) {
@@ -825,4 +1131,14 @@ void DrawTriangles(const RenderTarget& target, const RasterState& state, const T
         const bool secondVisible = visible[2] && visible[1] && visible[3];
         RasterisePair(r, firstVisible ? &first : nullptr, secondVisible ? &second : nullptr);
     }
+}
+
+} // namespace
+
+void DrawTriangles(const RenderTarget& target, const RasterState& state, const TexturedVertex* vertices,
+                   D3DPRIMITIVETYPE type, UINT primitives, PendingShading& pending)
+{
+    RecordTriangles(target, state, vertices, type, primitives, *pending.impl);
+    if (pending.impl->stream.open)
+        pending.impl->Publish();
 }

@@ -53,6 +53,13 @@ public:
     // The whole target, its slack too, filled with `colour` before what is
     // drawn next. What was drawn before would be covered, so it is dropped.
     void Clear(std::uint32_t colour);
+    // Called before each draw into `target`. When it begins a round that is
+    // likely to differ from the last one (and bands and threads are to be
+    // had), the round is shaded on the other threads while it is drawn.
+    // `reference` is as for Shade: a round likely drawn as the last one waits
+    // for Shade, to copy the bands drawn alike.
+    void Begin(const RenderTarget& target, int bands, raster::BandWorkers& workers,
+               const std::uint32_t* reference);
     // Shades all of it into `target`, the target it was drawn for, in up to
     // `bands` bands, and forgets it. `reference`, when given, holds what the
     // round shaded before this one made, unchanged since: the bands this one
