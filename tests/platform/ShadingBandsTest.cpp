@@ -248,3 +248,50 @@ TEST(ShadingBands, AReferenceIsUsedOnlyWhileItHoldsWhatWasShadedLast)
         EXPECT_EQ(Pixels(dev), Pixels(whole)) << c.between;
     }
 }
+
+namespace {
+
+// `quads` overlapping alpha-blended quads, moved by `shift` pixels.
+void DrawQuads(IDirect3DDevice8& dev, int quads, int shift)
+{
+    FlatState(dev);
+    dev.SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
+    dev.SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
+    dev.SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
+    dev.Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF203040, 1.0f, 0);
+    dev.BeginScene();
+    for (int i = 0; i < quads; ++i) {
+        const float x = static_cast<float>((i * 7 + shift) % 19), y = static_cast<float>((i * 5) % 37) * 0.75f;
+        DrawInScene(dev, Quad(x, y, x + 6.5f, y + 9.25f, 0x80000000u | (0x00030507u * static_cast<DWORD>(i + 1))));
+    }
+    dev.EndScene();
+}
+
+} // namespace
+
+// Frames one after another, presented as a window does or kept as a
+// headless run does. The device shades some while they are drawn, making
+// room as a frame outgrows the last, and records others whole to copy the
+// bands drawn alike; each frame comes out as shading it in one band does.
+TEST(ShadingBands, EveryFrameOfASequenceHasThePixelsOfOneBand)
+{
+    const std::pair<int, int> frames[] = {{2, 0}, {300, 0}, {300, 0}, {300, 0}, {300, 1}, {2, 1}, {2, 1}, {600, 2}};
+    for (bool presented : {false, true}) {
+        IDirect3DDevice8 dev(24, 40);
+        dev.UseShadingBands(5);
+        std::unique_ptr<std::uint32_t[]> shown(new std::uint32_t[dev.BackBufferSize()]());
+        int index = 0;
+        for (const auto& [quads, shift] : frames) {
+            DrawQuads(dev, quads, shift);
+            IDirect3DDevice8 one(24, 40);
+            one.UseShadingBands(1);
+            DrawQuads(one, quads, shift);
+            EXPECT_EQ(Pixels(dev), Pixels(one)) << "frame " << index << (presented ? ", presented" : "");
+            if (presented) {
+                dev.SwapBackBuffer(shown);
+                dev.UseReferenceFrame(shown.get());
+            }
+            ++index;
+        }
+    }
+}
