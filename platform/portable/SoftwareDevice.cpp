@@ -265,6 +265,10 @@ HRESULT IDirect3DDevice8::Clear(DWORD count, const D3DRECT* rects, DWORD flags, 
         return S_OK;
     if (count == 0 || !rects) {
         impl->pending.Clear(colour);
+        // The band threads wake and clear while the frame's first draws are
+        // still being made.
+        const RenderTarget target{backBuffer.get(), static_cast<int>(width), static_cast<int>(height)};
+        impl->pending.Begin(target, ShadingBands(), impl->workers, IntactReference());
         return S_OK;
     }
     FinishShading();

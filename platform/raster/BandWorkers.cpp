@@ -87,8 +87,9 @@ void BandWorkers::Serve(int thread)
         if (stopping)
             return;
         seen = round;
-        if (--toWake > 0)
-            started.notify_one();
+        if (toWake == static_cast<int>(threads.size()))
+            started.notify_all(); // the first one up wakes the others
+        --toWake;
         const Thunk thunk = roundThunk;
         const void* work = roundWork;
         lock.unlock();

@@ -67,8 +67,8 @@ private:
     std::mutex mutex;
     std::condition_variable started, finished;
     unsigned round = 0;
-    // Woken threads wake the next one: waking all of them at once would
-    // cost the caller a system call per thread.
+    // The caller wakes one thread and that one the others: waking each
+    // costs its waker a system call, on some machines a long one.
     int toWake = 0;
     std::atomic<int> busyThreads{0}; // changed under the mutex
     Thunk roundThunk = nullptr;

@@ -659,7 +659,7 @@ struct alignas(64) StreamedBand {
     std::atomic<bool> held{false};
     std::atomic<bool> complete{false}; // every job shaded and the band closed
     std::atomic<std::size_t> done{0};  // jobs shaded into it
-    bool started = false;              // cleared, its last row copied out
+    std::atomic<bool> started{false};  // cleared, its last row copied out
 };
 
 // A round shaded while it is drawn: the band threads follow the drawing
@@ -722,7 +722,9 @@ namespace {
 // The most jobs a band takes at once before the round is final: fewer would
 // cost more in taking bands than the jobs' rows.
 constexpr std::size_t STREAM_BATCH = 16;
-// A band thread with nothing to do spins this long before it sleeps.
+// A band thread with nothing to do spins this long before it sleeps: longer
+// than drawing a frame usually pauses, as waking again takes a tenth of a
+// millisecond on some machines.
 constexpr std::chrono::microseconds STREAM_SPIN{1000};
 
 void Recording::Add(const SetUp& t)
@@ -881,7 +883,7 @@ void PendingShading::Impl::OpenStream(const RenderTarget& target, BandLayout lay
         band.held.store(false, std::memory_order_relaxed);
         band.complete.store(false, std::memory_order_relaxed);
         band.done.store(0, std::memory_order_relaxed);
-        band.started = false;
+        band.started.store(false, std::memory_order_relaxed);
     }
     lastRows.assign((static_cast<std::size_t>(target.width) + TARGET_SLACK) * static_cast<std::size_t>(layout.bands - 1),
                     0u);
@@ -904,7 +906,8 @@ void PendingShading::Impl::ServeStream(int thread)
     Stream& s = stream;
     const int bands = s.layout.bands;
     const int firstBand = thread * bands / raster::BandWorkers::HardwareThreads();
-    auto idleSince = std::chrono::steady_clock::now();
+    bool idle = false;
+    std::chrono::steady_clock::time_point idleSince;
     for (;;) {
         const bool final = s.final.load(std::memory_order_acquire);
         const std::size_t published = s.published.load(std::memory_order_acquire);
@@ -915,7 +918,8 @@ void PendingShading::Impl::ServeStream(int thread)
             if (band.complete.load(std::memory_order_acquire))
                 continue;
             allComplete = false;
-            if (!final && published - band.done.load(std::memory_order_relaxed) < STREAM_BATCH)
+            if (!final && band.started.load(std::memory_order_relaxed) &&
+                published - band.done.load(std::memory_order_relaxed) < STREAM_BATCH)
                 continue;
             if (band.held.exchange(true, std::memory_order_acquire))
                 continue;
@@ -924,13 +928,20 @@ void PendingShading::Impl::ServeStream(int thread)
         }
         if (allComplete)
             return;
-        if (worked || final) {
-            idleSince = std::chrono::steady_clock::now();
-            if (!worked)
-                raster::SpinPause(); // the last bands are being finished
+        if (worked) {
+            idle = false;
             continue;
         }
-        if (std::chrono::steady_clock::now() - idleSince < STREAM_SPIN) {
+        if (final) {
+            raster::SpinPause(); // the last bands are being finished
+            continue;
+        }
+        const auto now = std::chrono::steady_clock::now();
+        if (!idle) {
+            idle = true;
+            idleSince = now;
+        }
+        if (now - idleSince < STREAM_SPIN) {
             raster::SpinPause();
             continue;
         }
@@ -938,7 +949,7 @@ void PendingShading::Impl::ServeStream(int thread)
         s.sleepers.fetch_add(1);
         s.more.wait(lock, [&] { return s.final.load() || s.published.load() != published; });
         s.sleepers.fetch_sub(1);
-        idleSince = std::chrono::steady_clock::now();
+        idle = false;
     }
 }
 
@@ -951,12 +962,13 @@ bool PendingShading::Impl::ShadeStreamedBand(int b)
     const bool final = s.final.load(std::memory_order_acquire);
     const std::size_t published = s.published.load(std::memory_order_acquire);
     const std::size_t done = streamed.done.load(std::memory_order_relaxed);
-    if (streamed.complete.load(std::memory_order_relaxed) || (!final && published - done < STREAM_BATCH))
+    const bool started = streamed.started.load(std::memory_order_relaxed);
+    if (streamed.complete.load(std::memory_order_relaxed) || (!final && started && published - done < STREAM_BATCH))
         return false; // another thread took these jobs meanwhile
     const Band band = MakeBand(s.target, s.layout, b);
-    if (!streamed.started) {
+    if (!started) {
         StartBand(band);
-        streamed.started = true;
+        streamed.started.store(true, std::memory_order_relaxed);
     }
     ShadeJobs(band, done, published);
     streamed.done.store(published, std::memory_order_relaxed);
