@@ -3,10 +3,31 @@
 #include <algorithm>
 #include <chrono>
 
+#ifdef __linux__
+#include <sched.h>
+#endif
+
 namespace {
 
 // How long Join waits awake for the other threads before it sleeps.
 constexpr std::chrono::microseconds JOIN_SPIN{200};
+
+// The processors this process may run on: fewer than the machine's when it
+// was started on a few of them.
+int UsableProcessors()
+{
+#if defined(__EMSCRIPTEN__)
+    return 1; // the page's module is built without threads
+#else
+#ifdef __linux__
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof set, &set) == 0)
+        return CPU_COUNT(&set);
+#endif
+    return static_cast<int>(std::thread::hardware_concurrency());
+#endif
+}
 
 } // namespace
 
@@ -25,13 +46,9 @@ BandWorkers::~BandWorkers()
 
 int BandWorkers::HardwareThreads()
 {
-#ifdef __EMSCRIPTEN__
-    return 1; // the page's module is built without threads
-#else
-    // Asked once: the library reads it from the system on every call.
-    static const int threads = std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 1, MAX_THREADS);
+    // Asked once: the system is read on every call.
+    static const int threads = std::clamp(UsableProcessors(), 1, MAX_THREADS);
     return threads;
-#endif
 }
 
 void BandWorkers::RunBands(int bands, Thunk thunk, const void* work)
