@@ -38,16 +38,23 @@ std::vector<std::uint32_t> Pixels(const IDirect3DDevice8& dev)
     return {p, p + dev.BackBufferWidth() * dev.BackBufferHeight()};
 }
 
+// Flat colours blended by the given factors into the target cleared to
+// `clear`, in a scene begun.
+void BeginBlendedScene(IDirect3DDevice8& dev, DWORD srcBlend, DWORD destBlend, DWORD clear)
+{
+    FlatState(dev);
+    dev.SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
+    dev.SetRenderState(D3DRS_SRCBLEND, srcBlend);
+    dev.SetRenderState(D3DRS_DESTBLEND, destBlend);
+    dev.Clear(0, nullptr, D3DCLEAR_TARGET, clear, 1.0f, 0);
+    dev.BeginScene();
+}
+
 // Overlapping additive quads of all sizes, ending on every column, the last
 // one included, so that spans end on band edges and reach past rows' ends.
 void DrawOverlaps(IDirect3DDevice8& dev)
 {
-    FlatState(dev);
-    dev.SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
-    dev.SetRenderState(D3DRS_SRCBLEND, D3DBLEND_ONE);
-    dev.SetRenderState(D3DRS_DESTBLEND, D3DBLEND_ONE);
-    dev.Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF102030, 1.0f, 0);
-    dev.BeginScene();
+    BeginBlendedScene(dev, D3DBLEND_ONE, D3DBLEND_ONE, 0xFF102030);
     const float w = static_cast<float>(dev.BackBufferWidth()), h = static_cast<float>(dev.BackBufferHeight());
     for (int i = 0; i < 40; ++i) {
         const float x0 = static_cast<float>(i % 7) * 1.5f, y0 = static_cast<float>(i % 5) * 2.25f;
@@ -254,12 +261,7 @@ namespace {
 // `quads` overlapping alpha-blended quads, moved by `shift` pixels.
 void DrawQuads(IDirect3DDevice8& dev, int quads, int shift)
 {
-    FlatState(dev);
-    dev.SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
-    dev.SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
-    dev.SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
-    dev.Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF203040, 1.0f, 0);
-    dev.BeginScene();
+    BeginBlendedScene(dev, D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA, 0xFF203040);
     for (int i = 0; i < quads; ++i) {
         const float x = static_cast<float>((i * 7 + shift) % 19), y = static_cast<float>((i * 5) % 37) * 0.75f;
         DrawInScene(dev, Quad(x, y, x + 6.5f, y + 9.25f, 0x80000000u | (0x00030507u * static_cast<DWORD>(i + 1))));
