@@ -699,6 +699,7 @@ struct PendingShading::Impl {
         void operator()(int thread) const { impl->ServeStream(thread); }
     } server{this};
 
+    void MakeLastRows(const RenderTarget& target, BandLayout layout);
     Band MakeBand(const RenderTarget& target, BandLayout layout, int b);
     void StartBand(const Band& band) const;
     void ShadeJobs(const Band& band, std::size_t from, std::size_t to) const;
@@ -765,6 +766,13 @@ Band PendingShading::Impl::MakeBand(const RenderTarget& target, BandLayout layou
     if (b + 1 < layout.bands)
         band.lastRow = lastRows.data() + (static_cast<std::size_t>(target.width) + TARGET_SLACK) * static_cast<std::size_t>(b);
     return band;
+}
+
+// Room for each band's last row but the last band's; a band copies its row
+// in before it shades, so what the room held does not matter.
+void PendingShading::Impl::MakeLastRows(const RenderTarget& target, BandLayout layout)
+{
+    lastRows.resize((static_cast<std::size_t>(target.width) + TARGET_SLACK) * static_cast<std::size_t>(layout.bands - 1));
 }
 
 void PendingShading::Impl::StartBand(const Band& band) const
@@ -844,7 +852,7 @@ void PendingShading::Impl::ShadeWhole(const RenderTarget& target, BandLayout lay
         bandRedrawn.assign(static_cast<std::size_t>(bands), 1);
         redrawn = bands;
     }
-    lastRows.assign((static_cast<std::size_t>(target.width) + TARGET_SLACK) * static_cast<std::size_t>(bands - 1), 0u);
+    MakeLastRows(target, layout);
     auto shade = [&](int b) {
         const Band band = MakeBand(target, layout, b);
         if (!bandRedrawn[static_cast<std::size_t>(b)]) {
@@ -885,8 +893,7 @@ void PendingShading::Impl::OpenStream(const RenderTarget& target, BandLayout lay
         band.done.store(0, std::memory_order_relaxed);
         band.started.store(false, std::memory_order_relaxed);
     }
-    lastRows.assign((static_cast<std::size_t>(target.width) + TARGET_SLACK) * static_cast<std::size_t>(layout.bands - 1),
-                    0u);
+    MakeLastRows(target, layout);
     // Room for a round like the last one, so that the jobs rarely move
     // while the band threads read them.
     current.pipelines.reserve(2 * previous.pipelines.size());
