@@ -80,8 +80,13 @@ struct Recording {
     std::uint32_t pipeline; // its index among the pending pipelines
     PendingShading::Impl& pending;
 
-    void Add(const SetUp& t);
-    void AddPair(const SetUp& a, const SetUp& b); // two triangles of one plane
+    // Set-ups are made in place at the end of the round's list: Open adds
+    // `count` blank ones; Keep makes the first `kept` of them a job each,
+    // KeepPair the two one job of a plane, and both drop the rest.
+    SetUp* Open(std::size_t count);
+    void Keep(std::size_t kept);
+    void KeepPair();
+    std::size_t opened = 0; // where the set-ups opened last begin
 };
 
 void RasteriseTriangle(Recording& r, const ScreenVertex (&tri)[3]);
@@ -514,9 +519,8 @@ void RasteriseTriangle(Recording& r, const ScreenVertex (&tri)[3])
 {
     if (OutsideGuardBand(tri))
         return ClipToGuardBand(r, tri);
-    SetUp t{};
-    if (SetUpTriangle(r.target, r.pipe, tri, t))
-        r.Add(t);
+    SetUp* t = r.Open(1);
+    r.Keep(SetUpTriangle(r.target, r.pipe, tri, *t) ? 1 : 0);
 }
 
 // Whether b's attributes equal a's at every pixel, exactly.
@@ -580,15 +584,14 @@ void RasterisePair(Recording& r, const ScreenVertex (*first)[3], const ScreenVer
             RasteriseTriangle(r, *second);
         return;
     }
-    SetUp a{}, b{};
-    const bool drawsA = SetUpTriangle(r.target, r.pipe, *first, a);
-    const bool drawsB = SetUpTriangle(r.target, r.pipe, *second, b);
-    if (drawsA && drawsB && SamePlanes(a, b))
-        return r.AddPair(a, b);
-    if (drawsA)
-        r.Add(a);
-    if (drawsB)
-        r.Add(b);
+    SetUp* t = r.Open(2);
+    const bool drawsA = SetUpTriangle(r.target, r.pipe, *first, t[0]);
+    const bool drawsB = SetUpTriangle(r.target, r.pipe, *second, t[1]);
+    if (drawsA && drawsB && SamePlanes(t[0], t[1]))
+        return r.KeepPair();
+    if (!drawsA && drawsB)
+        t[0] = t[1];
+    r.Keep(static_cast<std::size_t>(drawsA) + static_cast<std::size_t>(drawsB));
 }
 
 // A triangle, or a plane's pair, waiting for its rows to be shaded.
@@ -728,24 +731,28 @@ constexpr std::size_t STREAM_BATCH = 16;
 // millisecond on some machines.
 constexpr std::chrono::microseconds STREAM_SPIN{1000};
 
-void Recording::Add(const SetUp& t)
+SetUp* Recording::Open(std::size_t count)
 {
     Drawn& out = pending.current;
-    pending.MakeRoom(out.jobs, 1);
-    pending.MakeRoom(out.setUps, 1);
-    out.jobs.push_back({pipeline, static_cast<std::uint32_t>(out.setUps.size()), -1});
-    out.setUps.push_back(t);
+    pending.MakeRoom(out.jobs, count);
+    pending.MakeRoom(out.setUps, count);
+    opened = out.setUps.size();
+    out.setUps.resize(opened + count); // value-initialised: see SetUp
+    return out.setUps.data() + opened;
 }
 
-void Recording::AddPair(const SetUp& a, const SetUp& b)
+void Recording::Keep(std::size_t kept)
 {
     Drawn& out = pending.current;
-    pending.MakeRoom(out.jobs, 1);
-    pending.MakeRoom(out.setUps, 2);
-    const auto first = static_cast<std::uint32_t>(out.setUps.size());
-    out.jobs.push_back({pipeline, first, static_cast<std::int32_t>(first + 1)});
-    out.setUps.push_back(a);
-    out.setUps.push_back(b);
+    for (std::size_t i = 0; i < kept; ++i)
+        out.jobs.push_back({pipeline, static_cast<std::uint32_t>(opened + i), -1});
+    out.setUps.resize(opened + kept);
+}
+
+void Recording::KeepPair()
+{
+    const auto first = static_cast<std::uint32_t>(opened);
+    pending.current.jobs.push_back({pipeline, first, static_cast<std::int32_t>(first + 1)});
 }
 
 void Fill(std::uint32_t* pixels, std::size_t count, std::uint32_t colour)
