@@ -657,7 +657,7 @@ BandLayout LayOutBands(const RenderTarget& target, int bands)
 }
 
 // One band of a round shaded while it is drawn. The thread that holds it
-// owns its rows and `started`; `done` and `complete` are read by all.
+// owns its rows and changes the rest; any thread reads them to choose a band.
 struct alignas(64) StreamedBand {
     std::atomic<bool> held{false};
     std::atomic<bool> complete{false}; // every job shaded and the band closed
@@ -755,6 +755,12 @@ void Recording::KeepPair()
     pending.current.jobs.push_back({pipeline, first, static_cast<std::int32_t>(first + 1)});
 }
 
+// A band's copy of its last row: the row and the slack its spans may reach.
+std::size_t LastRowLength(const RenderTarget& target)
+{
+    return static_cast<std::size_t>(target.width) + TARGET_SLACK;
+}
+
 void Fill(std::uint32_t* pixels, std::size_t count, std::uint32_t colour)
 {
     // Black, white and greys of equal bytes go at memset speed.
@@ -771,7 +777,7 @@ Band PendingShading::Impl::MakeBand(const RenderTarget& target, BandLayout layou
     Band band{target.pixels, target.width, b * layout.rowsPerBand,
               std::min<std::int64_t>((b + 1) * layout.rowsPerBand, target.height) - 1, nullptr};
     if (b + 1 < layout.bands)
-        band.lastRow = lastRows.data() + (static_cast<std::size_t>(target.width) + TARGET_SLACK) * static_cast<std::size_t>(b);
+        band.lastRow = lastRows.data() + LastRowLength(target) * static_cast<std::size_t>(b);
     return band;
 }
 
@@ -779,7 +785,7 @@ Band PendingShading::Impl::MakeBand(const RenderTarget& target, BandLayout layou
 // in before it shades, so what the room held does not matter.
 void PendingShading::Impl::MakeLastRows(const RenderTarget& target, BandLayout layout)
 {
-    lastRows.resize((static_cast<std::size_t>(target.width) + TARGET_SLACK) * static_cast<std::size_t>(layout.bands - 1));
+    lastRows.resize(LastRowLength(target) * static_cast<std::size_t>(layout.bands - 1));
 }
 
 void PendingShading::Impl::StartBand(const Band& band) const
