@@ -10,7 +10,7 @@ root="$(cd "$(dirname "$0")/.." && pwd)"
 export NODE_PATH=/usr/share/nodejs
 start=$SECONDS
 QUIET=1 "$root/scripts/build.sh" build Release
-QUIET=1 EMCMAKE=1 "$root/scripts/build.sh" build-web Release
+QUIET=1 EMCMAKE=1 "$root/scripts/build.sh" build-web Release -DSWIMLAB_HEADER_CHECKS=OFF
 echo "test-web: built in $((SECONDS - start)) s"
 start=$SECONDS
 # Debian's python has selenium; one earlier on PATH may not.

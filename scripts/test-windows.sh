@@ -29,10 +29,14 @@ fi
 "$root/scripts/setup.sh"
 QUIET=1 "$root/scripts/build.sh" build Release
 
+# The 32-bit build sees the 64-bit one's headers: that one checks each alone.
 for target in x86_64 i686; do
     start=$SECONDS
+    checks=ON
+    [ "$target" = i686 ] && checks=OFF
     QUIET=1 "$root/scripts/build.sh" "build-windows/$target" Release \
-        -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-$target.cmake" -DSWIMLAB_LINUX_PROGRAM="$root/build/swimlab"
+        -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-$target.cmake" -DSWIMLAB_LINUX_PROGRAM="$root/build/swimlab" \
+        -DSWIMLAB_HEADER_CHECKS="$checks"
     echo "test-windows: $target built in $((SECONDS - start)) s"
 done
 
