@@ -14,15 +14,7 @@
 namespace {
 
 // The texture's colour as the diffuse-free texture stage draws it.
-void TextureState(IDirect3DDevice8& dev)
-{
-    UsePixelCoordinates(dev);
-    dev.SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
-    dev.SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
-    dev.SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
-    dev.SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_SELECTARG1);
-    dev.SetTextureStageState(0, D3DTSS_ALPHAARG1, D3DTA_TEXTURE);
-}
+void TextureState(IDirect3DDevice8& dev) { SelectState(dev, D3DTA_TEXTURE); }
 
 void Fill(IDirect3DTexture8* texture, DWORD texel)
 {

@@ -78,13 +78,17 @@ inline int CountNonZero(const IDirect3DDevice8& dev)
     return n;
 }
 
-// Diffuse-only drawing, no blending, no culling: coverage shows as colour.
-inline void FlatState(IDirect3DDevice8& dev)
+// Colour and alpha straight from one source (D3DTA_DIFFUSE or
+// D3DTA_TEXTURE), no blending, no culling.
+inline void SelectState(IDirect3DDevice8& dev, DWORD source)
 {
     UsePixelCoordinates(dev);
     dev.SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
     dev.SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
-    dev.SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_DIFFUSE);
+    dev.SetTextureStageState(0, D3DTSS_COLORARG1, source);
     dev.SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_SELECTARG1);
-    dev.SetTextureStageState(0, D3DTSS_ALPHAARG1, D3DTA_DIFFUSE);
+    dev.SetTextureStageState(0, D3DTSS_ALPHAARG1, source);
 }
+
+// Diffuse-only drawing: coverage shows as colour.
+inline void FlatState(IDirect3DDevice8& dev) { SelectState(dev, D3DTA_DIFFUSE); }
