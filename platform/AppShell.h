@@ -139,6 +139,7 @@ private:
     // The allocation the next presented frame's back buffer is swapped for.
     std::unique_ptr<std::uint32_t[]> spareFrame;
     std::size_t spareFrameSize = 0;
+    std::uint64_t spareFrameHolds = 0; // the device's frame it holds (ShellFrame::holds)
     bool presentFailed = false; // no allocation was left to swap a frame for
     // A window presents the next drawn frame from this moment on, one per refresh.
     std::chrono::steady_clock::time_point nextRefresh{};

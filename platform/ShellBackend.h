@@ -47,6 +47,13 @@ struct ShellFrame {
     std::unique_ptr<std::uint32_t[]> pixels;
     std::size_t size = 0;
     int width = 0, height = 0;
+    // The device's number of the frame the pixels hold (0: not known), so
+    // that a frame drawn into them again keeps the rows still the same.
+    // Backends only read a frame's pixels, so the number stays true.
+    std::uint64_t holds = 0;
+    // The rows changedFirst … changedEnd − 1 outside which this frame is the
+    // frame presented before it (the whole frame when there was none).
+    int changedFirst = 0, changedEnd = 0;
 };
 
 // Asking the window system for its events costs more than a turn of

@@ -27,6 +27,7 @@
 #include <bit>
 #include <cstdint>
 #include <memory>
+#include <utility>
 #include <vector>
 
 using D3DCOLOR = DWORD;
@@ -426,13 +427,22 @@ public:
     std::size_t BackBufferSize() const { return backBufferSize; }
     // Beyond the original API: exchanges the back buffer for another
     // allocation of BackBufferSize() pixels, so that a presented frame moves
-    // to the presenter without a copy. The next frame's Clear covers the
-    // whole buffer, so what the other allocation holds does not matter.
-    void SwapBackBuffer(std::unique_ptr<std::uint32_t[]>& pixels)
+    // to the presenter without a copy. The frames the device shades are
+    // numbered from 1; `holds` comes in as the one the other allocation
+    // holds, unchanged since this device gave it away (0: not known), and
+    // goes out as the one the back buffer held. The next frame's Clear
+    // covers the whole buffer, but where it draws as every frame since the
+    // one the allocation holds did, the allocation's pixels are kept.
+    void SwapBackBuffer(std::unique_ptr<std::uint32_t[]>& pixels, std::uint64_t& holds)
     {
         FinishShading();
         backBuffer.swap(pixels);
+        std::swap(holds, backBufferHolds);
     }
+    // Beyond the original API: the rows first … end − 1 outside which frames
+    // `since` and `frame` (as SwapBackBuffer numbers them) have the same
+    // pixels; every row when either is 0.
+    void RowsChanged(std::uint64_t since, std::uint64_t frame, UINT& first, UINT& end) const;
 
     // Beyond the original API: draws are set up as they come and shaded
     // when their pixels are needed (the scene's end, a read of the back
@@ -474,6 +484,8 @@ private:
     const std::uint32_t* referenceFrame = nullptr;
     // The buffer shading went into last, while nothing else has written it.
     mutable const std::uint32_t* shadedInto = nullptr;
+    // The frame the back buffer holds, 0 while not one the device shaded.
+    mutable std::uint64_t backBufferHolds = 0;
 };
 
 // A new device with a width × height back buffer, as the shell creates it:

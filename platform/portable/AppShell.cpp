@@ -82,23 +82,38 @@ HRESULT CAppShell::PresentFrame()
     // one, or after the back buffer changed size, a new one is made.
     if (spareFrameSize != frame.size)
         spareFrame.reset();
-    if (!spareFrame)
+    if (!spareFrame) {
         spareFrame.reset(new (std::nothrow) std::uint32_t[frame.size]);
+        spareFrameHolds = 0;
+    }
     spareFrameSize = frame.size;
     if (!spareFrame) {
         presentFailed = true;
         return E_OUTOFMEMORY;
     }
     frame.pixels = std::move(spareFrame);
-    d3dDevice->SwapBackBuffer(frame.pixels);
+    frame.holds = spareFrameHolds;
+    d3dDevice->SwapBackBuffer(frame.pixels, frame.holds);
+    // The backend shows only the rows that changed since the frame it got last.
+    std::uint64_t before = 0;
+    backend->UseLastPresented([&](const ShellFrame& last) {
+        if (last.width == frame.width && last.height == frame.height)
+            before = last.holds;
+    });
+    UINT first = 0, end = 0;
+    d3dDevice->RowsChanged(before, frame.holds, first, end);
+    frame.changedFirst = static_cast<int>(first);
+    frame.changedEnd = static_cast<int>(end);
     if (frameSink)
         frameSink(frame.pixels.get(), frame.width, frame.height);
     backend->Present(frame);
     // The backend keeps the frame as it is until the next present: the
     // next frame copies from it what it draws alike.
     backend->UseLastPresented([&](const ShellFrame& shown) { d3dDevice->UseReferenceFrame(shown.pixels.get()); });
-    if (frame.size == spareFrameSize)
+    if (frame.size == spareFrameSize) {
         spareFrame = std::move(frame.pixels);
+        spareFrameHolds = frame.holds;
+    }
     ++framesPresented;
     NotePresented();
     return S_OK;

@@ -167,13 +167,26 @@ const std::uint32_t* IDirect3DDevice8::IntactReference() const
     return intact ? referenceFrame : nullptr;
 }
 
+void IDirect3DDevice8::RowsChanged(std::uint64_t since, std::uint64_t frame, UINT& first, UINT& end) const
+{
+    FinishShading();
+    first = 0;
+    end = height;
+    if (since == 0 || frame == 0)
+        return;
+    const RowRange rows = impl->pending.RowsChanged(since, frame);
+    first = static_cast<UINT>(std::min(rows.first, static_cast<int>(height)));
+    end = static_cast<UINT>(std::min(rows.end, static_cast<int>(height)));
+}
+
 void IDirect3DDevice8::FinishShading() const
 {
     Impl& d = *impl;
     if (!d.pending.Empty()) {
         const RenderTarget target{backBuffer.get(), static_cast<int>(width), static_cast<int>(height)};
-        d.pending.Shade(target, ShadingBands(), d.workers, IntactReference());
+        d.pending.Shade(target, ShadingBands(), d.workers, IntactReference(), backBufferHolds);
         shadedInto = target.pixels;
+        backBufferHolds = d.pending.RoundsShaded();
     }
     for (IDirect3DTexture8* texture : d.pinned) {
         --texture->pendingDraws;
@@ -203,6 +216,7 @@ HRESULT IDirect3DDevice8::Reset(UINT backBufferWidth, UINT backBufferHeight)
     shadedInto = referenceFrame = nullptr;
     if (!AllocateBackBuffer(backBufferWidth, backBufferHeight))
         return E_OUTOFMEMORY; // the device keeps its old back buffer
+    backBufferHolds = 0;
     impl->inScene = false;
     ++*impl->resets;
     return S_OK;
@@ -273,6 +287,7 @@ HRESULT IDirect3DDevice8::Clear(DWORD count, const D3DRECT* rects, DWORD flags, 
     }
     FinishShading();
     shadedInto = nullptr; // what it holds is no longer what was shaded
+    backBufferHolds = 0;
     for (DWORD i = 0; i < count; ++i) {
         const LONG x1 = std::max<LONG>(rects[i].x1, 0);
         const LONG y1 = std::max<LONG>(rects[i].y1, 0);

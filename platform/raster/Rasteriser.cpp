@@ -647,6 +647,7 @@ struct Drawn {
 struct BandLayout {
     int bands;
     std::int64_t rowsPerBand;
+    bool operator==(const BandLayout&) const = default;
 };
 
 BandLayout LayOutBands(const RenderTarget& target, int bands)
@@ -696,6 +697,14 @@ struct PendingShading::Impl {
     // none before): then the next one is likely alike too, and is recorded
     // whole to copy what it draws alike. Otherwise it is streamed.
     bool lastRoundAlike = true;
+    // Rounds shaded so far; the one being drawn is number rounds + 1.
+    std::uint64_t rounds = 0;
+    // Per band of `historyLayout` on a target of historyWidth × historyHeight:
+    // the last round that shaded it anew. A band no round shaded anew after
+    // round k is, wherever round k was shaded, what round k left.
+    std::vector<std::uint64_t> bandShadedIn;
+    BandLayout historyLayout{};
+    int historyWidth = 0, historyHeight = 0;
     Stream stream;
     struct StreamServer {
         Impl* impl;
@@ -709,7 +718,8 @@ struct PendingShading::Impl {
     void EndBand(const Band& band) const;
     long MarkBandsDrawnAnew(BandLayout layout, long enough);
     void ShadeWhole(const RenderTarget& target, BandLayout layout, raster::BandWorkers& workers,
-                    const std::uint32_t* reference);
+                    const std::uint32_t* reference, std::uint64_t targetHolds);
+    void KeepHistoryOf(const RenderTarget& target, BandLayout layout);
 
     void OpenStream(const RenderTarget& target, BandLayout layout, raster::BandWorkers& workers);
     void ServeStream(int thread);
@@ -851,10 +861,25 @@ long PendingShading::Impl::MarkBandsDrawnAnew(BandLayout layout, long enough)
     return redrawn;
 }
 
-// A round recorded whole: bands drawn as in the reference are copied from it.
-void PendingShading::Impl::ShadeWhole(const RenderTarget& target, BandLayout layout, raster::BandWorkers& workers,
-                                      const std::uint32_t* reference)
+// Bands are told apart by their place in one layout of one size of target:
+// another one starts the history again, as if this round shaded every band.
+void PendingShading::Impl::KeepHistoryOf(const RenderTarget& target, BandLayout layout)
 {
+    if (layout == historyLayout && target.width == historyWidth && target.height == historyHeight)
+        return;
+    bandShadedIn.assign(static_cast<std::size_t>(layout.bands), rounds + 1);
+    historyLayout = layout;
+    historyWidth = target.width;
+    historyHeight = target.height;
+}
+
+// A round recorded whole: bands drawn as in the reference are copied from
+// it, unless the target still holds them from round `targetHolds`.
+void PendingShading::Impl::ShadeWhole(const RenderTarget& target, BandLayout layout, raster::BandWorkers& workers,
+                                      const std::uint32_t* reference, std::uint64_t targetHolds)
+{
+    KeepHistoryOf(target, layout);
+    const std::uint64_t round = rounds + 1;
     const int bands = layout.bands;
     long redrawn = bands;
     if (reference)
@@ -869,6 +894,8 @@ void PendingShading::Impl::ShadeWhole(const RenderTarget& target, BandLayout lay
     auto shade = [&](int b) {
         const Band band = MakeBand(target, layout, b);
         if (!bandRedrawn[static_cast<std::size_t>(b)]) {
+            if (bandShadedIn[static_cast<std::size_t>(b)] <= targetHolds)
+                return; // unchanged since the target got it
             const std::size_t at = static_cast<std::size_t>(band.top) * static_cast<std::size_t>(target.width);
             const std::size_t count = static_cast<std::size_t>(band.bottom - band.top + 1) *
                                       static_cast<std::size_t>(target.width);
@@ -878,6 +905,7 @@ void PendingShading::Impl::ShadeWhole(const RenderTarget& target, BandLayout lay
         StartBand(band);
         ShadeJobs(band, 0, current.jobs.size());
         EndBand(band);
+        bandShadedIn[static_cast<std::size_t>(b)] = round;
     };
     // A frame drawn nearly as the one before, a paused one, is mostly
     // copies: waking the other threads for it would cost more than it saves.
@@ -1043,6 +1071,8 @@ void PendingShading::Impl::FinishStream()
     ServeStream(0);
     s.workers->Join();
     s.open = false;
+    KeepHistoryOf(s.target, s.layout);
+    std::fill(bandShadedIn.begin(), bandShadedIn.end(), rounds + 1);
     NoteLikeness(s.layout, -1);
 }
 
@@ -1063,6 +1093,7 @@ void PendingShading::Impl::NoteLikeness(BandLayout layout, long redrawn)
 
 void PendingShading::Impl::EndRound()
 {
+    ++rounds;
     std::swap(current, previous);
     current.Forget();
 }
@@ -1096,15 +1127,33 @@ void PendingShading::Begin(const RenderTarget& target, int bands, raster::BandWo
 }
 
 void PendingShading::Shade(const RenderTarget& target, int bands, raster::BandWorkers& workers,
-                           const std::uint32_t* reference)
+                           const std::uint32_t* reference, std::uint64_t targetHolds)
 {
     if (Empty())
         return;
     if (impl->stream.open)
         impl->FinishStream();
     else
-        impl->ShadeWhole(target, LayOutBands(target, bands), workers, reference);
+        impl->ShadeWhole(target, LayOutBands(target, bands), workers, reference, targetHolds);
     impl->EndRound();
+}
+
+std::uint64_t PendingShading::RoundsShaded() const { return impl->rounds; }
+
+RowRange PendingShading::RowsChanged(std::uint64_t since, std::uint64_t round) const
+{
+    const Impl& d = *impl;
+    if (since == round && since != 0)
+        return {0, 0};
+    const std::uint64_t older = std::min(since, round);
+    RowRange rows{d.historyHeight, 0};
+    for (int b = 0; b < d.historyLayout.bands; ++b)
+        if (older == 0 || d.bandShadedIn[static_cast<std::size_t>(b)] > older) {
+            rows.first = std::min(rows.first, static_cast<int>(b * d.historyLayout.rowsPerBand));
+            rows.end = std::max(rows.end, static_cast<int>(std::min<std::int64_t>(
+                                              (b + 1) * d.historyLayout.rowsPerBand, d.historyHeight)));
+        }
+    return rows.first < rows.end ? rows : RowRange{0, 0};
 }
 
 namespace {

@@ -33,6 +33,12 @@ struct RasterState {
 // unchanged, so that every span blends in whole groups of four.
 constexpr int TARGET_SLACK = 3;
 
+// Rows first … end − 1; empty when first == end.
+struct RowRange {
+    int first, end;
+    bool operator==(const RowRange&) const = default;
+};
+
 struct RenderTarget {
     std::uint32_t* pixels; // rows from the top, width pixels each, then TARGET_SLACK more
     int width, height;
@@ -61,11 +67,19 @@ public:
     void Begin(const RenderTarget& target, int bands, raster::BandWorkers& workers,
                const std::uint32_t* reference);
     // Shades all of it into `target`, the target it was drawn for, in up to
-    // `bands` bands, and forgets it. `reference`, when given, holds what the
-    // round shaded before this one made, unchanged since: the bands this one
-    // clears and draws as that one did are copied from it instead.
+    // `bands` bands, and forgets it: a round, numbered from 1. `reference`,
+    // when given, holds what the round shaded before this one made, unchanged
+    // since: the bands this one clears and draws as that one did are copied
+    // from it instead, or left alone where `targetHolds` names the round
+    // whose pixels the target still holds (0: none) and they have not
+    // changed since.
     void Shade(const RenderTarget& target, int bands, raster::BandWorkers& workers,
-               const std::uint32_t* reference = nullptr);
+               const std::uint32_t* reference = nullptr, std::uint64_t targetHolds = 0);
+    // The number of the last round shaded (0: none yet).
+    std::uint64_t RoundsShaded() const;
+    // The rows outside which rounds `since` and `round` left the same pixels,
+    // as far as the bands tell; every row of the target when either is 0.
+    RowRange RowsChanged(std::uint64_t since, std::uint64_t round) const;
 
     struct Impl;
 

@@ -171,6 +171,11 @@ public:
             while (have && ++count < EVENTS_PER_PUMP)
                 have = SDL_PollEvent(&events[count]) != 0;
         }
+        // Told before the presenter may show into a surface made for the new size.
+        for (int i = 0; i < count; ++i)
+            if (events[i].type == SDL_WINDOWEVENT && (events[i].window.event == SDL_WINDOWEVENT_EXPOSED ||
+                                                      events[i].window.event == SDL_WINDOWEVENT_SIZE_CHANGED))
+                presenter.ShowWhole();
         presenter.EndPump();
         for (int i = 0; i < count; ++i) {
             FeedSdlEvent(events[i]);

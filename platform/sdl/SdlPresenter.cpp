@@ -55,6 +55,10 @@ struct PresentPath {
     SDL_Renderer* renderer = nullptr;
     SDL_Texture* texture = nullptr;
     int width = 0, height = 0;
+    // The window surface shown last and the frame's size in it, while it
+    // held the frame unscaled: only then can a frame go in by its changed rows.
+    SDL_Surface* surfaceShown = nullptr;
+    int shownWidth = 0, shownHeight = 0;
 
     // driver: a render driver index, or WINDOW_SURFACE. With vsync, a
     // renderer of the graphics hardware waits for the display's refresh (the
@@ -94,11 +98,13 @@ struct PresentPath {
 
     // False when the frame could not be shown. A window of the frame's size
     // gets its pixels as they are; any other, the frame scaled into it.
-    bool Show(const std::uint32_t* pixels, int frameWidth, int frameHeight)
+    // Outside the rows first … end − 1 the frame is the one shown last, and
+    // a window surface that still holds that one gets only those rows.
+    bool Show(const std::uint32_t* pixels, int frameWidth, int frameHeight, int first, int end)
     {
         const int w = std::min(frameWidth, width), h = std::min(frameHeight, height);
-        const auto copyRows = [&](void* target, int pitch) {
-            for (int y = 0; y < h; ++y)
+        const auto copyRows = [&](void* target, int pitch, int from, int to) {
+            for (int y = from; y < to; ++y)
                 std::memcpy(static_cast<std::uint8_t*>(target) + static_cast<std::size_t>(y) * pitch,
                             pixels + static_cast<std::size_t>(y) * frameWidth, static_cast<std::size_t>(w) * 4);
         };
@@ -107,21 +113,37 @@ struct PresentPath {
             if (!surface)
                 return false;
             if (surface->w != w || surface->h != h) {
+                surfaceShown = nullptr;
                 if (!ShowScaled(surface, pixels, frameWidth, w, h))
                     return false;
-            } else {
-                if (SDL_LockSurface(surface) != 0)
-                    return false;
-                copyRows(surface->pixels, surface->pitch);
-                SDL_UnlockSurface(surface);
+                return SDL_UpdateWindowSurface(window) == 0;
             }
-            return SDL_UpdateWindowSurface(window) == 0;
+            if (surface != surfaceShown || w != shownWidth || h != shownHeight) {
+                first = 0;
+                end = h;
+            }
+            first = std::clamp(first, 0, h);
+            end = std::clamp(end, first, h);
+            if (first == end)
+                return true; // the window shows this frame already
+            surfaceShown = nullptr; // until it holds the whole frame
+            if (SDL_LockSurface(surface) != 0)
+                return false;
+            copyRows(surface->pixels, surface->pitch, first, end);
+            SDL_UnlockSurface(surface);
+            const SDL_Rect rows{0, first, w, end - first};
+            if (SDL_UpdateWindowSurfaceRects(window, &rows, 1) != 0)
+                return false;
+            surfaceShown = surface;
+            shownWidth = w;
+            shownHeight = h;
+            return true;
         }
         void* target = nullptr;
         int pitch = 0;
         if (SDL_LockTexture(texture, nullptr, &target, &pitch) != 0)
             return false;
-        copyRows(target, pitch);
+        copyRows(target, pitch, 0, h); // a locked texture's pixels are undefined
         SDL_UnlockTexture(texture);
         int outputWidth = width, outputHeight = height;
         if (SDL_GetRendererOutputSize(renderer, &outputWidth, &outputHeight) != 0)
@@ -148,11 +170,11 @@ double TimePath(SDL_Window* window, int driver, int width, int height, const std
     PresentPath path;
     if (!path.Open(window, driver, width, height, false))
         return std::numeric_limits<double>::infinity();
-    bool works = path.Show(frame, width, height);
+    bool works = path.Show(frame, width, height, 0, height);
     const auto begin = std::chrono::steady_clock::now();
     const std::clock_t cpuBegin = std::clock();
-    for (int i = 0; i < TRIAL_FRAMES && works; ++i)
-        works = path.Show(frame, width, height);
+    for (int i = 0; i < TRIAL_FRAMES && works; ++i) // each whole, as a frame that changes everywhere
+        works = path.Show(frame, width, height, 0, height);
     const double cpu = static_cast<double>(std::clock() - cpuBegin) / CLOCKS_PER_SEC;
     const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - begin;
     path.Close();
@@ -177,6 +199,7 @@ struct CSdlPresenter::Shared {
     bool frameWaiting = false;
     ShellFrame showing;
     std::atomic<bool> stopping{false};
+    std::atomic<bool> showWhole{false}; // the window lost what it showed
     bool started = false; // the thread has picked its path or given up
     std::string startError;
     // Whose turn it is at the window system (see BeginPump).
@@ -222,7 +245,9 @@ void Run(const std::shared_ptr<CSdlPresenter::Shared>& shared, SDL_Window* windo
         shared->displayFree.wait(display, [&] { return !shared->pumpWanted || shared->stopping; });
         if (shared->stopping)
             break;
-        path.Show(showing.pixels.get(), showing.width, showing.height);
+        const bool whole = shared->showWhole.exchange(false);
+        path.Show(showing.pixels.get(), showing.width, showing.height, whole ? 0 : showing.changedFirst,
+                  whole ? showing.height : showing.changedEnd);
     }
     path.Close();
 }
@@ -366,10 +391,25 @@ void CSdlPresenter::Hand(ShellFrame& frame)
         return;
     {
         std::lock_guard<std::mutex> lock(shared->mutex);
-        std::swap(frame, shared->waiting); // a frame still waiting is dropped for the newer one
+        std::swap(frame, shared->waiting);
+        if (shared->frameWaiting) { // dropped for the newer one, which then changes its rows too
+            ShellFrame& newer = shared->waiting;
+            if (frame.changedFirst < frame.changedEnd) {
+                newer.changedFirst = newer.changedFirst < newer.changedEnd
+                                         ? std::min(newer.changedFirst, frame.changedFirst)
+                                         : frame.changedFirst;
+                newer.changedEnd = std::max(newer.changedEnd, frame.changedEnd);
+            }
+        }
         shared->frameWaiting = true;
     }
     shared->changed.notify_one();
+}
+
+void CSdlPresenter::ShowWhole()
+{
+    if (shared)
+        shared->showWhole = true;
 }
 
 void CSdlPresenter::UseNewest(const std::function<void(const ShellFrame&)>& use)

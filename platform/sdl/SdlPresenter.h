@@ -48,8 +48,13 @@ public:
     void Abandon();
     // Takes the frame for showing and gives back the allocation of one the
     // thread is done with (or none at first); a frame larger than the one
-    // the thread started with is shown cut to that size.
+    // the thread started with is shown cut to that size. The window gets the
+    // rows the frame changed (ShellFrame::changedFirst), with those of any
+    // frame it dropped for this one.
     void Hand(ShellFrame& frame);
+    // The window lost what it showed (exposed, resized): the next frame is
+    // shown whole.
+    void ShowWhole();
     // Calls use with the newest frame handed over, if any was.
     void UseNewest(const std::function<void(const ShellFrame&)>& use);
 

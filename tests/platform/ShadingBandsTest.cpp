@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <deque>
 #include <memory>
 #include <vector>
 
@@ -194,7 +195,8 @@ TEST(ShadingBands, BandsDrawnAsInThePresentedFrameAreCopiedFromIt)
         // Presented: the device goes on in another allocation of its own.
         std::unique_ptr<std::uint32_t[]> shown(new std::uint32_t[dev.BackBufferSize()]);
         std::fill_n(shown.get(), dev.BackBufferSize(), 0xDEADBEEFu);
-        dev.SwapBackBuffer(shown);
+        std::uint64_t holds = 0;
+        dev.SwapBackBuffer(shown, holds);
         for (int band = 0; band < 4; ++band)
             shown[static_cast<std::size_t>(band * 4 * 16 + 1)] = MARK;
         dev.UseReferenceFrame(shown.get());
@@ -237,7 +239,8 @@ TEST(ShadingBands, AReferenceIsUsedOnlyWhileItHoldsWhatWasShadedLast)
         dev.UseShadingBands(4);
         TwoQuads{}.Draw(dev, nullptr);
         std::unique_ptr<std::uint32_t[]> shown(new std::uint32_t[dev.BackBufferSize()]());
-        dev.SwapBackBuffer(shown);
+        std::uint64_t holds = 0;
+        dev.SwapBackBuffer(shown, holds);
         std::fill_n(shown.get(), 16 * 16, MARK);
         dev.UseReferenceFrame(shown.get());
         c.act(dev, shown.get());
@@ -245,6 +248,74 @@ TEST(ShadingBands, AReferenceIsUsedOnlyWhileItHoldsWhatWasShadedLast)
         IDirect3DDevice8 whole(16, 16);
         TwoQuads{}.Draw(whole, nullptr);
         EXPECT_EQ(Pixels(dev), Pixels(whole)) << c.between;
+    }
+}
+
+// Presented frames come back as a window's presenter gives them back: the
+// one presented two presents before. Bands that no frame drew otherwise
+// since the one an allocation holds are left as they are in it (a mark put
+// in each band of it shows which); the others are copied or shaded. Each
+// frame tells the rows outside which it is the frame presented before it.
+TEST(ShadingBands, AnAllocationThatComesBackKeepsTheBandsNoFrameChangedSince)
+{
+    // Sixteen bands of four rows: b differs from a in band 2, c everywhere.
+    // One band of sixteen drawn otherwise keeps the next frame recorded whole.
+    const TwoQuads a{}, b{.flat = 0xFF2080C1}, c{.clear = 0xFF404041};
+    const struct {
+        const TwoQuads* frame;
+        const char* marksKept; // per band
+        UINT changedFirst, changedEnd;
+    } frames[] = {
+        {&a, "................", 0, 64}, // the first: no frame before it
+        {&a, "................", 0, 0},  // into new allocations while the presenter has none to give back
+        {&b, "................", 8, 12},
+        {&b, "................", 0, 0},
+        {&b, "##.#############", 0, 0},  // into frame 1's allocation: band 2 changed in frame 3
+        {&a, "##.#############", 8, 12}, // into frame 2's: band 2 shaded anew
+        {&a, "##.#############", 0, 0},  // into frame 3's, 4's, 5's: band 2 changed in frame 6
+        {&a, "##.#############", 0, 0},
+        {&a, "##.#############", 0, 0},
+        {&a, "################", 0, 0},  // into frame 6's
+        {&c, "................", 0, 64},
+    };
+    struct Held {
+        std::unique_ptr<std::uint32_t[]> pixels;
+        std::uint64_t holds = 0;
+    };
+    IDirect3DDevice8 dev(16, 64);
+    dev.UseShadingBands(16);
+    std::deque<Held> presenter; // the frames it shows and has waiting
+    Held spare;
+    std::uint64_t presentedLast = 0;
+    int number = 1;
+    for (const auto& f : frames) {
+        f.frame->Draw(dev, nullptr);
+        IDirect3DDevice8 whole(16, 64);
+        f.frame->Draw(whole, nullptr);
+        std::vector<std::uint32_t> expected = Pixels(whole);
+        for (int band = 0; band < 16; ++band)
+            if (f.marksKept[band] == '#')
+                expected[static_cast<std::size_t>(band * 4 * 16 + 1)] = MARK;
+        EXPECT_EQ(Pixels(dev), expected) << "frame " << number;
+
+        if (!spare.pixels)
+            spare.pixels.reset(new std::uint32_t[dev.BackBufferSize()]());
+        for (int band = 0; band < 16; ++band) // kept by the device only where unchanged
+            spare.pixels[static_cast<std::size_t>(band * 4 * 16 + 1)] = MARK;
+        dev.SwapBackBuffer(spare.pixels, spare.holds);
+        UINT first = 99, end = 99;
+        dev.RowsChanged(presentedLast, spare.holds, first, end);
+        EXPECT_EQ(first, f.changedFirst) << "frame " << number;
+        EXPECT_EQ(end, f.changedEnd) << "frame " << number;
+        presentedLast = spare.holds;
+        presenter.push_back(std::move(spare));
+        dev.UseReferenceFrame(presenter.back().pixels.get());
+        spare = {};
+        if (presenter.size() > 2) {
+            spare = std::move(presenter.front());
+            presenter.pop_front();
+        }
+        ++number;
     }
 }
 
@@ -274,6 +345,7 @@ TEST(ShadingBands, EveryFrameOfASequenceHasThePixelsOfOneBand)
         IDirect3DDevice8 dev(24, 40);
         dev.UseShadingBands(5);
         std::unique_ptr<std::uint32_t[]> shown(new std::uint32_t[dev.BackBufferSize()]());
+        std::uint64_t holds = 0;
         int index = 0;
         for (const auto& [quads, shift] : frames) {
             DrawQuads(dev, quads, shift);
@@ -282,7 +354,7 @@ TEST(ShadingBands, EveryFrameOfASequenceHasThePixelsOfOneBand)
             DrawQuads(one, quads, shift);
             EXPECT_EQ(Pixels(dev), Pixels(one)) << "frame " << index << (presented ? ", presented" : "");
             if (presented) {
-                dev.SwapBackBuffer(shown);
+                dev.SwapBackBuffer(shown, holds);
                 dev.UseReferenceFrame(shown.get());
             }
             ++index;

@@ -307,6 +307,46 @@ TEST_F(WindowTest, AWindowKilledFromOutsideClosesThroughTheNormalPath)
     EXPECT_TRUE(Picture((run.dir / "shot.png").string()).Loaded()) << "the close path writes the screenshot";
 }
 
+// A paused window sends the screen only the rows a frame changed; once
+// hidden and shown again, it has lost the rest, and is sent the whole frame.
+// Grabbed from the screen before and after, the pictures differ at most in
+// the rows the blinking goal label changes.
+TEST_F(WindowTest, AWindowShownAgainGetsTheWholeFrame)
+{
+    if (!Installed("ffmpeg"))
+        GTEST_SKIP() << "ffmpeg is not installed";
+    run.dir.Write("pause.txt", "5 key 57 down\n6 key 57 up\n"); // Space pauses the run at once
+    const std::unique_ptr<Child> program = Start("", "--input pause.txt");
+    std::string window;
+    ASSERT_TRUE(Await(*program, [&] {
+        window = display.FindWindow("Swimlab");
+        return !window.empty();
+    })) << "no window; stderr: " << run.dir.ReadText("stderr.txt");
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    const VirtualDisplay::Geometry place = display.Place(window);
+    auto grab = [&](const std::string& name) {
+        display.Run("ffmpeg -loglevel error -y -f x11grab -video_size " + std::to_string(place.width) + "x" +
+                    std::to_string(place.height) + " -i " + display.name + "+" + std::to_string(place.x) + "," +
+                    std::to_string(place.y) + " -frames:v 1 '" + (run.dir / name).string() + "'");
+        return Picture((run.dir / name).string());
+    };
+    const Picture before = grab("before.png");
+    display.Run("xdotool windowunmap --sync " + window + " sleep 0.3 windowmap --sync " + window + " sleep 0.5");
+    const Picture after = grab("after.png");
+    ASSERT_TRUE(before.Loaded() && after.Loaded() && before.width == after.width && before.height == after.height);
+    int rowsDiffering = 0;
+    for (int y = 0; y < before.height; ++y)
+        for (int x = 0; x < before.width; ++x)
+            if (before.At(x, y) != after.At(x, y)) {
+                ++rowsDiffering;
+                break;
+            }
+    EXPECT_GT(before.width * before.height - before.Count(0, 0, 0, before.width, before.height),
+              before.width * before.height / 10)
+        << "the paused tank is on the screen";
+    EXPECT_LT(rowsDiffering, before.height / 8);
+}
+
 // In a window the pace holds play to its steps a second; the pace key
 // switches it off, and breeding is never paced. An upper bound is half of
 // what a failure would take, so a loaded machine does not matter.
