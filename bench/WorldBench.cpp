@@ -54,16 +54,22 @@ void DrawFullTank(benchmark::State& state, bool overlay, UINT width = 800, UINT 
     // twice what that one drew.
     for (int i = 0; i < 4; ++i)
         draw();
-    const long long before = allocationCount.load(std::memory_order_relaxed);
+    long long allocations = 0;
     for (auto _ : state) {
-        // Between two presented frames the ripples have moved: the water
-        // image is made again for each.
+        // Between two presented frames the creatures and the ripples have
+        // moved: the frame is set up anew and the water image made again.
+        state.PauseTiming();
+        world.StepGeneration();
+        state.ResumeTiming();
+        const long long before = allocationCount.load(std::memory_order_relaxed);
         world.scenery->imageMade = false;
         draw();
         benchmark::DoNotOptimize(bench.device->BackBufferPixels());
+        allocations += allocationCount.load(std::memory_order_relaxed) - before;
     }
-    // Drawing reuses what the first frames set up: nothing new per frame.
-    const long long allocations = allocationCount.load(std::memory_order_relaxed) - before;
+    // The device reuses what the first frames set up; what is left is the
+    // hall's copy of the population, whose creatures' own lists grow now and
+    // then as the ranking reorders them.
     state.counters["allocations/frame"] =
         static_cast<double>(allocations) / static_cast<double>(state.iterations());
     raster::UseKernels(raster::BestInstructionSet(), true);

@@ -35,11 +35,6 @@ constexpr bool WIDE_VECTORS = true; // 32-byte registers
 
 namespace {
 
-struct KernelChoice {
-    InstructionSet set;
-    bool fused;
-};
-
 KernelChoice& Choice()
 {
     static KernelChoice choice{BestInstructionSet(), true};
@@ -65,6 +60,8 @@ void UseKernels(InstructionSet set, bool fused)
     // Never a set the processor lacks.
     Choice() = {BestInstructionSet() == InstructionSet::AVX2 ? set : InstructionSet::PORTABLE, fused};
 }
+
+KernelChoice KernelsInUse() { return Choice(); }
 
 Kernels PickKernels(const Pipeline& pipe, Filter filter, std::int64_t du, std::int64_t dv, bool diffuseConstant,
                     std::uint32_t diffuse)

@@ -81,6 +81,13 @@ Kernels PickKernels(const Pipeline& pipe, Filter filter, std::int64_t du, std::i
 enum class InstructionSet { PORTABLE, AVX2 };
 InstructionSet BestInstructionSet();
 void UseKernels(InstructionSet set, bool fused);
+// The kernels PickKernels picks from now.
+struct KernelChoice {
+    InstructionSet set;
+    bool fused;
+    bool operator==(const KernelChoice&) const = default;
+};
+KernelChoice KernelsInUse();
 
 // One row of a triangle: where it goes, its first pixel's attributes and
 // their steps per pixel, and what holds for the whole triangle.

@@ -602,6 +602,22 @@ struct Job {
     bool operator==(const Job&) const = default;
 };
 
+// A draw as it was recorded: what its set-ups follow from, and where they
+// and its jobs lie in the round's lists (each draw's follow the last one's).
+struct Call {
+    D3DMATRIX transform;
+    int targetWidth, targetHeight;
+    raster::KernelChoice kernels;
+    D3DPRIMITIVETYPE type;
+    UINT primitives;
+    std::uint32_t pipeline;
+    std::size_t vertexFirst, vertexCount;
+    std::size_t setUpFirst, setUpEnd, jobFirst, jobEnd;
+    // Made as the round before's draw of its place, whose jobs it copied:
+    // they compare equal job for job.
+    bool repeated;
+};
+
 // What a round of drawing left to shade: an optional clear, then the jobs in
 // the order they were drawn.
 struct Drawn {
@@ -609,6 +625,8 @@ struct Drawn {
     std::vector<std::uint64_t> textureContents; // per pipeline: its texture's contents, 0 for none
     std::vector<SetUp> setUps;
     std::vector<Job> jobs;
+    std::vector<Call> calls;
+    std::vector<TexturedVertex> vertices; // every call's, as given
     bool clear = false;
     std::uint32_t clearColour = 0;
 
@@ -618,6 +636,8 @@ struct Drawn {
         textureContents.clear();
         setUps.clear();
         jobs.clear();
+        calls.clear();
+        vertices.clear();
         clear = false;
     }
     bool SameJob(const Drawn& other, std::size_t i) const
@@ -853,11 +873,16 @@ long PendingShading::Impl::MarkBandsDrawnAnew(BandLayout layout, long enough)
             bandRedrawn[static_cast<std::size_t>(b)] = 1;
         }
     };
-    for (std::size_t i = 0; i < current.jobs.size() && redrawn < enough; ++i)
-        if (!current.SameJob(previous, i)) {
-            mark(current.Rows(i));
-            mark(previous.Rows(i));
-        }
+    for (std::size_t c = 0; c < current.calls.size() && redrawn < enough; ++c) {
+        const Call& call = current.calls[c];
+        if (call.repeated && previous.calls[c].jobFirst == call.jobFirst)
+            continue; // its jobs are the very ones in the same places
+        for (std::size_t i = call.jobFirst; i < call.jobEnd && redrawn < enough; ++i)
+            if (!current.SameJob(previous, i)) {
+                mark(current.Rows(i));
+                mark(previous.Rows(i));
+            }
+    }
     return redrawn;
 }
 
@@ -1158,15 +1183,47 @@ RowRange PendingShading::RowsChanged(std::uint64_t since, std::uint64_t round) c
 
 namespace {
 
-void RecordTriangles(const RenderTarget& target, const RasterState& state, const TexturedVertex* vertices,
-                     D3DPRIMITIVETYPE type, UINT primitives, PendingShading::Impl& pending)
+// When the round before made its draw of this place with the same
+// transform, states, vertices and target, the set-ups would come out as
+// that draw's: its jobs are copied instead (a paused frame draws as the
+// last one did). False, and nothing done, otherwise.
+bool RepeatCall(Call& call, PendingShading::Impl& pending)
 {
     Drawn& out = pending.current;
-    const Pipeline pipe = Resolve(state);
-    Recording r{target, pipe, static_cast<std::uint32_t>(out.pipelines.size()), pending};
-    pending.MakeRoom(out.pipelines, 1);
-    out.pipelines.push_back(pipe);
-    out.textureContents.push_back(state.texture ? state.texture->Contents() : 0);
+    const Drawn& before = pending.previous;
+    const std::size_t place = out.calls.size();
+    if (place >= before.calls.size())
+        return false;
+    const Call& b = before.calls[place];
+    if (std::memcmp(&b.transform, &call.transform, sizeof call.transform) != 0 ||
+        b.targetWidth != call.targetWidth || b.targetHeight != call.targetHeight || !(b.kernels == call.kernels) ||
+        b.type != call.type || b.primitives != call.primitives ||
+        before.pipelines[b.pipeline] != out.pipelines[call.pipeline] ||
+        before.textureContents[b.pipeline] != out.textureContents[call.pipeline] ||
+        std::memcmp(before.vertices.data() + b.vertexFirst, out.vertices.data() + call.vertexFirst,
+                    call.vertexCount * sizeof(TexturedVertex)) != 0)
+        return false;
+    pending.MakeRoom(out.setUps, b.setUpEnd - b.setUpFirst);
+    pending.MakeRoom(out.jobs, b.jobEnd - b.jobFirst);
+    out.setUps.insert(out.setUps.end(), before.setUps.begin() + static_cast<std::ptrdiff_t>(b.setUpFirst),
+                      before.setUps.begin() + static_cast<std::ptrdiff_t>(b.setUpEnd));
+    const auto moved = [&](std::int64_t index) { return index - static_cast<std::int64_t>(b.setUpFirst) +
+                                                       static_cast<std::int64_t>(call.setUpFirst); };
+    for (std::size_t j = b.jobFirst; j < b.jobEnd; ++j) {
+        const Job& job = before.jobs[j];
+        out.jobs.push_back({call.pipeline, static_cast<std::uint32_t>(moved(job.first)),
+                            job.second < 0 ? -1 : static_cast<std::int32_t>(moved(job.second))});
+    }
+    call.repeated = true;
+    return true;
+}
+
+// The draw's triangles transformed, clipped and set up as jobs.
+void SetUpCall(const RenderTarget& target, const RasterState& state, const Pipeline& pipe, std::uint32_t pipeline,
+               const TexturedVertex* vertices, D3DPRIMITIVETYPE type, UINT primitives,
+               PendingShading::Impl& pending)
+{
+    Recording r{target, pipe, pipeline, pending};
     auto transform = [&](const TexturedVertex& in, ScreenVertex& out) {
         return TransformVertex(state.transform, in, target.width, target.height, out);
     };
@@ -1212,6 +1269,27 @@ void RecordTriangles(const RenderTarget& target, const RasterState& state, const
         const bool secondVisible = visible[2] && visible[1] && visible[3];
         RasterisePair(r, firstVisible ? &first : nullptr, secondVisible ? &second : nullptr);
     }
+}
+
+
+void RecordTriangles(const RenderTarget& target, const RasterState& state, const TexturedVertex* vertices,
+                     D3DPRIMITIVETYPE type, UINT primitives, PendingShading::Impl& pending)
+{
+    Drawn& out = pending.current;
+    const Pipeline pipe = Resolve(state);
+    const auto pipeline = static_cast<std::uint32_t>(out.pipelines.size());
+    pending.MakeRoom(out.pipelines, 1);
+    out.pipelines.push_back(pipe);
+    out.textureContents.push_back(state.texture ? state.texture->Contents() : 0);
+    const std::size_t vertexCount = type == D3DPT_TRIANGLELIST ? 3 * std::size_t{primitives} : primitives + 2u;
+    Call call{state.transform, target.width, target.height, raster::KernelsInUse(), type, primitives, pipeline,
+              out.vertices.size(), vertexCount, out.setUps.size(), 0, out.jobs.size(), 0, false};
+    out.vertices.insert(out.vertices.end(), vertices, vertices + call.vertexCount);
+    if (!RepeatCall(call, pending))
+        SetUpCall(target, state, pipe, pipeline, vertices, type, primitives, pending);
+    call.setUpEnd = out.setUps.size();
+    call.jobEnd = out.jobs.size();
+    out.calls.push_back(call);
 }
 
 } // namespace
