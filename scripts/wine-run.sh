@@ -4,7 +4,8 @@
 # optional runtime installers; the program's exit status is passed through.
 # On a busy machine wine now and then fails to start the program at all
 # ("Application could not be started"); such a start is tried again, up to
-# three times. A program that ran is never run again. Its standard error is
+# five times, waiting a second longer before each. A program that ran is
+# never run again. Its standard error is
 # passed on once it has ended.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
@@ -13,12 +14,12 @@ export WINEDEBUG="${WINEDEBUG:--all}"
 export WINEDLLOVERRIDES="${WINEDLLOVERRIDES:-mscoree,mshtml=}"
 errors="$(mktemp)"
 trap 'rm -f "$errors"' EXIT
-for attempt in 1 2 3; do
+for attempt in 1 2 3 4 5; do
     status=0
     wine "$@" 2>"$errors" || status=$?
-    if [ "$status" -eq 0 ] || ! grep -q '^Application could not be started' "$errors" || [ "$attempt" -eq 3 ]; then
+    if [ "$status" -eq 0 ] || ! grep -q '^Application could not be started' "$errors" || [ "$attempt" -eq 5 ]; then
         cat "$errors" >&2
         exit "$status"
     fi
-    sleep 1
+    sleep "$attempt"
 done
