@@ -8,7 +8,6 @@
 #include <SDL.h>
 
 #include <chrono>
-#include <cstdlib>
 #include <thread>
 #include <vector>
 
@@ -64,7 +63,8 @@ bool WindowShows(CSdlPresenter& presenter, SDL_Window* window, const std::vector
 
 TEST(SdlPresenter, AWindowGetsTheRowsAFrameAndTheFramesDroppedForItChanged)
 {
-    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    // A hint, not the environment, which programs the suite starts later would inherit.
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy");
     ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
     SDL_Window* trial = SDL_CreateWindow("", 0, 0, SIZE, SIZE, SDL_WINDOW_HIDDEN);
     SDL_Window* window = SDL_CreateWindow("", 0, 0, SIZE, SIZE, SDL_WINDOW_HIDDEN);
