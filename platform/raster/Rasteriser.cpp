@@ -1168,12 +1168,10 @@ std::uint64_t PendingShading::RoundsShaded() const { return impl->rounds; }
 RowRange PendingShading::RowsChanged(std::uint64_t since, std::uint64_t round) const
 {
     const Impl& d = *impl;
-    if (since == round && since != 0)
-        return {0, 0};
     const std::uint64_t older = std::min(since, round);
     RowRange rows{d.historyHeight, 0};
     for (int b = 0; b < d.historyLayout.bands; ++b)
-        if (older == 0 || d.bandShadedIn[static_cast<std::size_t>(b)] > older) {
+        if (d.bandShadedIn[static_cast<std::size_t>(b)] > older) {
             rows.first = std::min(rows.first, static_cast<int>(b * d.historyLayout.rowsPerBand));
             rows.end = std::max(rows.end, static_cast<int>(std::min<std::int64_t>(
                                               (b + 1) * d.historyLayout.rowsPerBand, d.historyHeight)));

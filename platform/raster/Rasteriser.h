@@ -77,8 +77,8 @@ public:
                const std::uint32_t* reference = nullptr, std::uint64_t targetHolds = 0);
     // The number of the last round shaded (0: none yet).
     std::uint64_t RoundsShaded() const;
-    // The rows outside which rounds `since` and `round` left the same pixels,
-    // as far as the bands tell; every row of the target when either is 0.
+    // The rows outside which rounds `since` and `round` (both shaded) left
+    // the same pixels, as far as the bands tell.
     RowRange RowsChanged(std::uint64_t since, std::uint64_t round) const;
 
     struct Impl;
