@@ -38,7 +38,7 @@ bool FindStartFolder(std::string& folder, std::string& error)
     const std::string named = ScriptStartFolder();
     std::error_code code;
     if (!named.empty() && (!std::filesystem::path(named).is_absolute() || !std::filesystem::is_directory(named, code))) {
-        error = "SWIMLAB_START_FOLDER names no folder by an absolute path: " + PrintableExcerpt(named);
+        error = "SWIMLAB_START_FOLDER names no folder by an absolute path: " + PrintablePath(named);
         return false;
     }
     char working[HOST_PATH_BUFFER];

@@ -283,7 +283,7 @@ bool ParseProgramOptions(int argc, const char* const* argv, ProgramOptions& out,
                                 : option == "--experiment" ? out.experiment
                                                          : out.dumpState;
             if (&file == &out.shell.screenshot && !IsScreenshotName(value)) {
-                error = "--screenshot " + PrintableExcerpt(value) + ": the name must end in " SCREENSHOT_EXTENSIONS
+                error = "--screenshot " + PrintablePath(value) + ": the name must end in " SCREENSHOT_EXTENSIONS
                         ", the format written";
                 return false;
             }
@@ -299,7 +299,7 @@ bool ParseProgramOptions(int argc, const char* const* argv, ProgramOptions& out,
         }
     }
     if (!out.record.empty() && !IsVideoFileName(out.record)) {
-        error = "--record needs a .mp4, .webm, .gif or .mkv name: " + PrintableExcerpt(out.record);
+        error = "--record needs a .mp4, .webm, .gif or .mkv name: " + PrintablePath(out.record);
         return false;
     }
     if (out.recordFpsGiven && out.record.empty()) {
@@ -384,7 +384,7 @@ bool CheckOutputFiles(const ProgramOptions& options, std::string& error)
             if (a.empty() || b.empty() || !SameFile(a, b))
                 continue;
             error = std::string(files[output].first) + " names the file of " + files[other].first + " (" +
-                    PrintableExcerpt(a) + "): " +
+                    PrintablePath(a) + "): " +
                     (other < INPUT_COUNT ? "an output never replaces an input" : "one file holds one output");
             return false;
         }

@@ -49,6 +49,33 @@ TEST(Program, BadOptionsStopBeforeAnythingStarts)
     }
 }
 
+// A message names a file by its whole path, however long, with UTF-8 names
+// as they are and only what would move or restyle the terminal escaped.
+TEST(Program, BadOptionsQuoteTheWholePathEscapingOnlyControlCharacters)
+{
+    const std::string folder = std::string(150, 'd') + "\xC3\xA9\x1B[1m";
+    const std::string shown = std::string(150, 'd') + "\xC3\xA9\\x1B[1m";
+    ProgramRun run;
+    std::filesystem::create_directory(run.dir / folder);
+    const struct {
+        std::string arguments;
+        std::string expected; // the first line of stderr
+    } cases[] = {
+        {"--screenshot '" + folder + "/shot.jpg'",
+         "swimlab: --screenshot " + shown + "/shot.jpg: the name must end in .png, .bmp or .tga, the format written"},
+        {"--record '" + folder + "/run.avi'",
+         "swimlab: --record needs a .mp4, .webm, .gif or .mkv name: " + shown + "/run.avi"},
+        {"--save '" + folder + "/x.save' --dump-state '" + folder + "/x.save'",
+         "swimlab: --save names the file of --dump-state (" + (run.dir / shown).string() +
+             "/x.save): one file holds one output"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(run.Run(c.arguments), 2) << c.arguments;
+        const std::string error = run.dir.ReadText("stderr.txt");
+        EXPECT_EQ(error.substr(0, error.find('\n')), c.expected);
+    }
+}
+
 // --version prints the version alone and starts nothing; --help begins with it.
 TEST(Program, VersionIsPrintedAloneAndHeadsTheHelp)
 {
