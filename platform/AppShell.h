@@ -22,8 +22,8 @@ constexpr DWORD DEFAULT_CLIENT_WIDTH = 400;
 constexpr DWORD DEFAULT_CLIENT_HEIGHT = 300;
 
 // The exit status of a run one of whose outputs (a screenshot, a save, a
-// dump, the statistics file) could not be written; a run stopped by a
-// signal exits with 128 + its number instead.
+// dump, the statistics file) could not be written, or whose window lost its
+// display; a run stopped by a signal exits with 128 + its number instead.
 constexpr INT EXIT_OUTPUT_FAILED = 1;
 
 // How this run was started (command-line options, beyond the original shell).
@@ -60,7 +60,8 @@ public:
     virtual void SetPaused(bool paused);                          // 16
 
     void SetOptions(const ShellOptions& options) { this->options = options; }
-    // Called once when --frames N was reached, before the close path runs.
+    // Called once when --frames N was reached (or the window's display was
+    // lost, which ends the run there), before the close path runs.
     void SetFramesReachedHook(std::function<void()> hook) { framesReachedHook = std::move(hook); }
     // Called at the start of every loop turn that will run RunFrame, with its
     // 1-based number (replayed input is applied here).
@@ -118,6 +119,7 @@ private:
     bool RunTurn();
     bool HandleShellEvent(ShellEvent event);
     void Close();
+    void EndWithoutDisplay();
     // The one way out of a failed Start: says why, then tears down.
     HRESULT FailStart(HRESULT hr, const std::string& reason);
     // Undoes whatever Start did, in the reverse order.

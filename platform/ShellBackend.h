@@ -39,6 +39,7 @@ enum class ShellEvent {
     MINIMISED,
     RESTORED,     // shown again after being minimised, or shown at first
     CONTEXT_MENU, // the right button was released over the window
+    DISPLAY_LOST, // the window's display connection broke: nobody sees or can close the window
 };
 
 // A frame handed to the backend: width × height pixels, rows from the top,

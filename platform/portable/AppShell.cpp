@@ -204,6 +204,7 @@ bool CAppShell::HandleShellEvent(ShellEvent event)
     case ShellEvent::MINIMISED: active = false; break;
     case ShellEvent::RESTORED: active = true; break;
     case ShellEvent::CONTEXT_MENU: HandleMessage(mainWindow, WM_CONTEXTMENU, 0, 0); break;
+    case ShellEvent::DISPLAY_LOST: EndWithoutDisplay(); break;
     }
     return !quit;
 }
@@ -338,6 +339,20 @@ void CAppShell::Close()
     TearDown();
     if (!written || presentFailed)
         exitCode = EXIT_OUTPUT_FAILED;
+}
+
+// Nobody chose this end, and nobody can go on with the run: it ends with
+// what its planned end writes, and its exit status says it did not close
+// normally.
+void CAppShell::EndWithoutDisplay()
+{
+    if (closed)
+        return;
+    backend->ShowMessage("the window's display connection was lost: the run ends here");
+    if (framesReachedHook)
+        framesReachedHook();
+    Close();
+    exitCode = EXIT_OUTPUT_FAILED;
 }
 
 void CAppShell::TearDown()

@@ -11,7 +11,6 @@
 
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
 #include <string>
 
 namespace {
@@ -128,12 +127,12 @@ public:
         if (DisplayConnectionLost()) {
             // The display went with everything on it, and a connection that
             // broke under the presenter's thread leaves the display's library
-            // locked for good: even its own clean-up at exit would wait. The
-            // close path has run (this is its last step), so the process ends
-            // here, as a normal close ends it.
+            // locked for good: it is never called again, not even to clean up.
             presenter.Abandon();
-            std::fflush(nullptr);
-            std::_Exit(0);
+            classCursor = nullptr;
+            window = nullptr;
+            videoStarted = false;
+            return;
         }
         presenter.Stop();
         if (classCursor)
@@ -161,7 +160,7 @@ public:
         if (!presenter.BeginPump()) {
             // The presenter shows a frame; the events wait for the next turn.
             if (DisplayConnectionHungUp())
-                handle(ShellEvent::CLOSE);
+                handle(ShellEvent::DISPLAY_LOST);
             return;
         }
         // A connection that broke under the presenter leaves the library
@@ -185,7 +184,7 @@ public:
         }
         // The window went with its connection: the user can no longer see or close it.
         if (DisplayConnectionLost())
-            handle(ShellEvent::CLOSE);
+            handle(ShellEvent::DISPLAY_LOST);
     }
 
     void Present(ShellFrame& frame) override { presenter.Hand(frame); }

@@ -1,6 +1,6 @@
 // The real program with a window, on a virtual X server: a start that fails
-// tells why in a message box, a window killed from outside closes the
-// program through its normal close path, and the pace holds play to its
+// tells why in a message box, a window whose display is gone ends the run
+// with its outputs and status 1, and the pace holds play to its
 // steps a second. Needs Xvfb, xwininfo, xdotool and
 // xkill (scripts/setup.sh installs them); skipped where they are missing.
 // Memory limits also run the program headless, outside a sanitizer build
@@ -282,29 +282,55 @@ TEST_F(WindowTest, AMissingDataFolderIsShownInAMessageBox)
                                                   (run.dir / "Data").string() + " (the images stay blank)\n");
 }
 
-// xkill closes the program's connection to the X server.
-TEST_F(WindowTest, AWindowKilledFromOutsideClosesThroughTheNormalPath)
+// A window whose display connection is gone (xkill has the server close it,
+// or the server itself is killed) can be neither seen nor closed: the run
+// ends there with one line and status 1, and writes what its planned end
+// writes: the screenshot, the state dump and a save that resumes to it,
+// beside the statistics of every generation ended.
+TEST_F(WindowTest, AWindowWhoseDisplayIsGoneEndsWithOneLineStatusOneAndItsOutputs)
 {
-    const std::unique_ptr<Child> program = Start("", "--screenshot shot.png --stats stats.csv");
-    // The first generation's row (after the header) comes at turn 12000: by
-    // then every 60th turn has drawn and presented a frame, in the window the
-    // program keeps.
-    ASSERT_TRUE(Await(*program, [&] {
-        const std::string rows = run.dir.ReadText("stats.csv");
-        return std::count(rows.begin(), rows.end(), '\n') >= 2;
-    })) << "no generation ended; stderr: " << run.dir.ReadText("stderr.txt");
-    std::string window;
-    ASSERT_TRUE(Await(*program, [&] {
-        window = display.FindWindow("Swimlab");
-        return !window.empty();
-    })) << "no window on " << display.name << "; stderr: " << run.dir.ReadText("stderr.txt")
-        << Output("DISPLAY=" + display.name + " xwininfo -root -children 2>&1");
-    display.Run("xkill -id " + window + " >/dev/null");
-    ASSERT_TRUE(Finish(*program)) << "still running";
-    EXPECT_TRUE(WIFEXITED(program->status) && WEXITSTATUS(program->status) == 0)
-        << "status " << program->status << "; stderr: " << run.dir.ReadText("stderr.txt");
-    EXPECT_EQ(run.dir.ReadText("stderr.txt"), "");
-    EXPECT_TRUE(Picture((run.dir / "shot.png").string()).Loaded()) << "the close path writes the screenshot";
+    const struct {
+        const char* name;
+        bool killServer; // else xkill the window
+    } cases[] = {{"xkill", false}, {"server killed", true}};
+    for (const auto& c : cases) {
+        VirtualDisplay screen;
+        ASSERT_FALSE(screen.name.empty()) << c.name;
+        ProgramRun caseRun;
+        const std::unique_ptr<Child> program =
+            Start("", "--screenshot shot.png --stats stats.csv --dump-state state.txt --save end.save", screen,
+                  caseRun.dir);
+        // The first generation's row (after the header) comes at turn 12000: by
+        // then every 60th turn has drawn and presented a frame, in the window the
+        // program keeps.
+        ASSERT_TRUE(Await(*program, [&] {
+            const std::string rows = caseRun.dir.ReadText("stats.csv");
+            return std::count(rows.begin(), rows.end(), '\n') >= 2;
+        })) << c.name << ": no generation ended; stderr: " << caseRun.dir.ReadText("stderr.txt");
+        std::string window;
+        ASSERT_TRUE(Await(*program, [&] {
+            window = screen.FindWindow("Swimlab");
+            return !window.empty();
+        })) << c.name << ": no window on " << screen.name;
+        if (c.killServer)
+            kill(screen.server->pid, SIGKILL);
+        else
+            screen.Run("xkill -id " + window + " >/dev/null");
+        ASSERT_TRUE(Finish(*program)) << c.name << ": still running";
+        EXPECT_TRUE(WIFEXITED(program->status) && WEXITSTATUS(program->status) == 1)
+            << c.name << ": status " << program->status << "; stderr: " << caseRun.dir.ReadText("stderr.txt");
+        EXPECT_EQ(caseRun.dir.ReadText("stderr.txt"),
+                  "swimlab: the window's display connection was lost: the run ends here\n")
+            << c.name;
+        EXPECT_TRUE(Picture((caseRun.dir / "shot.png").string()).Loaded()) << c.name;
+        const std::string dump = caseRun.dir.ReadText("state.txt");
+        EXPECT_NE(dump.find("\nworld "), std::string::npos) << c.name << ": no state dump";
+        ASSERT_EQ(caseRun.Run("--load end.save --frames 0 --dump-state resumed.txt"), 0)
+            << c.name << ": " << caseRun.dir.ReadText("stderr.txt");
+        EXPECT_EQ(caseRun.dir.ReadText("resumed.txt"), dump) << c.name << ": the save is not where the run ended";
+        const std::string rows = caseRun.dir.ReadText("stats.csv");
+        EXPECT_EQ(rows.substr(rows.size() - 2), "\r\n") << c.name;
+    }
 }
 
 // A paused window sends the screen only the rows a frame changed; once
