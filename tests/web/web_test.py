@@ -325,11 +325,19 @@ class Page(unittest.TestCase):
         from selenium.webdriver.support.ui import WebDriverWait
         self.open('?seed=x')
         self.assertIn("swimlab: bad value for --seed", self.message())
-        # The page is the run's window: it starts no headless run.
-        self.browser.get(self.server.address + 'index.html?frames=60&headless')
-        WebDriverWait(self.browser, 60).until(lambda _: self.message())
-        self.assertIn('headless runs are for the node program', self.message())
-        self.assertIsNone(self.browser.execute_script('return window.swimlab && window.swimlab.session'))
+        # The page is the run's window: it starts no headless run, not even
+        # one that a flag's value would give.
+        for query, expected in (('?frames=60&headless', 'headless runs are for the node program'),
+                                ('?headless=0', 'headless runs are for the node program'),
+                                ('?overlay=--headless', 'The address gives overlay the value "--headless"'),
+                                ('?frames=60&every-frame=--headless', 'The address gives every-frame the value'),
+                                ('?rasterise-all=--frames&frames=60', 'The address gives rasterise-all the value'),
+                                ('?overlay=yes', 'overlay takes none, or 1 to give it and 0 to leave it out')):
+            with self.subTest(query=query):
+                self.browser.get(self.server.address + 'index.html' + query)
+                WebDriverWait(self.browser, 60).until(lambda _: self.message())
+                self.assertIn(expected, self.message())
+                self.assertIsNone(self.browser.execute_script('return window.swimlab && window.swimlab.session'))
         self.open('?frames=100000')
         chooser = self.browser.find_element('id', 'load')
         bad = os.path.join(tempfile.mkdtemp(), 'cut.save')

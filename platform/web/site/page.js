@@ -48,8 +48,6 @@
       if (FLAG_OPTIONS.has(key)) {
         if (value !== '0')
           args.push('--' + key);
-        if (value !== '' && value !== '0' && value !== '1')
-          args.push(value); // the program rejects it with its usage
       } else {
         args.push('--' + key, value);
       }
@@ -175,11 +173,25 @@
     reader.readAsArrayBuffer(file);
   }
 
-  // The page is the run's window: a headless run there would hold the tab
-  // and show nothing.
-  if (new URLSearchParams(location.search).has('headless')) {
+  // Why the address cannot be run, or ''. The page is the run's window: a
+  // headless run there would hold the tab and show nothing. A flag's value
+  // would become a word of its own on the command line ("?overlay=--headless"
+  // as "--overlay --headless"), so a flag takes none but 1 or 0.
+  function addressError(search) {
+    const options = new URLSearchParams(search);
+    if (options.has('headless'))
+      return 'The page shows its run: headless runs are for the node program (node swimlab.js --headless).';
+    for (const [key, value] of options)
+      if (FLAG_OPTIONS.has(key) && value !== '' && value !== '0' && value !== '1')
+        return 'The address gives ' + key + ' the value "' + value + '": ' + key +
+          ' takes none, or 1 to give it and 0 to leave it out.';
+    return '';
+  }
+
+  const refused = addressError(location.search);
+  if (refused) {
     setStatus('');
-    showMessage('The page shows its run: headless runs are for the node program (node swimlab.js --headless).');
+    showMessage(refused);
     return;
   }
 
