@@ -1,7 +1,8 @@
 // The real program's outputs when they cannot be written, and runs stopped
 // by a signal: a failed output is told in one line and makes the exit status
 // 1, leaving no part of a file; a stop signal closes through the normal path
-// (the screenshot of the frame closed on) and exits with 128 + its number.
+// (the screenshot of the frame closed on) and exits with 128 + its number,
+// also when an output failed.
 #include "tests/support/Picture.h"
 #include "tests/support/ProgramRun.h"
 
@@ -9,6 +10,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <thread>
 #ifndef _WIN32
 #include <csignal>
@@ -115,28 +117,37 @@ void PrintTo(const StopSignal& c, std::ostream* out) { *out << c.name; }
 
 class StopSignals : public testing::TestWithParam<StopSignal> {};
 
+// Runs the program in run's folder with an F5 press at turn 400 and the
+// given screenshot, and stops it by signal once that save is written;
+// returns how it ended (waitpid's status), -1 when it could not be started.
+int StopAfterTurn400(ProgramRun& run, int signal, const char* screenshot)
+{
+    run.dir.Write("input.txt", "3 key 63 down\n4 key 63 up\n400 key 63 down\n401 key 63 up\n");
+    const pid_t pid = fork();
+    if (pid == 0) {
+        if (chdir(run.dir.path.c_str()) != 0 || !freopen("stderr.txt", "w", stderr))
+            _exit(127);
+        execl(SWIMLAB_BINARY, SWIMLAB_BINARY, "--headless", "--frames", "100000000", "--screenshot", screenshot,
+              "--input", "input.txt", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    if (pid < 0)
+        return -1;
+    // The F5 save of turn 400 shows the loop is running, with frames presented.
+    for (int i = 0; i < 400 && !std::filesystem::exists(run.dir / "swimlab-400.save"); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    kill(pid, signal);
+    int status = 0;
+    return waitpid(pid, &status, 0) == pid ? status : -1;
+}
+
 // The run is stopped long before its --frames: the screenshot is the frame
 // it closes on, drawn then (the turns before skipped their pixel work).
 TEST_P(StopSignals, CloseThroughTheNormalPathWithTheSignalsStatus)
 {
     const StopSignal& c = GetParam();
     ProgramRun run;
-    run.dir.Write("input.txt", "400 key 63 down\n401 key 63 up\n");
-    const pid_t pid = fork();
-    if (pid == 0) {
-        if (chdir(run.dir.path.c_str()) != 0)
-            _exit(127);
-        execl(SWIMLAB_BINARY, SWIMLAB_BINARY, "--headless", "--frames", "100000000", "--screenshot", "shot.png",
-              "--input", "input.txt", static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    ASSERT_GT(pid, 0);
-    // The F5 save of turn 400 shows the loop is running, with frames presented.
-    for (int i = 0; i < 400 && !std::filesystem::exists(run.dir / "swimlab-400.save"); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    kill(pid, c.signal);
-    int status = 0;
-    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    const int status = StopAfterTurn400(run, c.signal, "shot.png");
     ASSERT_TRUE(WIFEXITED(status)) << "ended by the signal itself";
     EXPECT_EQ(WEXITSTATUS(status), c.status);
     const Picture shot((run.dir / "shot.png").string());
@@ -144,6 +155,37 @@ TEST_P(StopSignals, CloseThroughTheNormalPathWithTheSignalsStatus)
     constexpr int DRAWN_PIXELS = 1000; // far fewer than the text, the creatures and the goals cover
     EXPECT_LT(shot.Count(0x000000, 0, 0, shot.width, shot.height), shot.width * shot.height - DRAWN_PIXELS)
         << "the frame was never rasterised";
+}
+
+// A signal's status wins over a failed output's 1, whether the output failed
+// during the run (an F5 save) or in the close the signal brings (the
+// screenshot); the failure is still told.
+TEST(Outputs, TheSignalsStatusWinsOverAFailedOutput)
+{
+    const struct {
+        const char* name;
+        int signal, status;
+        bool f5Fails;
+        const char* screenshot;
+        const char* expected; // how stderr begins, after "swimlab: "
+    } cases[] = {
+        {"F5 save, SIGTERM", SIGTERM, 143, true, "shot.png", "cannot write the save "},
+        {"F5 save, SIGINT", SIGINT, 130, true, "shot.png", "cannot write the save "},
+        {"screenshot, SIGTERM", SIGTERM, 143, false, "missing/shot.png", "cannot write the screenshot "},
+        {"screenshot, SIGHUP", SIGHUP, 129, false, "missing/shot.png", "cannot write the screenshot "},
+    };
+    for (const auto& c : cases) {
+        ProgramRun run;
+        if (c.f5Fails)
+            std::filesystem::create_directory(run.dir / "swimlab-3.save"); // no file can replace a folder
+        const int status = StopAfterTurn400(run, c.signal, c.screenshot);
+        ASSERT_TRUE(WIFEXITED(status)) << c.name << ": ended by the signal itself";
+        EXPECT_EQ(WEXITSTATUS(status), c.status) << c.name;
+        const std::string error = run.dir.ReadText("stderr.txt");
+        EXPECT_EQ(error.rfind(std::string("swimlab: ") + c.expected, 0), 0u) << c.name << ": " << error;
+        EXPECT_EQ(std::count(error.begin(), error.end(), '\n'), 1) << c.name << ": " << error;
+        EXPECT_TRUE(std::filesystem::exists(run.dir / "swimlab-400.save")) << c.name << ": the run went on";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Outputs, StopSignals,
