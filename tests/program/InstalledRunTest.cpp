@@ -111,6 +111,28 @@ TEST(InstalledRun, AStartFolderWithItsOwnMainIniRunsFromThatFolder)
     EXPECT_FALSE(fs::exists(installed.root / "home/.local"));
 }
 
+// Data/ alone is enough: the folder is the program's, with the default
+// settings where it has no main.INI (400 × 300), not the installation's.
+TEST(InstalledRun, AStartFolderHoldingOnlyDataRunsFromThatFolder)
+{
+    InstalledRun installed;
+    fs::create_directory_symlink(fs::path(SWIMLAB_SOURCE_DIR) / "Data", installed.root / "start/Data");
+    ASSERT_EQ(installed.Run("", "--frames 5 --input input.txt --screenshot shot.png --dump-state state.txt"), 0)
+        << installed.root.ReadText("start/stderr.txt");
+    EXPECT_EQ(PngSize(installed.root.Read("start/shot.png")), std::make_pair(400u, 300u));
+    EXPECT_TRUE(fs::exists(installed.root / "start/Log.txt"));
+    EXPECT_TRUE(fs::exists(installed.root / "start/swimlab-3.save"));
+    EXPECT_FALSE(fs::exists(installed.root / "home/.local"));
+
+    // The same pixels and state as the program in a folder of Data/ alone.
+    ProgramRun portable;
+    fs::remove(portable.dir / "main.INI");
+    portable.dir.Write("input.txt", F5_AT_TURN_3);
+    ASSERT_EQ(portable.Run("--frames 5 --input input.txt --screenshot shot.png --dump-state state.txt"), 0);
+    EXPECT_TRUE(installed.root.Read("start/shot.png") == portable.dir.Read("shot.png")) << "the frames differ";
+    EXPECT_EQ(installed.root.Read("start/state.txt"), portable.dir.Read("state.txt"));
+}
+
 TEST(InstalledRun, AnUnwritableDataFolderLosesTheLogButNotTheRun)
 {
     InstalledRun installed;
