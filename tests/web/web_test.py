@@ -329,10 +329,10 @@ class Page(unittest.TestCase):
         # one that a flag's value would give.
         for query, expected in (('?frames=60&headless', 'headless runs are for the node program'),
                                 ('?headless=0', 'headless runs are for the node program'),
-                                ('?overlay=--headless', 'The address gives overlay the value "--headless"'),
-                                ('?frames=60&every-frame=--headless', 'The address gives every-frame the value'),
-                                ('?rasterise-all=--frames&frames=60', 'The address gives rasterise-all the value'),
-                                ('?overlay=yes', 'overlay takes none, or 1 to give it and 0 to leave it out')):
+                                ('?overlay=--headless', 'The address gives the flag overlay the value "--headless"'),
+                                ('?frames=60&every-frame=--headless', 'The address gives the flag every-frame the value'),
+                                ('?rasterise-all=--frames&frames=60', 'The address gives the flag rasterise-all the value'),
+                                ('?overlay=yes', 'a flag is given as ?overlay or ?overlay=1, or left out with ?overlay=0.')):
             with self.subTest(query=query):
                 self.browser.get(self.server.address + 'index.html' + query)
                 WebDriverWait(self.browser, 60).until(lambda _: self.message())

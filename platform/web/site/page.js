@@ -183,8 +183,8 @@
       return 'The page shows its run: headless runs are for the node program (node swimlab.js --headless).';
     for (const [key, value] of options)
       if (FLAG_OPTIONS.has(key) && value !== '' && value !== '0' && value !== '1')
-        return 'The address gives ' + key + ' the value "' + value + '": ' + key +
-          ' takes none, or 1 to give it and 0 to leave it out.';
+        return 'The address gives the flag ' + key + ' the value "' + value + '": a flag is given as ?' + key +
+          ' or ?' + key + '=1, or left out with ?' + key + '=0.';
     return '';
   }
 
