@@ -4,6 +4,8 @@
 #include <SDL_syswm.h>
 
 #include <atomic>
+#include <cstdio>
+#include <cstdlib>
 
 #include <poll.h>
 
@@ -32,6 +34,13 @@ int NoteBrokenConnection(Display*)
 void KeepRunning(Display*, void*)
 {
     connectionLost = true;
+}
+
+// The first of exit's handlers to run, registered after all the others.
+void EndWithStatus(int status, void*)
+{
+    std::fflush(nullptr);
+    std::_Exit(status);
 }
 #endif
 
@@ -62,4 +71,11 @@ bool DisplayConnectionHungUp()
     if (poll(&socket, 1, 0) == 1 && (socket.revents & (POLLHUP | POLLERR | POLLRDHUP)) != 0)
         connectionLost = true;
     return connectionLost;
+}
+
+void SkipCleanUpAtExit()
+{
+#if defined(SWIMLAB_X11_EXIT_HANDLER)
+    on_exit(EndWithStatus, nullptr);
+#endif
 }

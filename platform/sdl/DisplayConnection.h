@@ -14,3 +14,7 @@ bool DisplayConnectionLost();
 // library: for the frame loop while the presenter's thread holds the display
 // and may never hear of the loss.
 bool DisplayConnectionHungUp();
+// Once the connection is lost: the process ends with its exit status as soon
+// as exit begins, without the libraries' own clean-up at exit, which may
+// wait for the display for good.
+void SkipCleanUpAtExit();

@@ -129,6 +129,8 @@ public:
             // broke under the presenter's thread leaves the display's library
             // locked for good: it is never called again, not even to clean up.
             presenter.Abandon();
+            if (videoStarted)
+                SkipCleanUpAtExit();
             classCursor = nullptr;
             window = nullptr;
             videoStarted = false;
