@@ -1,13 +1,21 @@
 // The statistics overlay drawn by a stand-alone world: one bar per ended
 // generation with finishers, and only the latest generations of a long run.
+#include "tests/support/PrintedText.h"
 #include "tests/support/StandaloneWorld.h"
+#include "world/StatisticsOverlay.h"
 
 #include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
 
 namespace {
 
 constexpr DWORD BAR_COLOUR = 0x4FA3FF;
 constexpr DWORD PLAY_BAR_COLOUR = 0x6FD08C;
+constexpr DWORD BEST_TIME_COLOUR = 0xFFB02E;
+constexpr DWORD AXIS_COLOUR = 0xB0B0B0;
+constexpr D3DCOLOR TEXT_COLOUR = 0xFFFFFFFFu;
 
 struct BarRun {
     int left, width;
@@ -151,6 +159,103 @@ TEST(StatisticsOverlay, HiddenItDrawsNothing)
     engine.world->Draw();
     engine.device->EndScene();
     EXPECT_TRUE(BarWidths(*engine.device).empty());
+}
+
+// The overlay alone, on black.
+std::vector<std::uint32_t> OverlayFrame(StandaloneWorld& engine)
+{
+    return ScreenFrame(engine, [&] { engine.world->overlay->Draw(*engine.world); });
+}
+
+struct GenerationFinish {
+    std::uint32_t finished;
+    float bestTime;
+};
+
+void SetGenerations(CWorld& world, const std::vector<GenerationFinish>& generations)
+{
+    world.statistics.generations.clear();
+    for (std::size_t g = 0; g < generations.size(); ++g) {
+        GenerationStatistics s;
+        s.generation = static_cast<std::uint32_t>(g + 1);
+        s.finished = generations[g].finished;
+        s.bestFinishTime = generations[g].finished > 0 ? generations[g].bestTime : UNFINISHED_TIME;
+        world.statistics.generations.push_back(s);
+    }
+}
+
+// The columns of each slot of the chart, read off the bars of a run with
+// finishers in all twenty generations: the bar's columns and half the gap to
+// each neighbour.
+struct Slot {
+    int left, right, centre; // [left, right)
+};
+
+std::vector<Slot> ChartSlots()
+{
+    StandaloneWorld engine;
+    SetGenerations(*engine.world, std::vector<GenerationFinish>(UNATTENDED_GENERATIONS, {16, 6000.0f}));
+    OverlayFrame(engine);
+    const std::vector<BarRun> bars = Bars(*engine.device, BAR_COLOUR);
+    EXPECT_EQ(bars.size(), UNATTENDED_GENERATIONS);
+    std::vector<Slot> slots;
+    for (std::size_t i = 0; i < bars.size(); ++i) {
+        const int gapLeft = i == 0 ? bars[1].left - bars[0].left - bars[0].width : bars[i].left - (bars[i - 1].left + bars[i - 1].width);
+        const int half = gapLeft / 2;
+        slots.push_back(Slot{bars[i].left - half, bars[i].left + bars[i].width + half, bars[i].left + bars[i].width / 2});
+    }
+    return slots;
+}
+
+int CountInColumns(const std::vector<std::uint32_t>& frame, UINT width, DWORD colour, int left, int right, int top,
+                   int bottom)
+{
+    int n = 0;
+    for (int y = top; y <= bottom; ++y)
+        for (int x = left; x < right; ++x)
+            n += (frame[static_cast<std::size_t>(y) * width + static_cast<std::size_t>(x)] & 0xFFFFFF) == colour;
+    return n;
+}
+
+// The best time is a point for each generation with finishers, joined only
+// to a neighbour with finishers: a generation without any has neither point
+// nor line in its slot, and no line passes over it from one side to the other.
+TEST(StatisticsOverlay, AGenerationWithoutFinishersHasNoPointAndBreaksTheBestTimeLine)
+{
+    const std::vector<Slot> slots = ChartSlots();
+    ASSERT_EQ(slots.size(), UNATTENDED_GENERATIONS);
+    // Finishers in generations 1, 3, 4 and 7 of eight; the times at half the
+    // plot or below, far from the titles above it.
+    const std::vector<GenerationFinish> generations = {{16, 3000.0f}, {0, 0.0f}, {16, 5000.0f}, {16, 2000.0f},
+                                                       {0, 0.0f},     {0, 0.0f}, {16, 4000.0f}, {0, 0.0f}};
+    StandaloneWorld engine;
+    SetGenerations(*engine.world, generations);
+    const std::vector<std::uint32_t> frame = OverlayFrame(engine);
+    const UINT width = engine.device->BackBufferWidth();
+    const std::vector<BarRun> bars = Bars(*engine.device, BAR_COLOUR);
+    ASSERT_EQ(bars.size(), 4u);
+    int bottom = 0; // the bars' lowest row
+    for (int y = 0; y < static_cast<int>(engine.device->BackBufferHeight()); ++y)
+        if (CountInColumns(frame, width, BAR_COLOUR, bars[0].left, bars[0].left + 1, y, y) > 0)
+            bottom = y;
+    // A quarter of the population finished: the plot is four bars high; a
+    // point at its top reaches a few rows past it.
+    int barRows = 0;
+    while (CountInColumns(frame, width, BAR_COLOUR, bars[0].left, bars[0].left + 1, bottom - barRows, bottom - barRows) > 0)
+        barRows += 1;
+    const int top = bottom - 4 * barRows - 4;
+    for (std::size_t i = 0; i < slots.size(); ++i) {
+        SCOPED_TRACE("generation " + std::to_string(i + 1));
+        if (i >= generations.size() || generations[i].finished == 0)
+            EXPECT_EQ(CountInColumns(frame, width, BEST_TIME_COLOUR, slots[i].left, slots[i].right, top, bottom), 0);
+        else
+            EXPECT_GT(CountInColumns(frame, width, BEST_TIME_COLOUR, slots[i].centre - 1, slots[i].centre + 2, top,
+                                     bottom),
+                      6)
+                << "its point";
+    }
+    // Generations 3 and 4 are joined across their slots' border.
+    EXPECT_GT(CountInColumns(frame, width, BEST_TIME_COLOUR, slots[2].right - 1, slots[2].right + 1, top, bottom), 0);
 }
 
 } // namespace
