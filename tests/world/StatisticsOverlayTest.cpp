@@ -180,6 +180,8 @@ void SetGenerations(CWorld& world, const std::vector<GenerationFinish>& generati
         s.generation = static_cast<std::uint32_t>(g + 1);
         s.finished = generations[g].finished;
         s.bestFinishTime = generations[g].finished > 0 ? generations[g].bestTime : UNFINISHED_TIME;
+        s.medianFinishTime = s.bestFinishTime;
+        s.parents = generations[g].finished > 0 ? generations[g].finished : POPULATION_SIZE;
         world.statistics.generations.push_back(s);
     }
 }
@@ -256,6 +258,173 @@ TEST(StatisticsOverlay, AGenerationWithoutFinishersHasNoPointAndBreaksTheBestTim
     }
     // Generations 3 and 4 are joined across their slots' border.
     EXPECT_GT(CountInColumns(frame, width, BEST_TIME_COLOUR, slots[2].right - 1, slots[2].right + 1, top, bottom), 0);
+}
+
+// The panel's lines of figures, as the overlay lays them out: the first 0.4
+// of a line below the panel's top at 0.34, one line apart, 0.015 in from its
+// left edge at −0.48.
+constexpr float PANEL_TOP = 0.34f;
+constexpr float FIGURES_LEFT = -0.48f + 0.015f;
+
+float FigureLineY(const CWorld& world, int line)
+{
+    const float lineHeight = world.hudFont->lineHeight;
+    float y = PANEL_TOP - 0.4f * lineHeight;
+    for (int l = 1; l < line; ++l)
+        y -= lineHeight;
+    return y;
+}
+
+// The figures say where the run stands: in play the steps and the arrivals
+// since the goal (not the last generation's finishers), breeding the step and
+// the last generation, also when none of it finished.
+TEST(StatisticsOverlay, TheFiguresSayTheStepsAndArrivalsSinceTheGoalInPlay)
+{
+    const std::vector<GenerationFinish> twenty(UNATTENDED_GENERATIONS, {16, 6000.0f});
+    std::vector<GenerationFinish> eight(7, {16, 6000.0f});
+    eight.push_back({0, 0.0f});
+    const struct {
+        const char* name;
+        bool play;
+        float stepClock;
+        std::uint32_t arrived;
+        float bestArrival;
+        std::vector<GenerationFinish> generations;
+        const char* lines[3]; // the second, third and fourth
+    } cases[] = {
+        {"play, none arrived", true, 300.0f, 0, UNFINISHED_TIME, twenty,
+         {"Step 300 since the goal", "Last generation (20): 16 of 64 finished, best time 6000",
+          "Since the goal: none arrived yet"}},
+        {"play, eight arrived", true, 1234.0f, 8, 900.0f, twenty,
+         {"Step 1234 since the goal", "Last generation (20): 16 of 64 finished, best time 6000",
+          "Since the goal: 8 arrived, best time 900"}},
+        {"play, one arrived", true, 2000.0f, 1, 1999.6f, twenty,
+         {"Step 2000 since the goal", "Last generation (20): 16 of 64 finished, best time 6000",
+          "Since the goal: 1 arrived, best time 2000"}},
+        {"breeding after a generation without finishers", false, 0.0f, 0, UNFINISHED_TIME, eight,
+         {"Step 417    Render frequency 60", "Last generation (8): none of 64 finished", "Mean fins 0.00    parents 64"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        StandaloneWorld engine;
+        CWorld& world = *engine.world;
+        SetGenerations(world, c.generations);
+        world.playMode = c.play ? 1 : 0;
+        world.stepClock = c.stepClock;
+        world.step = 417;
+        world.generation = static_cast<std::uint32_t>(c.generations.size());
+        world.statistics.play.finished = c.arrived;
+        world.statistics.play.bestFinishTime = c.bestArrival;
+        const std::vector<std::uint32_t> drawn = OverlayFrame(engine);
+        const std::vector<std::uint32_t> bare = ScreenFrameWithoutGlyphs(engine, [&] { world.overlay->Draw(world); });
+        std::vector<std::uint32_t> expected;
+        for (int line = 2; line <= 4; ++line)
+            expected = PrintOver(engine, FIGURES_LEFT, FigureLineY(world, line), 1.0f, TEXT_COLOUR, c.lines[line - 2]);
+        for (int line = 2; line <= 4; ++line) {
+            const RowBand rows = TextRows(engine, FigureLineY(world, line), 1.0f);
+            ASSERT_GT(CompareRows(drawn, bare, engine.device->BackBufferWidth(), rows).pixels, 100) << "line " << line;
+            const RowsDifference d = CompareRows(drawn, expected, engine.device->BackBufferWidth(), rows);
+            EXPECT_EQ(d.pixels, 0) << "line " << line << " is not \"" << c.lines[line - 2] << "\"";
+        }
+    }
+}
+
+// Middles of runs of marked columns, runs apart by more than `gap` columns.
+std::vector<int> RunMiddles(const std::vector<bool>& marked, int gap)
+{
+    std::vector<int> middles;
+    int first = -1, last = -1;
+    for (int x = 0; x <= static_cast<int>(marked.size()); ++x) {
+        const bool on = x < static_cast<int>(marked.size()) && marked[static_cast<std::size_t>(x)];
+        if (on && first >= 0 && x - last > gap) {
+            middles.push_back((first + last) / 2);
+            first = -1;
+        }
+        if (on) {
+            if (first < 0)
+                first = x;
+            last = x;
+        }
+    }
+    if (first >= 0)
+        middles.push_back((first + last) / 2);
+    return middles;
+}
+
+// Under the chart every fifth generation (every tenth of fifty) and the first
+// have a tick and a label, and in play the slot of play has "play"; a
+// generation's label that would run into "play" is left out with its tick.
+TEST(StatisticsOverlay, TheGenerationsAndPlayAreLabelledUnderTheirBars)
+{
+    const struct {
+        const char* name;
+        bool play;
+        std::uint32_t generations;
+        std::vector<std::uint32_t> labelled;
+    } cases[] = {
+        {"breeding", false, 20, {1, 5, 10, 15, 20}},
+        {"breeding fifty", false, 50, {1, 10, 20, 30, 40, 50}},
+        {"play after twenty", true, 20, {1, 5, 10, 15}},
+        {"play after ten", true, 10, {1, 5, 10}},
+        {"play after thirty-nine", true, 39, {1, 5, 10, 15, 20, 25, 30, 35}},
+        {"play after fifty", true, 50, {1, 10, 20, 30, 40}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        StandaloneWorld engine;
+        CWorld& world = *engine.world;
+        world.unattendedGenerations = c.generations;
+        SetGenerations(world, std::vector<GenerationFinish>(c.generations, {16, 6000.0f}));
+        world.playMode = c.play ? 1 : 0;
+        world.statistics.play.finished = 8;
+        world.statistics.play.bestFinishTime = 900.0f;
+        const std::vector<std::uint32_t> frame = OverlayFrame(engine);
+        const UINT width = engine.device->BackBufferWidth(), height = engine.device->BackBufferHeight();
+        std::vector<int> want;
+        const std::vector<BarRun> bars = Bars(*engine.device, BAR_COLOUR);
+        ASSERT_EQ(bars.size(), c.generations);
+        for (std::uint32_t g : c.labelled)
+            want.push_back(bars[g - 1].left + (bars[g - 1].width - 1) / 2);
+        if (c.play) {
+            const std::vector<BarRun> play = Bars(*engine.device, PLAY_BAR_COLOUR);
+            ASSERT_EQ(play.size(), 1u);
+            want.push_back(play[0].left + (play[0].width - 1) / 2);
+        }
+        // The bottom axis: the row fullest of the axes' colour; the ticks hang
+        // below it, the labels below them.
+        int axis = 0, most = 0;
+        for (UINT y = 0; y < height; ++y) {
+            const int n = CountInColumns(frame, width, AXIS_COLOUR, 0, static_cast<int>(width), static_cast<int>(y),
+                                         static_cast<int>(y));
+            if (n > most) {
+                most = n;
+                axis = static_cast<int>(y);
+            }
+        }
+        // Its ends, past which the scales' own labels stand.
+        int axisLeft = static_cast<int>(width), axisRight = 0;
+        for (UINT x = 0; x < width; ++x)
+            if ((frame[static_cast<std::size_t>(axis) * width + x] & 0xFFFFFF) == AXIS_COLOUR) {
+                axisLeft = std::min(axisLeft, static_cast<int>(x));
+                axisRight = static_cast<int>(x);
+            }
+        std::vector<bool> tick(width), letter(width);
+        for (UINT x = static_cast<UINT>(axisLeft); x <= static_cast<UINT>(axisRight); ++x) {
+            tick[x] = (frame[static_cast<std::size_t>(axis + 2) * width + x] & 0xFFFFFF) == AXIS_COLOUR;
+            for (int y = axis + 5; y < axis + 24; ++y) {
+                const std::uint32_t p = frame[static_cast<std::size_t>(y) * width + x];
+                letter[x] = letter[x] || ((p >> 16 & 0xFF) >= 0x80 && (p >> 8 & 0xFF) >= 0x80 && (p & 0xFF) >= 0x80);
+            }
+        }
+        const std::vector<int> ticks = RunMiddles(tick, 1);
+        const std::vector<int> labels = RunMiddles(letter, 6); // the letters of one label are closer
+        ASSERT_EQ(ticks.size(), want.size());
+        ASSERT_EQ(labels.size(), want.size());
+        for (std::size_t i = 0; i < want.size(); ++i) {
+            EXPECT_NEAR(ticks[i], want[i], 2) << "tick " << i;
+            EXPECT_NEAR(labels[i], want[i], 3) << "label " << i;
+        }
+    }
 }
 
 } // namespace
