@@ -96,18 +96,17 @@ TEST(CreaturePanel, ItSaysTheIdTheParentsInOrderAndTheRankAmongTheFinishers)
         ASSERT_LE(std::strlen(c.text), static_cast<std::size_t>(TEXT_MAX_CHARACTERS));
         ASSERT_LE(std::strlen(c.lineage), static_cast<std::size_t>(TEXT_MAX_CHARACTERS));
         PrintOver(engine, PANEL_TEXT_LEFT, PANEL_TEXT_TOP, PANEL_TEXT_SCALE, PANEL_TEXT_COLOUR, c.text);
+        const float lineHeight = world.hudFont->lineHeight * PANEL_TEXT_SCALE;
+        const float lineageTop = PANEL_TEXT_TOP - LINEAGE_LINE * lineHeight;
         const std::vector<std::uint32_t> expected =
-            PrintOver(engine, PANEL_TEXT_LEFT, PANEL_TEXT_TOP - LINEAGE_LINE * world.hudFont->lineHeight * PANEL_TEXT_SCALE,
-                      PANEL_TEXT_SCALE, PANEL_TEXT_COLOUR, c.lineage);
+            PrintOver(engine, PANEL_TEXT_LEFT, lineageTop, PANEL_TEXT_SCALE, PANEL_TEXT_COLOUR, c.lineage);
+        const float height = static_cast<float>(engine.device->BackBufferHeight());
         const RowsDifference d = CompareRows(drawn, expected, engine.device->BackBufferWidth(),
-                                             RowBand{0, static_cast<int>(engine.device->BackBufferHeight())});
-        const float lineRows = world.hudFont->lineHeight * PANEL_TEXT_SCALE *
-                               static_cast<float>(engine.device->BackBufferHeight());
-        EXPECT_EQ(d.pixels, 0) << "from line "
-                               << 1 + static_cast<int>((static_cast<float>(d.firstRow) -
-                                                        (0.5f - PANEL_TEXT_TOP) * static_cast<float>(engine.device->BackBufferHeight())) /
-                                                       lineRows)
-                               << " on, the panel does not read\n" << c.text << "\n" << c.lineage;
+                                             RowBand{0, static_cast<int>(height)});
+        const int firstLine = 1 + static_cast<int>((static_cast<float>(d.firstRow) / height - (0.5f - PANEL_TEXT_TOP)) /
+                                                   lineHeight);
+        EXPECT_EQ(d.pixels, 0) << "from line " << firstLine << " on, the panel does not read\n"
+                               << c.text << "\n" << c.lineage;
     }
 }
 

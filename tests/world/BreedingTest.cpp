@@ -73,7 +73,8 @@ void ExpectRecordsOfThePairsCrossed(const Bred& bred, const CWorld& world, std::
     for (std::size_t c = 0; c < bred.children.size(); ++c) {
         const CCreature& child = bred.children[c];
         const std::string who = "child " + CreatureIdText(child.id);
-        EXPECT_EQ(CreatureIdText(child.id), CreatureIdText(CreatureId{bredGeneration + 1, static_cast<std::uint32_t>(c)}));
+        const CreatureId id{bredGeneration + 1, static_cast<std::uint32_t>(c)};
+        EXPECT_EQ(CreatureIdText(child.id), CreatureIdText(id));
         const std::size_t first = RankOf(bred.ranked, child.parents[0]);
         const std::size_t second = RankOf(bred.ranked, child.parents[1]);
         ASSERT_LT(first, bred.parents) << who << ": parent " << CreatureIdText(child.parents[0]);

@@ -202,9 +202,11 @@ std::vector<Slot> ChartSlots()
     EXPECT_EQ(bars.size(), UNATTENDED_GENERATIONS);
     std::vector<Slot> slots;
     for (std::size_t i = 0; i < bars.size(); ++i) {
-        const int gapLeft = i == 0 ? bars[1].left - bars[0].left - bars[0].width : bars[i].left - (bars[i - 1].left + bars[i - 1].width);
-        const int half = gapLeft / 2;
-        slots.push_back(Slot{bars[i].left - half, bars[i].left + bars[i].width + half, bars[i].left + bars[i].width / 2});
+        const BarRun& before = bars[i == 0 ? 0 : i - 1];
+        const BarRun& after = bars[i == 0 ? 1 : i];
+        const int half = (after.left - (before.left + before.width)) / 2;
+        slots.push_back(
+            Slot{bars[i].left - half, bars[i].left + bars[i].width + half, bars[i].left + bars[i].width / 2});
     }
     return slots;
 }
@@ -243,7 +245,8 @@ TEST(StatisticsOverlay, AGenerationWithoutFinishersHasNoPointAndBreaksTheBestTim
     // A quarter of the population finished: the plot is four bars high; a
     // point at its top reaches a few rows past it.
     int barRows = 0;
-    while (CountInColumns(frame, width, BAR_COLOUR, bars[0].left, bars[0].left + 1, bottom - barRows, bottom - barRows) > 0)
+    const int column = bars[0].left;
+    while (CountInColumns(frame, width, BAR_COLOUR, column, column + 1, bottom - barRows, bottom - barRows) > 0)
         barRows += 1;
     const int top = bottom - 4 * barRows - 4;
     for (std::size_t i = 0; i < slots.size(); ++i) {
@@ -302,7 +305,8 @@ TEST(StatisticsOverlay, TheFiguresSayTheStepsAndArrivalsSinceTheGoalInPlay)
          {"Step 2000 since the goal", "Last generation (20): 16 of 64 finished, best time 6000",
           "Since the goal: 1 arrived, best time 2000"}},
         {"breeding after a generation without finishers", false, 0.0f, 0, UNFINISHED_TIME, eight,
-         {"Step 417    Render frequency 60", "Last generation (8): none of 64 finished", "Mean fins 0.00    parents 64"}},
+         {"Step 417    Render frequency 60", "Last generation (8): none of 64 finished",
+          "Mean fins 0.00    parents 64"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
