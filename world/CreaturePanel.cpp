@@ -31,6 +31,7 @@ constexpr float TEXT_SCALE = 0.5f;
 constexpr float TEXT_INDENT = 0.03f; // from the panel's left, past its rim
 constexpr D3DCOLOR PANEL_TEXT_COLOUR = 0xFFFFFF00u;
 constexpr std::size_t ANCESTOR_LINES = 6; // the nearest; the panel says how many more
+constexpr float ANCESTORS_LINE = 6.0f;     // their list starts below id, parents, size, energy, fins and rank
 
 std::string ParentsText(const CCreature& c)
 {
@@ -111,8 +112,10 @@ void CWorld::DrawCreaturePanel()
         FormatBounded(line, sizeof line, "rank %u  finish time %.0f", rank, static_cast<double>(c.finishTime));
         text += line;
     }
+    // A print of its own: with the figures, the list can be longer than one print shows.
+    std::string lineage;
     if (!ancestors.empty()) {
-        text += "\nancestors (first parents):";
+        lineage = "ancestors (first parents):";
         for (std::size_t i = 0; i < ancestors.size() && i < ANCESTOR_LINES; ++i) {
             const AncestorRecord& a = ancestors[i];
             if (a.finished)
@@ -120,15 +123,19 @@ void CWorld::DrawCreaturePanel()
                               static_cast<double>(a.finishTime));
             else
                 FormatBounded(line, sizeof line, "\n  %s  unfinished", CreatureIdText(a.id).c_str());
-            text += line;
+            lineage += line;
         }
         if (ancestors.size() > ANCESTOR_LINES)
-            text += "\n  ... " + std::to_string(ancestors.size() - ANCESTOR_LINES) + " more";
+            lineage += "\n  ... " + std::to_string(ancestors.size() - ANCESTOR_LINES) + " more";
     }
     SetUniformScale2D(&textMatrix, TEXT_SCALE);
     const D3DCOLOR before = textColor;
     textColor = PANEL_TEXT_COLOUR;
-    PrintText(hudFont, PANEL_LEFT + TEXT_INDENT, PANEL_TOP - 2.0f * PICTURE_DROP, "%s", text.c_str());
+    const float textTop = PANEL_TOP - 2.0f * PICTURE_DROP;
+    PrintText(hudFont, PANEL_LEFT + TEXT_INDENT, textTop, "%s", text.c_str());
+    if (!lineage.empty() && hudFont)
+        PrintText(hudFont, PANEL_LEFT + TEXT_INDENT, textTop - ANCESTORS_LINE * hudFont->lineHeight * TEXT_SCALE, "%s",
+                  lineage.c_str());
     textColor = before;
     SetUniformScale2D(&textMatrix, 1.0f);
 }
