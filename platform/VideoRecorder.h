@@ -3,10 +3,14 @@
 // (platform/AtomicFile.h), which replaces the target only once ffmpeg has
 // taken every frame and exited well. The name's extension chooses the
 // format: .mp4 H.264, .webm VP9, .gif with a palette made for the video,
-// .mkv FFV1 (lossless: every pixel as drawn). A thread of its own writes
-// the frames into the pipe, so the frame cycle only copies each one and goes
-// on drawing while ffmpeg takes it; it waits only when ffmpeg has not yet
-// taken the frame before.
+// .mkv FFV1 (lossless: every pixel as drawn). A video is taken only when
+// ffmpeg exited with status 0 and the file begins as one of its format does.
+// The temporary's name holds this process's ID; opening a recording removes
+// the temporaries of videos that dead runs left in the target's folder. A
+// thread of its own writes the frames into the pipe, so the frame cycle only
+// copies each one and goes on drawing while ffmpeg takes it; it waits only
+// when ffmpeg has not yet taken the frame before, and not at all once a stop
+// signal came (platform/StopSignal.h).
 #pragma once
 
 #include "platform/AtomicFile.h"
@@ -39,7 +43,8 @@ public:
     bool Open(const std::string& path, int width, int height, int fps, std::string& error);
     // One frame, rows from the top; after a failed write, or a frame of
     // another size than Open was given, the rest are dropped and Finish
-    // tells why.
+    // tells why. After a stop signal a frame ffmpeg is not ready for is left
+    // out.
     void WriteFrame(const std::uint32_t* pixels, int width, int height);
     // Ends the video and puts it in place; false with a one-line reason, and
     // the target untouched (also when no frame came).

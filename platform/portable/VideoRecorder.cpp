@@ -1,7 +1,14 @@
 #include "platform/VideoRecorder.h"
 
+#include "platform/StopSignal.h"
+
 #include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <vector>
 
 namespace {
@@ -9,26 +16,39 @@ namespace {
 // Odd sizes get a column or row of padding: 4:2:0 chroma covers 2 × 2 pixels.
 constexpr const char* EVEN_SIZE_FILTER = "pad=ceil(iw/2)*2:ceil(ih/2)*2";
 
+// How often the frame cycle, waiting for the writer thread, looks at the stop flag.
+constexpr std::chrono::milliseconds STOP_CHECK_INTERVAL{20};
+
 struct VideoFormat {
     const char* extension;
     bool evenSize; // its chroma needs an even width and height
     std::vector<std::string> output; // ffmpeg's options for the output
+    // What every file of the container holds at offset: an output without it
+    // is no video, however ffmpeg exited.
+    std::string signature;
+    std::size_t offset;
 };
+
+const std::string EBML_SIGNATURE = "\x1A\x45\xDF\xA3"; // Matroska and WebM
 
 const VideoFormat VIDEO_FORMATS[] = {
     // yuv420p and the index at the front: what every browser's player plays.
     // The fastest preset: the frame cycle waits for the encoder when it falls behind.
     {".mp4", true,
      {"-c:v", "libx264", "-preset", "ultrafast", "-crf", "18", "-pix_fmt", "yuv420p",
-      "-movflags", "+faststart", "-f", "mp4"}},
+      "-movflags", "+faststart", "-f", "mp4"},
+     "ftyp", 4},
     {".webm", true,
      {"-c:v", "libvpx-vp9", "-deadline", "realtime", "-cpu-used", "8", "-row-mt", "1",
-      "-b:v", "0", "-crf", "32", "-pix_fmt", "yuv420p", "-f", "webm"}},
+      "-b:v", "0", "-crf", "32", "-pix_fmt", "yuv420p", "-f", "webm"},
+     EBML_SIGNATURE, 0},
     // Each frame its palette, made from its own colours: no frame waits for
     // the whole video, as one palette for all of them would need.
     {".gif", false,
-     {"-filter_complex", "split[a][b];[a]palettegen=stats_mode=single[p];[b][p]paletteuse=new=1", "-f", "gif"}},
-    {".mkv", false, {"-c:v", "ffv1", "-threads", "8", "-slices", "16", "-pix_fmt", "bgr0", "-f", "matroska"}},
+     {"-filter_complex", "split[a][b];[a]palettegen=stats_mode=single[p];[b][p]paletteuse=new=1", "-f", "gif"},
+     "GIF8", 0},
+    {".mkv", false, {"-c:v", "ffv1", "-threads", "8", "-slices", "16", "-pix_fmt", "bgr0", "-f", "matroska"},
+     EBML_SIGNATURE, 0},
 };
 
 const VideoFormat* FormatOf(const std::string& path)
@@ -41,6 +61,39 @@ const VideoFormat* FormatOf(const std::string& path)
         if (extension == format.extension)
             return &format;
     return nullptr;
+}
+
+// Whether the file begins as a video of the format does.
+bool HoldsSignature(const std::string& file, const VideoFormat& format)
+{
+    std::ifstream in(file, std::ios::binary);
+    std::string head(format.offset + format.signature.size(), '\0');
+    in.read(head.data(), static_cast<std::streamsize>(head.size()));
+    return in.gcount() == static_cast<std::streamsize>(head.size()) && head.substr(format.offset) == format.signature;
+}
+
+// Whether the process of that ID has gone (so a file it left is stale).
+bool ProcessEnded(long owner)
+{
+#ifdef _WIN32
+    (void)owner; // no recording runs there
+    return false;
+#else
+    return ::kill(static_cast<pid_t>(owner), 0) != 0 && errno == ESRCH;
+#endif
+}
+
+// Removes the temporaries of videos in folder that a run which has since
+// died (a kill -9, a power cut) left behind; a running recording's are kept.
+void RemoveStaleTemporaries(const std::filesystem::path& folder)
+{
+    std::error_code code;
+    for (std::filesystem::directory_iterator entry(folder, code), end; !code && entry != end; entry.increment(code)) {
+        std::string target;
+        const long owner = TemporaryOwner(entry->path().filename().string(), target);
+        if (owner > 0 && FormatOf(target) && ProcessEnded(owner) && entry->is_regular_file(code))
+            std::filesystem::remove(entry->path(), code);
+    }
 }
 
 } // namespace
@@ -57,6 +110,8 @@ bool CVideoRecorder::Open(const std::string& target, int frameWidth, int frameHe
         return false;
     }
     path = target;
+    const std::filesystem::path folder = std::filesystem::path(target).parent_path();
+    RemoveStaleTemporaries(folder.empty() ? std::filesystem::path(".") : folder);
     file = std::make_unique<CAtomicFile>(target);
     if (!file->Stream())
         return file->Commit(error); // says why there is no temporary
@@ -126,7 +181,13 @@ void CVideoRecorder::WriteFrame(const std::uint32_t* pixels, int frameWidth, int
         return;
     }
     std::unique_lock<std::mutex> lock(mutex);
-    changed.wait(lock, [this] { return !frameHanded || writeFailed; });
+    // Once a stop was asked the frame cycle does not wait for an ffmpeg that
+    // may have stalled: the frame is left out, and the writer gives up on
+    // ffmpeg if it takes nothing more.
+    while (frameHanded && !writeFailed)
+        if (!changed.wait_for(lock, STOP_CHECK_INTERVAL, [this] { return !frameHanded || writeFailed; }) &&
+            StopSignalReceived() != 0)
+            return;
     if (writeFailed) {
         failure = "ffmpeg took no more frames";
         return;
@@ -152,6 +213,8 @@ bool CVideoRecorder::Finish(std::string& error)
         failure = "no frame was presented";
     std::string reason;
     const bool encoded = ffmpeg.Finish(reason);
+    if (encoded && failure.empty() && !HoldsSignature(file->TemporaryPath(), *FormatOf(path)))
+        failure = "ffmpeg exited well but wrote no " + std::string(FormatOf(path)->extension + 1) + " video";
     if (!encoded || !failure.empty()) {
         error = path + ": " + (encoded ? failure : "ffmpeg failed: " + reason);
         file.reset(); // removes the temporary
