@@ -9,8 +9,9 @@
 // the temporaries of videos that dead runs left in the target's folder. A
 // thread of its own writes the frames into the pipe, so the frame cycle only
 // copies each one and goes on drawing while ffmpeg takes it; it waits only
-// when ffmpeg has not yet taken the frame before, and not at all once a stop
-// signal came (platform/StopSignal.h).
+// when ffmpeg has not yet taken the frame before, and once a stop signal
+// came no longer than the pipe lets a stalled ffmpeg hold it
+// (platform/ProcessPipe.h).
 #pragma once
 
 #include "platform/AtomicFile.h"
@@ -43,8 +44,7 @@ public:
     bool Open(const std::string& path, int width, int height, int fps, std::string& error);
     // One frame, rows from the top; after a failed write, or a frame of
     // another size than Open was given, the rest are dropped and Finish
-    // tells why. After a stop signal a frame ffmpeg is not ready for is left
-    // out.
+    // tells why.
     void WriteFrame(const std::uint32_t* pixels, int width, int height);
     // Ends the video and puts it in place; false with a one-line reason, and
     // the target untouched (also when no frame came).

@@ -1,10 +1,7 @@
 #include "platform/VideoRecorder.h"
 
-#include "platform/StopSignal.h"
-
 #include <algorithm>
 #include <cerrno>
-#include <chrono>
 #include <csignal>
 #include <cstring>
 #include <filesystem>
@@ -15,9 +12,6 @@ namespace {
 
 // Odd sizes get a column or row of padding: 4:2:0 chroma covers 2 × 2 pixels.
 constexpr const char* EVEN_SIZE_FILTER = "pad=ceil(iw/2)*2:ceil(ih/2)*2";
-
-// How often the frame cycle, waiting for the writer thread, looks at the stop flag.
-constexpr std::chrono::milliseconds STOP_CHECK_INTERVAL{20};
 
 struct VideoFormat {
     const char* extension;
@@ -181,13 +175,9 @@ void CVideoRecorder::WriteFrame(const std::uint32_t* pixels, int frameWidth, int
         return;
     }
     std::unique_lock<std::mutex> lock(mutex);
-    // Once a stop was asked the frame cycle does not wait for an ffmpeg that
-    // may have stalled: the frame is left out, and the writer gives up on
-    // ffmpeg if it takes nothing more.
-    while (frameHanded && !writeFailed)
-        if (!changed.wait_for(lock, STOP_CHECK_INTERVAL, [this] { return !frameHanded || writeFailed; }) &&
-            StopSignalReceived() != 0)
-            return;
+    // Bounded once a stop was asked: the writer then gives up on an ffmpeg
+    // that takes nothing (CProcessPipe::Write).
+    changed.wait(lock, [this] { return !frameHanded || writeFailed; });
     if (writeFailed) {
         failure = "ffmpeg took no more frames";
         return;
