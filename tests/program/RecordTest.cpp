@@ -427,12 +427,11 @@ TEST(Record, AnFfmpegStillAtWorkAfterTheStopFinishesTheVideo)
 {
     ProgramRun run;
     const std::string path =
-        FakeFfmpeg(run, "for a; do out=$a; done\ncat >/dev/null\ntouch finishing\n"
+        FakeFfmpeg(run, "for a; do out=$a; done\nhead -c 1 >/dev/null\ntouch reading\ncat >/dev/null\ntouch finishing\n"
                         "while [ ! -e release ]; do :; done\nprintf 'GIF89a, the video' >\"$out\"\n");
     const pid_t pid = StartProgram(run, path, {"--generations", "0", "--frames", "100000000", "--record", "run.gif"});
     ASSERT_GT(pid, 0);
-    ASSERT_TRUE(Eventually([&] { return SizeOfFileEndingIn(run.dir.path, ".tmp") >= 0; }));
-    std::this_thread::sleep_for(std::chrono::milliseconds(300)); // frames go to ffmpeg
+    ASSERT_TRUE(Eventually([&] { return std::filesystem::exists(run.dir / "reading"); })); // a frame came
     kill(pid, SIGTERM);
     ASSERT_TRUE(Eventually([&] { return std::filesystem::exists(run.dir / "finishing"); }));
     constexpr std::chrono::milliseconds PAST_THE_GRACE{3000}; // the grace for a stalled ffmpeg is 2 s
