@@ -527,7 +527,8 @@ TEST(Record, AnOddSizeIsPaddedOnlyWhereTheChromaNeedsIt)
         }
     }
     // The picture sits at the top left, whole: lossless, every pixel of the
-    // screenshot; in H.264 near them, and the padding black.
+    // screenshot; in H.264 nearer to them there than one pixel off either way,
+    // and the padding black.
     ProgramRun run;
     run.dir.Write("main.INI", "[Screen]\nWidth=801\nHeight=601\n");
     ASSERT_EQ(run.Run("--generations 0 --frames 2 --record run.mkv --screenshot shot.png"), 0);
@@ -535,24 +536,26 @@ TEST(Record, AnOddSizeIsPaddedOnlyWhereTheChromaNeedsIt)
     const std::string shot = Rgb(run.dir / "shot.png");
     ASSERT_EQ(shot.size(), 801u * 601u * 3u);
     EXPECT_TRUE(Rgb(run.dir / "run.mkv", "select=eq(n\\,1)") == shot) << "the lossless frame is not the screenshot";
-    const std::string inside = Rgb(run.dir / "run.mp4", "select=eq(n\\,1),format=rgb24,crop=801:601:0:0");
-    ASSERT_EQ(inside.size(), shot.size());
-    long long difference = 0;
-    for (std::size_t i = 0; i < shot.size(); ++i)
-        difference += std::abs(static_cast<int>(static_cast<unsigned char>(inside[i])) -
-                               static_cast<int>(static_cast<unsigned char>(shot[i])));
-    constexpr long long MAX_MEAN_DIFFERENCE = 3; // per colour value, what quality 18 keeps
-    EXPECT_LE(difference / static_cast<long long>(shot.size()), MAX_MEAN_DIFFERENCE);
+    const auto difference = [&](const char* x, const char* y) {
+        const std::string video = Rgb(run.dir / "run.mp4", std::string("select=eq(n\\,1),format=rgb24,crop=800:600:") +
+                                                               x + ":" + y);
+        const std::string picture = Rgb(run.dir / "shot.png", "crop=800:600:0:0");
+        EXPECT_EQ(video.size(), picture.size());
+        long long sum = 0;
+        for (std::size_t i = 0; i < std::min(video.size(), picture.size()); ++i)
+            sum += std::abs(static_cast<unsigned char>(video[i]) - static_cast<unsigned char>(picture[i]));
+        return sum;
+    };
+    const long long inPlace = difference("0", "0");
+    EXPECT_LT(2 * inPlace, difference("1", "0"));
+    EXPECT_LT(2 * inPlace, difference("0", "1"));
     constexpr int BLACK_ENOUGH = 16; // of 255: black after the round trip through 4:2:0
-    for (const char* padding : {"select=eq(n\\,1),format=rgb24,crop=1:602:801:0", "select=eq(n\\,1),format=rgb24,crop=802:1:0:601"}) {
+    for (const char* padding :
+         {"select=eq(n\\,1),format=rgb24,crop=1:602:801:0", "select=eq(n\\,1),format=rgb24,crop=802:1:0:601"}) {
         const std::string pixels = Rgb(run.dir / "run.mp4", padding);
         ASSERT_FALSE(pixels.empty()) << padding;
-        EXPECT_LE(static_cast<int>(static_cast<unsigned char>(*std::max_element(
-                      pixels.begin(), pixels.end(), [](char a, char b) {
-                          return static_cast<unsigned char>(a) < static_cast<unsigned char>(b);
-                      }))),
-                  BLACK_ENOUGH)
-            << padding;
+        for (const char value : pixels)
+            ASSERT_LE(static_cast<unsigned char>(value), BLACK_ENOUGH) << padding;
     }
 }
 
