@@ -6,6 +6,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <vector>
 
 namespace {
@@ -73,7 +74,7 @@ bool ProcessEnded(long owner)
     (void)owner; // no recording runs there
     return false;
 #else
-    return ::kill(static_cast<pid_t>(owner), 0) != 0 && errno == ESRCH;
+    return owner <= std::numeric_limits<pid_t>::max() && ::kill(static_cast<pid_t>(owner), 0) != 0 && errno == ESRCH;
 #endif
 }
 
@@ -81,12 +82,12 @@ bool ProcessEnded(long owner)
 // died (a kill -9, a power cut) left behind; a running recording's are kept.
 void RemoveStaleTemporaries(const std::filesystem::path& folder)
 {
-    std::error_code code;
+    std::error_code code, ignored;
     for (std::filesystem::directory_iterator entry(folder, code), end; !code && entry != end; entry.increment(code)) {
         std::string target;
         const long owner = TemporaryOwner(entry->path().filename().string(), target);
-        if (owner > 0 && FormatOf(target) && ProcessEnded(owner) && entry->is_regular_file(code))
-            std::filesystem::remove(entry->path(), code);
+        if (owner > 0 && FormatOf(target) && ProcessEnded(owner) && entry->is_regular_file(ignored))
+            std::filesystem::remove(entry->path(), ignored);
     }
 }
 
@@ -104,11 +105,13 @@ bool CVideoRecorder::Open(const std::string& target, int frameWidth, int frameHe
         return false;
     }
     path = target;
-    const std::filesystem::path folder = std::filesystem::path(target).parent_path();
-    RemoveStaleTemporaries(folder.empty() ? std::filesystem::path(".") : folder);
     file = std::make_unique<CAtomicFile>(target);
     if (!file->Stream())
         return file->Commit(error); // says why there is no temporary
+    // Where the temporaries go (beside the file a link leads to); ours has a
+    // live owner and stays.
+    const std::filesystem::path folder = std::filesystem::path(file->TemporaryPath()).parent_path();
+    RemoveStaleTemporaries(folder.empty() ? std::filesystem::path(".") : folder);
     width = frameWidth;
     height = frameHeight;
     // The pixels are 0xAARRGGBB words: B, G, R, A in memory; the A is not shown.
