@@ -5,7 +5,8 @@
 // disk or a failed write leaves the target as it was (absent, or its older
 // contents) and removes the temporary. A target that is a symbolic link has
 // the file it leads to replaced; one that exists but is not a regular file
-// (a folder, a device) is refused.
+// (a folder, a device) is refused. A temporary's name holds the ID of the
+// process that made it, so that a later run can tell one a killed run left.
 #pragma once
 
 #include <cstdio>
@@ -36,3 +37,8 @@ private:
     std::string openError; // why there is no stream
     bool committed = false;
 };
+
+// The ID of the process that made the temporary of this file name (a name
+// without its folder), and the name of the target it was made for; 0 when
+// the name is no temporary of a CAtomicFile.
+long TemporaryOwner(const std::string& fileName, std::string& targetName);

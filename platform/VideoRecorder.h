@@ -3,10 +3,15 @@
 // (platform/AtomicFile.h), which replaces the target only once ffmpeg has
 // taken every frame and exited well. The name's extension chooses the
 // format: .mp4 H.264, .webm VP9, .gif with a palette made for the video,
-// .mkv FFV1 (lossless: every pixel as drawn). A thread of its own writes
-// the frames into the pipe, so the frame cycle only copies each one and goes
-// on drawing while ffmpeg takes it; it waits only when ffmpeg has not yet
-// taken the frame before.
+// .mkv FFV1 (lossless: every pixel as drawn). A video is taken only when
+// ffmpeg exited with status 0 and the file begins as one of its format does.
+// The temporary's name holds this process's ID; opening a recording removes
+// the temporaries of videos that dead runs left in the target's folder. A
+// thread of its own writes the frames into the pipe, so the frame cycle only
+// copies each one and goes on drawing while ffmpeg takes it; it waits only
+// when ffmpeg has not yet taken the frame before, and once a stop signal
+// came no longer than the pipe lets a stalled ffmpeg hold it
+// (platform/ProcessPipe.h).
 #pragma once
 
 #include "platform/AtomicFile.h"

@@ -10,6 +10,7 @@
 #include "platform/Win32.h"
 
 #include <io.h>
+#include <process.h>
 #include <sys/stat.h>
 #else
 #include <unistd.h>
@@ -19,6 +20,9 @@ namespace {
 
 constexpr int NAME_ATTEMPTS = 100;    // tries at a temporary name nobody holds
 constexpr int MAX_LINKS_FOLLOWED = 40; // as the system's own limit on link chains
+constexpr const char* TEMPORARY_ENDING = ".tmp";
+constexpr std::size_t RANDOM_DIGITS = 16; // hexadecimal digits after the process ID
+constexpr std::size_t MAX_PROCESS_DIGITS = 10; // decimal digits of a process ID
 
 // Makes the file's contents durable before it becomes visible under its name.
 bool SyncToStorage(std::FILE* stream)
@@ -88,11 +92,16 @@ std::filesystem::path FollowLinks(std::filesystem::path path)
 // with errno set when none can be made.
 std::FILE* CreateUnique(const std::string& prefix, std::string& name)
 {
+#ifdef _WIN32
+    const long owner = _getpid();
+#else
+    const long owner = ::getpid();
+#endif
     std::random_device random;
     for (int attempt = 0; attempt < NAME_ATTEMPTS; ++attempt) {
-        char suffix[32];
-        std::snprintf(suffix, sizeof suffix, ".%08x%08x.tmp", static_cast<unsigned>(random()),
-                      static_cast<unsigned>(random()));
+        char suffix[64];
+        std::snprintf(suffix, sizeof suffix, ".%ld-%08x%08x%s", owner, static_cast<unsigned>(random()),
+                      static_cast<unsigned>(random()), TEMPORARY_ENDING);
         name = prefix + suffix;
 #ifdef _WIN32
         const int fd = _open(name.c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY, _S_IREAD | _S_IWRITE);
@@ -122,6 +131,30 @@ std::FILE* CreateUnique(const std::string& prefix, std::string& name)
 }
 
 } // namespace
+
+long TemporaryOwner(const std::string& fileName, std::string& targetName)
+{
+    const std::size_t endingSize = std::strlen(TEMPORARY_ENDING);
+    if (fileName.size() <= endingSize || fileName.compare(fileName.size() - endingSize, endingSize, TEMPORARY_ENDING) != 0)
+        return 0;
+    const std::string stem = fileName.substr(0, fileName.size() - endingSize);
+    const std::size_t dot = stem.rfind('.');
+    const std::size_t dash = stem.rfind('-');
+    if (dot == std::string::npos || dot == 0 || dash == std::string::npos || dash < dot + 2 ||
+        dash - dot - 1 > MAX_PROCESS_DIGITS || stem.size() - dash - 1 != RANDOM_DIGITS)
+        return 0;
+    long owner = 0;
+    for (std::size_t i = dot + 1; i < dash; ++i) {
+        if (stem[i] < '0' || stem[i] > '9')
+            return 0;
+        owner = owner * 10 + (stem[i] - '0');
+    }
+    for (std::size_t i = dash + 1; i < stem.size(); ++i)
+        if (std::strchr("0123456789abcdef", stem[i]) == nullptr)
+            return 0;
+    targetName = stem.substr(0, dot);
+    return owner;
+}
 
 CAtomicFile::CAtomicFile(std::string target) : path(FollowLinks(target).string())
 {

@@ -1,7 +1,12 @@
 #include "platform/VideoRecorder.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <limits>
 #include <vector>
 
 namespace {
@@ -13,22 +18,32 @@ struct VideoFormat {
     const char* extension;
     bool evenSize; // its chroma needs an even width and height
     std::vector<std::string> output; // ffmpeg's options for the output
+    // What every file of the container holds at offset: an output without it
+    // is no video, however ffmpeg exited.
+    std::string signature;
+    std::size_t offset;
 };
+
+const std::string EBML_SIGNATURE = "\x1A\x45\xDF\xA3"; // Matroska and WebM
 
 const VideoFormat VIDEO_FORMATS[] = {
     // yuv420p and the index at the front: what every browser's player plays.
     // The fastest preset: the frame cycle waits for the encoder when it falls behind.
     {".mp4", true,
      {"-c:v", "libx264", "-preset", "ultrafast", "-crf", "18", "-pix_fmt", "yuv420p",
-      "-movflags", "+faststart", "-f", "mp4"}},
+      "-movflags", "+faststart", "-f", "mp4"},
+     "ftyp", 4},
     {".webm", true,
      {"-c:v", "libvpx-vp9", "-deadline", "realtime", "-cpu-used", "8", "-row-mt", "1",
-      "-b:v", "0", "-crf", "32", "-pix_fmt", "yuv420p", "-f", "webm"}},
+      "-b:v", "0", "-crf", "32", "-pix_fmt", "yuv420p", "-f", "webm"},
+     EBML_SIGNATURE, 0},
     // Each frame its palette, made from its own colours: no frame waits for
     // the whole video, as one palette for all of them would need.
     {".gif", false,
-     {"-filter_complex", "split[a][b];[a]palettegen=stats_mode=single[p];[b][p]paletteuse=new=1", "-f", "gif"}},
-    {".mkv", false, {"-c:v", "ffv1", "-threads", "8", "-slices", "16", "-pix_fmt", "bgr0", "-f", "matroska"}},
+     {"-filter_complex", "split[a][b];[a]palettegen=stats_mode=single[p];[b][p]paletteuse=new=1", "-f", "gif"},
+     "GIF8", 0},
+    {".mkv", false, {"-c:v", "ffv1", "-threads", "8", "-slices", "16", "-pix_fmt", "bgr0", "-f", "matroska"},
+     EBML_SIGNATURE, 0},
 };
 
 const VideoFormat* FormatOf(const std::string& path)
@@ -41,6 +56,39 @@ const VideoFormat* FormatOf(const std::string& path)
         if (extension == format.extension)
             return &format;
     return nullptr;
+}
+
+// Whether the file begins as a video of the format does.
+bool HoldsSignature(const std::string& file, const VideoFormat& format)
+{
+    std::ifstream in(file, std::ios::binary);
+    std::string head(format.offset + format.signature.size(), '\0');
+    in.read(head.data(), static_cast<std::streamsize>(head.size()));
+    return in.gcount() == static_cast<std::streamsize>(head.size()) && head.substr(format.offset) == format.signature;
+}
+
+// Whether the process of that ID has gone (so a file it left is stale).
+bool ProcessEnded(long owner)
+{
+#ifdef _WIN32
+    (void)owner; // no recording runs there
+    return false;
+#else
+    return owner <= std::numeric_limits<pid_t>::max() && ::kill(static_cast<pid_t>(owner), 0) != 0 && errno == ESRCH;
+#endif
+}
+
+// Removes the temporaries of videos in folder that a run which has since
+// died (a kill -9, a power cut) left behind; a running recording's are kept.
+void RemoveStaleTemporaries(const std::filesystem::path& folder)
+{
+    std::error_code code, ignored;
+    for (std::filesystem::directory_iterator entry(folder, code), end; !code && entry != end; entry.increment(code)) {
+        std::string target;
+        const long owner = TemporaryOwner(entry->path().filename().string(), target);
+        if (owner > 0 && FormatOf(target) && ProcessEnded(owner) && entry->is_regular_file(ignored))
+            std::filesystem::remove(entry->path(), ignored);
+    }
 }
 
 } // namespace
@@ -60,6 +108,10 @@ bool CVideoRecorder::Open(const std::string& target, int frameWidth, int frameHe
     file = std::make_unique<CAtomicFile>(target);
     if (!file->Stream())
         return file->Commit(error); // says why there is no temporary
+    // Where the temporaries go (beside the file a link leads to); ours has a
+    // live owner and stays.
+    const std::filesystem::path folder = std::filesystem::path(file->TemporaryPath()).parent_path();
+    RemoveStaleTemporaries(folder.empty() ? std::filesystem::path(".") : folder);
     width = frameWidth;
     height = frameHeight;
     // The pixels are 0xAARRGGBB words: B, G, R, A in memory; the A is not shown.
@@ -126,6 +178,8 @@ void CVideoRecorder::WriteFrame(const std::uint32_t* pixels, int frameWidth, int
         return;
     }
     std::unique_lock<std::mutex> lock(mutex);
+    // Bounded once a stop was asked: the writer then gives up on an ffmpeg
+    // that takes nothing (CProcessPipe::Write).
     changed.wait(lock, [this] { return !frameHanded || writeFailed; });
     if (writeFailed) {
         failure = "ffmpeg took no more frames";
@@ -152,6 +206,8 @@ bool CVideoRecorder::Finish(std::string& error)
         failure = "no frame was presented";
     std::string reason;
     const bool encoded = ffmpeg.Finish(reason);
+    if (encoded && failure.empty() && !HoldsSignature(file->TemporaryPath(), *FormatOf(path)))
+        failure = "ffmpeg exited well but wrote no " + std::string(FormatOf(path)->extension + 1) + " video";
     if (!encoded || !failure.empty()) {
         error = path + ": " + (encoded ? failure : "ffmpeg failed: " + reason);
         file.reset(); // removes the temporary
