@@ -88,17 +88,15 @@ std::vector<std::string> SplitLines(const std::string& text)
 bool ParseExperiment(const std::string& where, const std::string& text, std::vector<ParameterSetting>& fromFile,
                      std::string& error)
 {
-    const std::size_t nul = text.find('\0');
-    if (nul != std::string::npos) {
-        const std::size_t line = 1 + std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(nul), '\n');
-        error = where + "line " + std::to_string(line) + ": a NUL byte: not a text file";
-        return false;
-    }
     const std::size_t bom = text.rfind(UTF8_BOM, 0) == 0 ? std::strlen(UTF8_BOM) : 0;
     const std::vector<std::string> lines = SplitLines(text.substr(bom));
     bool inSection = false;
     for (std::size_t i = 0; i < lines.size(); ++i) {
         const std::string at = where + "line " + std::to_string(i + 1) + ": ";
+        if (lines[i].find('\0') != std::string::npos) {
+            error = at + "a NUL byte: not a text file";
+            return false;
+        }
         // ';' begins a comment, at the start of a line or after its text.
         const std::string line = Trim(lines[i].substr(0, lines[i].find(';')));
         if (line.empty())
