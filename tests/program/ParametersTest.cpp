@@ -11,6 +11,7 @@
 
 #include <cstring>
 #include <fstream>
+#include <future>
 #include <numeric>
 #include <sstream>
 #include <string>
@@ -255,6 +256,38 @@ TEST(Parameters, ARunOfAnotherPopulationIsWholeAndReproducible)
     ASSERT_EQ(run.Run("--generations 3 --frames 36000 --experiment s.csv.ini --dump-state again.txt"), 0)
         << run.dir.Read("stderr.txt");
     EXPECT_EQ(run.dir.Read("again.txt"), run.dir.Read("state.txt"));
+}
+
+// On seeds beside 1 and under the smallest and the largest values: the
+// experiment file beside the statistics runs the same again, dump for dump.
+TEST(Parameters, TheStatisticsExperimentFileReproducesRunsOfManySeedsAndParameterSets)
+{
+    const char* seeds[] = {"24", "26", "27", "4294967295"};
+    const char* sets[] = {
+        "--set population=2 --set goals=1 --set goal_distance=0 --set goal_energy=0 --set parent_share=0 "
+        "--set mutation=0 --set start_energy=0",
+        "--set population=96 --set goals=8 --set goal_distance=0.5 --set goal_energy=100000 --set parent_share=1 "
+        "--set fin_mutation=1 --set creature_mutation=1 --set size_mutation=10 --set mutation=100 "
+        "--set start_energy=20000"};
+    // Two generations of 300 steps each.
+    const std::string length = " --set steps=300 --generations 2 --frames 700";
+    std::vector<std::future<std::string>> runs;
+    for (const char* seed : seeds)
+        for (const char* set : sets)
+            runs.push_back(std::async(std::launch::async, [=] {
+                ProgramRun run;
+                const std::string where = std::string("seed ") + seed + " " + set + ": ";
+                if (run.Run(std::string("--seed ") + seed + " " + set + length + " --stats s.csv --dump-state a.txt") != 0)
+                    return where + run.dir.Read("stderr.txt");
+                if (Lines(run.dir.Read("s.csv")).size() != 3u)
+                    return where + "the CSV holds " + run.dir.Read("s.csv");
+                if (run.Run(std::string("--seed ") + seed + " --experiment s.csv.ini --generations 2 --frames 700 "
+                                                            "--dump-state b.txt") != 0)
+                    return where + run.dir.Read("stderr.txt");
+                return run.dir.Read("a.txt") == run.dir.Read("b.txt") ? std::string() : where + "another dump";
+            }));
+    for (std::future<std::string>& run : runs)
+        EXPECT_EQ(run.get(), "");
 }
 
 // The experiment file of a planted run quotes the genome; --experiment
