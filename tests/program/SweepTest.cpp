@@ -276,14 +276,15 @@ TEST(Sweep, AGridOfMoreThanTenThousandRunsIsRefusedInOneLine)
 // A stand-in that runs until it is ended, beating into FILE.beat every 20 ms
 // and leaving its process id in FILE.pid. With ON_TERM=ignore in the
 // environment it ignores SIGTERM, as a run stuck in a write would; with
-// ON_TERM=finish it takes 0.5 s to end, as a run writing its outputs does.
+// ON_TERM=finish it takes 0.5 s to end, as a run writing its outputs does,
+// and notes every SIGTERM it gets (the program ends at once on a second).
 constexpr const char* ENDLESS = R"(#!/bin/sh
 while [ $# -gt 0 ]; do
     [ "$1" = --stats ] && stats=$2
     shift
 done
 [ "$ON_TERM" = ignore ] && trap '' TERM
-[ "$ON_TERM" = finish ] && trap 'sleep 0.5; echo ended >>"$stats.beat"; exit 143' TERM
+[ "$ON_TERM" = finish ] && trap 'echo term >>"$stats.beat"; (trap "" TERM; sleep 0.5); echo ended >>"$stats.beat"; exit 143' TERM
 echo $$ >"$stats.pid"
 while :; do echo beat >>"$stats.beat"; sleep 0.02; done
 )";
@@ -364,7 +365,7 @@ INSTANTIATE_TEST_SUITE_P(
                          "sweep: stopped by SIGTERM: its runs were ended; no all.csv written\n", "beat\n"},
                     // The sweep waits for a run that ends its writes.
                     Stop{"RunsThatTakeTimeToEnd", SIGTERM, "finish", 143,
-                         "sweep: stopped by SIGTERM: its runs were ended; no all.csv written\n", "ended\n"},
+                         "sweep: stopped by SIGTERM: its runs were ended; no all.csv written\n", "beat\nterm\nended\n"},
                     // Killed once the grace is over.
                     Stop{"RunsThatIgnoreTerminate", SIGTERM, "ignore", 143,
                          "sweep: stopped by SIGTERM: its runs were ended; no all.csv written\n", "beat\n"}),
