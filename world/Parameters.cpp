@@ -116,8 +116,11 @@ const ParameterInfo* NearestParameter(const std::string& name)
     std::size_t best = 0;
     for (const ParameterInfo& info : TABLE) {
         const std::string known = info.name;
+        // Lengths further apart than the edits allowed need no table (and a huge name none at all).
+        if (name.size() > known.size() + MAX_NEAR_MISS_EDITS || known.size() > name.size() + MAX_NEAR_MISS_EDITS)
+            continue;
         const std::size_t distance = EditDistance(Lower(name), known);
-        // Two edits at most, and fewer than a third of the name: "stp" is not "steps".
+        // Two edits at most, and no more than a third of the name: "stp" is not "steps".
         if (distance <= MAX_NEAR_MISS_EDITS && distance * 3 <= known.size() && (!nearest || distance < best)) {
             nearest = &info;
             best = distance;
