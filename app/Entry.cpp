@@ -195,7 +195,7 @@ int main(int argc, char** argv)
         return 2;
     }
     if (!options.stats.empty() &&
-        !WriteExperimentFile(ExperimentFileOf(options.stats), runSeed, parameters, fork, error)) {
+        !WriteExperimentFile(ExperimentFileOf(options.stats), runSeed, parameters, fork, options.plant, error)) {
         std::fprintf(stderr, "swimlab: cannot write the statistics' experiment file %s\n", error.c_str());
         return 2;
     }

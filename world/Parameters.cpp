@@ -1,14 +1,19 @@
 #include "world/Parameters.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <vector>
 
 namespace {
 
 using P = EvolutionParameters;
+
+// A name this close to a parameter's is taken for a misspelling of it.
+constexpr std::size_t MAX_NEAR_MISS_EDITS = 2;
 
 // Bounds: the goal list has room for GOAL_LIST_RESERVE goals; a creature holds at most
 // MAX_ENERGY.
@@ -53,6 +58,33 @@ std::string Shortest(double value, bool whole)
     }
 }
 
+// Names ignore case (ASCII): the table's are lower case.
+std::string Lower(std::string text)
+{
+    for (char& c : text)
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    return text;
+}
+
+// Insertions, deletions, replacements and swaps of two neighbours that turn
+// a into b (the optimal string alignment distance).
+std::size_t EditDistance(const std::string& a, const std::string& b)
+{
+    std::vector<std::vector<std::size_t>> d(a.size() + 1, std::vector<std::size_t>(b.size() + 1));
+    for (std::size_t i = 0; i <= a.size(); ++i)
+        d[i][0] = i;
+    for (std::size_t j = 0; j <= b.size(); ++j)
+        d[0][j] = j;
+    for (std::size_t i = 1; i <= a.size(); ++i)
+        for (std::size_t j = 1; j <= b.size(); ++j) {
+            d[i][j] = std::min({d[i - 1][j] + 1, d[i][j - 1] + 1, d[i - 1][j - 1] + (a[i - 1] == b[j - 1] ? 0 : 1)});
+            if (i > 1 && j > 1 && a[i - 1] == b[j - 2] && a[i - 2] == b[j - 1])
+                d[i][j] = std::min(d[i][j], d[i - 2][j - 2] + 1);
+        }
+    return d[a.size()][b.size()];
+}
+
 } // namespace
 
 std::string ParameterRangeText(const ParameterInfo& info)
@@ -73,9 +105,28 @@ std::span<const ParameterInfo> ParameterTable() { return TABLE; }
 const ParameterInfo* FindParameter(const std::string& name)
 {
     for (const ParameterInfo& info : TABLE)
-        if (name == info.name)
+        if (Lower(name) == info.name)
             return &info;
     return nullptr;
+}
+
+const ParameterInfo* NearestParameter(const std::string& name)
+{
+    const ParameterInfo* nearest = nullptr;
+    std::size_t best = 0;
+    for (const ParameterInfo& info : TABLE) {
+        const std::string known = info.name;
+        // Lengths further apart than the edits allowed need no table (and a huge name none at all).
+        if (name.size() > known.size() + MAX_NEAR_MISS_EDITS || known.size() > name.size() + MAX_NEAR_MISS_EDITS)
+            continue;
+        const std::size_t distance = EditDistance(Lower(name), known);
+        // Two edits at most, and no more than a third of the name: "stp" is not "steps".
+        if (distance <= MAX_NEAR_MISS_EDITS && distance * 3 <= known.size() && (!nearest || distance < best)) {
+            nearest = &info;
+            best = distance;
+        }
+    }
+    return nearest;
 }
 
 std::string ParameterText(const ParameterInfo& info, const EvolutionParameters& parameters)

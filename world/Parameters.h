@@ -68,7 +68,11 @@ struct ParameterInfo {
 };
 
 std::span<const ParameterInfo> ParameterTable();
+// The parameter of that name, whatever its case; null for another name.
 const ParameterInfo* FindParameter(const std::string& name);
+// For a name FindParameter does not know: the parameter it most likely
+// misspells ("popultion", "goal-distance"), or null when none is near.
+const ParameterInfo* NearestParameter(const std::string& name);
 
 // The value as text: a whole number, or the shortest decimal that reads back
 // as the same float.

@@ -9,12 +9,17 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <fstream>
+#include <future>
+#include <numeric>
 #include <sstream>
 #include <string>
 #include <vector>
 
 namespace {
+
+using namespace std::string_literals;
 
 std::vector<std::string> Lines(const std::string& text)
 {
@@ -88,6 +93,9 @@ TEST(Parameters, SetIsRepeatableOncePerNameAndChecked)
     const std::pair<std::vector<const char*>, std::string> bad[] = {
         {{"--set", "population=2", "--set", "population=3"}, "--set: population is set twice"},
         {{"--set", "bogus=1"}, "--set: unknown parameter bogus (swimlab --help lists them)"},
+        {{"--set", "popultion=2"},
+         "--set: unknown parameter popultion (did you mean population? swimlab --help lists them)"},
+        {{"--set", "Population=2", "--set", "population=3"}, "--set: population is set twice"},
         {{"--set", "population"}, "--set wants NAME=VALUE, not population"},
         {{"--set", "population=abc"}, "--set: population=abc: population wants a whole number in 2 ... 4096"},
         {{"--set"}, "--set needs NAME=VALUE"},
@@ -96,6 +104,29 @@ TEST(Parameters, SetIsRepeatableOncePerNameAndChecked)
         ProgramOptions refused;
         EXPECT_FALSE(Parse(arguments, refused, error)) << expected;
         EXPECT_EQ(error, expected);
+    }
+
+    // Names ignore case, as they do in an experiment file.
+    ProgramOptions upper;
+    ASSERT_TRUE(Parse({"--set", "POPULATION=128", "--set", "Goal_Distance=0.25"}, upper, error)) << error;
+    EvolutionParameters set;
+    ApplyParameterSettings(upper.settings, set);
+    EXPECT_EQ(set.population, 128u);
+    EXPECT_EQ(set.goalDistance, 0.25f);
+}
+
+// A near miss is named; a name far from every parameter is not taken for one.
+TEST(Parameters, ANearMissNamesTheParameterItMisspells)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"popultion", "population"},      {"mutaiton", "mutation"},  {"goal-distance", "goal_distance"},
+        {"GoalDistance", "goal_distance"}, {"goal", "goals"},         {"mutations", "mutation"},
+        {"start_energie", "start_energy"}, {"stp", nullptr},         {"energy", nullptr},
+        {"size", nullptr},                 {"x", nullptr},           {"", nullptr}};
+    for (const auto& [typed, meant] : cases) {
+        EXPECT_EQ(FindParameter(typed), nullptr) << typed;
+        const ParameterInfo* near = NearestParameter(typed);
+        EXPECT_EQ(near ? near->name : "(none)", std::string(meant ? meant : "(none)")) << typed;
     }
 }
 
@@ -118,7 +149,7 @@ TEST(Parameters, TheStatisticsExperimentFileNeverReplacesAnInput)
 
 struct ExperimentCase {
     const char* name;
-    const char* contents;
+    std::string contents; // bytes, NULs included
     const char* expected; // the error after "experiment FILE: ", or "" when it loads
 };
 
@@ -129,7 +160,7 @@ TEST_P(ExperimentFiles, LoadOrAreRefusedInOneLine)
     const ExperimentCase& c = GetParam();
     TempFolder dir;
     const std::string path = (dir / "e.ini").string();
-    if (std::string(c.contents) != "<none>")
+    if (c.contents != "<none>")
         dir.Write("e.ini", c.contents);
     // The command line set the goals already.
     std::vector<ParameterSetting> settings;
@@ -154,17 +185,42 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         ExperimentCase{"Loads", "; a comment\n[Evolution]\npopulation=128\nmutation = 0.5\n", ""},
         ExperimentCase{"NamesIgnoreCase", "[evolution]\r\nPopulation=128\r\nMUTATION=0.5\r\n", ""},
+        ExperimentCase{"CommentsAfterValues", "[Evolution] ; the grid's corner\npopulation=128 ; c\nmutation=0.5;\n", ""},
+        ExperimentCase{"AByteOrderMark", "\xEF\xBB\xBF[Evolution]\npopulation=128\nmutation=0.5\n", ""},
+        ExperimentCase{"CarriageReturnLineEnds", "[Evolution]\rpopulation=128\rmutation=0.5\r", ""},
+        ExperimentCase{"MixedLineEndsAndNoLastEnd", "\r\n[Evolution]\n\rpopulation=128\r\nmutation=0.5", ""},
+        ExperimentCase{"BlanksAndTabs", " [ Evolution ] \n\tpopulation\t=\t128\t\n  mutation= 0.5 \n", ""},
         ExperimentCase{"Missing", "<none>", "no such file"},
-        ExperimentCase{"NoSection", "population=128\n", "no [Evolution] section"},
-        ExperimentCase{"AnotherSection", "[Evolution]\npopulation=1\n[Screen]\nWidth=3\n",
-                       "[Screen]: an experiment has one section, [Evolution]"},
+        ExperimentCase{"Empty", "", "no [Evolution] section"},
+        ExperimentCase{"OnlyComments", "; [Evolution]\n;population=128\n", "no [Evolution] section"},
+        ExperimentCase{"NoSection", "population=128\n", "line 1: population=128 comes before the [Evolution] section"},
+        ExperimentCase{"ASettingBeforeTheSection", "mutation=2\n[Evolution]\npopulation=128\n",
+                       "line 1: mutation=2 comes before the [Evolution] section"},
+        ExperimentCase{"ANulByte", "[Evolution]\npopulation=12\0"s "8\n", "line 2: a NUL byte: not a text file"},
+        ExperimentCase{"ANulByteAfterCarriageReturns", "[Evolution]\rmutation=0.5\r\0"s,
+                       "line 3: a NUL byte: not a text file"},
+        ExperimentCase{"ALineThatIsNoSetting", "[Evolution]\npopulation 128\n",
+                       "line 2: population 128 is not NAME=VALUE"},
+        ExperimentCase{"AnUnclosedSection", "[Evolution\npopulation=128\n", "line 1: [Evolution is not a section's [NAME]"},
+        ExperimentCase{"TextAfterTheSection", "[Evolution] x\n", "line 1: [Evolution] x is not a section's [NAME]"},
+        ExperimentCase{"AnotherSection", "[Evolution]\npopulation=128\n[Screen]\nWidth=3\n",
+                       "line 3: [Screen]: an experiment has one section, [Evolution]"},
         ExperimentCase{"SectionTwice", "[Evolution]\npopulation=128\n[Evolution]\nmutation=2\n",
-                       "[Evolution] is given twice"},
+                       "line 3: [Evolution] is given twice"},
         ExperimentCase{"UnknownName", "[Evolution]\npopulaton=128\n",
-                       "unknown parameter populaton (swimlab --help lists them)"},
-        ExperimentCase{"NameTwice", "[Evolution]\npopulation=128\npopulation=64\n", "population is set twice"},
+                       "line 2: unknown parameter populaton (did you mean population? swimlab --help lists them)"},
+        ExperimentCase{"AFarName", "[Evolution]\ncolour=1\n",
+                       "line 2: unknown parameter colour (swimlab --help lists them)"},
+        ExperimentCase{"NameTwice", "[Evolution]\npopulation=128\nPOPULATION=64\n", "line 3: population is set twice"},
         ExperimentCase{"BadValue", "[Evolution]\nmutation=lots\n",
-                       "mutation=lots: mutation wants a number in 0 ... 100"},
+                       "line 2: mutation=lots: mutation wants a number in 0 ... 100"},
+        ExperimentCase{"AValueCutByAComment", "[Evolution]\npopulation=12;8\nmutation=0.5\ngoal_distance=;0.1\n",
+                       "line 4: goal_distance=: goal_distance wants a number in 0 ... 0.5"},
+        ExperimentCase{"APlantedGenome", "[Evolution]\npopulation=128\n[Planted]\n; swimlab-genome 1\n",
+                       "line 3: [Planted]: the run planted a genome; --experiment sets parameters only: put the "
+                       "section's lines (without '; ') in a file for --plant and remove the section"},
+        ExperimentCase{"LargerThanAnyExperiment", "[Evolution]\n" + std::string(65536, ';'),
+                       "larger than any experiment (65536 bytes)"},
         ExperimentCase{"AlsoSetOnTheCommandLine", "[Evolution]\ngoals=3\n", "goals is set by the file and by --set"}),
     [](const testing::TestParamInfo<ExperimentCase>& info) { return std::string(info.param.name); });
 
@@ -200,6 +256,78 @@ TEST(Parameters, ARunOfAnotherPopulationIsWholeAndReproducible)
     ASSERT_EQ(run.Run("--generations 3 --frames 36000 --experiment s.csv.ini --dump-state again.txt"), 0)
         << run.dir.Read("stderr.txt");
     EXPECT_EQ(run.dir.Read("again.txt"), run.dir.Read("state.txt"));
+}
+
+// On seeds beside 1 and under the smallest and the largest values: the
+// experiment file beside the statistics runs the same again, dump for dump.
+TEST(Parameters, TheStatisticsExperimentFileReproducesRunsOfManySeedsAndParameterSets)
+{
+    const char* seeds[] = {"24", "26", "27", "4294967295"};
+    const char* sets[] = {
+        "--set population=2 --set goals=1 --set goal_distance=0 --set goal_energy=0 --set parent_share=0 "
+        "--set mutation=0 --set start_energy=0",
+        "--set population=96 --set goals=8 --set goal_distance=0.5 --set goal_energy=100000 --set parent_share=1 "
+        "--set fin_mutation=1 --set creature_mutation=1 --set size_mutation=10 --set mutation=100 "
+        "--set start_energy=20000"};
+    // Two generations of 300 steps each.
+    const std::string length = " --set steps=300 --generations 2 --frames 700";
+    std::vector<std::future<std::string>> runs;
+    for (const char* seed : seeds)
+        for (const char* set : sets)
+            runs.push_back(std::async(std::launch::async, [=] {
+                ProgramRun run;
+                const std::string where = std::string("seed ") + seed + " " + set + ": ";
+                if (run.Run(std::string("--seed ") + seed + " " + set + length + " --stats s.csv --dump-state a.txt") != 0)
+                    return where + run.dir.Read("stderr.txt");
+                if (Lines(run.dir.Read("s.csv")).size() != 3u)
+                    return where + "the CSV holds " + run.dir.Read("s.csv");
+                if (run.Run(std::string("--seed ") + seed + " --experiment s.csv.ini --generations 2 --frames 700 "
+                                                            "--dump-state b.txt") != 0)
+                    return where + run.dir.Read("stderr.txt");
+                return run.dir.Read("a.txt") == run.dir.Read("b.txt") ? std::string() : where + "another dump";
+            }));
+    for (std::future<std::string>& run : runs)
+        EXPECT_EQ(run.get(), "");
+}
+
+// The experiment file of a planted run quotes the genome; --experiment
+// refuses it as it is, and the way its comments tell runs the same again.
+TEST(Parameters, APlantedRunsExperimentFileHoldsTheGenomeAndTellsHowToRunItAgain)
+{
+    ProgramRun run;
+    const std::string genome = "swimlab-genome 1\ngenome colour 0.25 0.5 1 size 3\nfins 2\n"
+                               "fin 0 angle 0.5 power 1.5\nfin 1 angle 3 power 0.25\nend\n";
+    run.dir.Write("genome.txt", genome);
+    ASSERT_EQ(run.Run("--seed 27 --set mutation=2 --plant genome.txt --frames 200 --stats s.csv --dump-state a.txt"),
+              0)
+        << run.dir.Read("stderr.txt");
+    ASSERT_EQ(run.Run("--seed 27 --set mutation=2 --frames 200 --dump-state unplanted.txt"), 0);
+    ASSERT_NE(run.dir.Read("a.txt"), run.dir.Read("unplanted.txt"));
+
+    const std::string file = run.dir.Read("s.csv.ini");
+    EXPECT_NE(file.find("; section and run swimlab --seed 27 --experiment THIS-FILE --plant GENOME\n"),
+              std::string::npos)
+        << file;
+    EXPECT_EQ(run.Run("--seed 27 --experiment s.csv.ini --frames 200"), 2);
+    const std::string refusal = run.dir.Read("stderr.txt");
+    EXPECT_EQ(refusal.rfind("swimlab: experiment ", 0), 0u) << refusal;
+    EXPECT_NE(refusal.find("s.csv.ini: line 17: [Planted]: the run planted a genome;"), std::string::npos) << refusal;
+    EXPECT_EQ(std::count(refusal.begin(), refusal.end(), '\n'), 1) << refusal;
+
+    // As the comments say: the section's lines without "; " are the genome.
+    const std::size_t section = file.find("\n[Planted]\n");
+    ASSERT_NE(section, std::string::npos);
+    std::string quoted;
+    for (const std::string& line : Lines(file.substr(section + std::strlen("\n[Planted]\n")))) {
+        ASSERT_EQ(line.rfind("; ", 0), 0u) << line;
+        quoted += line.substr(2) + "\n";
+    }
+    EXPECT_EQ(quoted, genome);
+    run.dir.Write("again.ini", file.substr(0, section + 1));
+    run.dir.Write("again.txt", quoted);
+    ASSERT_EQ(run.Run("--seed 27 --experiment again.ini --plant again.txt --frames 200 --dump-state b.txt"), 0)
+        << run.dir.Read("stderr.txt");
+    EXPECT_EQ(run.dir.Read("b.txt"), run.dir.Read("a.txt"));
 }
 
 // Parameters set to their defaults change nothing; the experiment file of a

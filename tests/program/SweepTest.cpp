@@ -7,11 +7,17 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <csignal>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 #include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -142,10 +148,23 @@ TEST(Sweep, AGridRunsEverySeedWithEveryCombinationOfValues)
     EXPECT_TRUE(std::filesystem::exists(dir / "o/runs/seed-2-population-64-mutation-0.5"));
     EXPECT_EQ(Lines(dir.Read("stdout.txt")).size(), 12u + 1u);
 
+    // Names ignore case: the program is given the name it knows, and the
+    // runs are named by it.
+    TempFolder upper;
+    ASSERT_EQ(Sweep(upper, grid, "--seeds 1-1 --set Population=32 --set MUTATION=2 --generations 2 --out o"), 0)
+        << upper.Read("stderr.txt");
+    EXPECT_EQ(Lines(upper.Read("o/all.csv"))[1], "1,32,2,1,0,32/2/\r");
+    EXPECT_TRUE(std::filesystem::exists(upper / "o/runs/seed-1-population-32-mutation-2"));
+
+    // A refused value leaves an earlier sweep's results as they were.
     TempFolder refused;
+    refused.Write("o/all.csv", "an earlier sweep's\r\n");
+    refused.Write("o/all.sqlite", "an earlier sweep's");
     EXPECT_EQ(Sweep(refused, grid, "--seeds 1-2 --set population=1,64 --out o"), 2);
     EXPECT_EQ(refused.Read("stderr.txt"), "sweep: --set: population=1: too small\n");
     EXPECT_FALSE(std::filesystem::exists(refused / "o/runs/seed-1-population-64"));
+    EXPECT_EQ(refused.Read("o/all.csv"), "an earlier sweep's\r\n");
+    EXPECT_EQ(refused.Read("o/all.sqlite"), "an earlier sweep's");
 }
 
 // A seed whose run was killed, or failed, fails the sweep, named; no all.csv
@@ -220,6 +239,7 @@ TEST(Sweep, BadArgumentsStopWithOneLineAndStatusTwo)
                          "--seeds 1-2 --out x --set population",
                          "--seeds 1-2 --out x --set population=1,1",
                          "--seeds 1-2 --out x --set population=2 --set population=3",
+                         "--seeds 1-2 --out x --set population=2 --set Population=3",
                          "--seeds 1-2 --out x --set 'population=$(true)'",
                          "--bogus"};
     for (const char* arguments : bad) {
@@ -232,5 +252,123 @@ TEST(Sweep, BadArgumentsStopWithOneLineAndStatusTwo)
         EXPECT_EQ(dir.Read("a-file"), "not a folder");
     }
 }
+
+// A grid is refused by its size before any run is listed: the whole seed
+// range would not fit in memory. 10000 runs are not too many (the stand-in
+// then refuses the values), 10001 are.
+TEST(Sweep, AGridOfMoreThanTenThousandRunsIsRefusedInOneLine)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"--seeds 0-4294967295 --out x",
+         "sweep: 4294967296 runs (4294967296 seeds) are more than the 10000 a sweep runs; split the seeds into "
+         "several sweeps\n"},
+        {"--seeds 1-5001 --set population=2,3 --out x",
+         "sweep: 10002 runs (5001 seeds × 2 values of population) are more than the 10000 a sweep runs; split the "
+         "seeds into several sweeps\n"},
+        {"--seeds 1-5000 --set population=2,3 --out x", "sweep: exit status 1\n"}};
+    for (const auto& [arguments, expected] : cases) {
+        TempFolder dir;
+        EXPECT_EQ(Sweep(dir, "/bin/false", arguments), 2) << arguments;
+        EXPECT_EQ(dir.Read("stderr.txt"), expected);
+    }
+}
+
+// A stand-in that runs until it is ended, beating into FILE.beat every 20 ms
+// and leaving its process id in FILE.pid. With ON_TERM=ignore in the
+// environment it ignores SIGTERM, as a run stuck in a write would; with
+// ON_TERM=finish it takes 0.5 s to end, as a run writing its outputs does,
+// and notes every SIGTERM it gets (the program ends at once on a second).
+constexpr const char* ENDLESS = R"(#!/bin/sh
+while [ $# -gt 0 ]; do
+    [ "$1" = --stats ] && stats=$2
+    shift
+done
+[ "$ON_TERM" = ignore ] && trap '' TERM
+[ "$ON_TERM" = finish ] && trap 'echo term >>"$stats.beat"; (trap "" TERM; sleep 0.5); echo ended >>"$stats.beat"; exit 143' TERM
+echo $$ >"$stats.pid"
+while :; do echo beat >>"$stats.beat"; sleep 0.02; done
+)";
+
+// Running, not only a zombie that nobody reaped yet.
+bool Alive(pid_t pid)
+{
+    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+    std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::size_t name = stat.rfind(')');
+    return name != std::string::npos && stat.compare(name, 3, ") Z") != 0;
+}
+
+struct Stop {
+    const char* name;
+    int signal;
+    const char* onTerm; // the stand-in's ON_TERM
+    int status;
+    const char* message;
+    const char* lastBeat;
+};
+
+void PrintTo(const Stop& c, std::ostream* out) { *out << c.name; }
+
+class SweepStops : public testing::TestWithParam<Stop> {};
+
+// A signal to the sweep alone (not to its process group) ends every run it
+// started and waits for them: once it has exited, nothing of the runs is
+// left or writing, and no all.csv is there, not even an earlier sweep's.
+TEST_P(SweepStops, EveryRunEndsBeforeTheSweepExits)
+{
+    const Stop& c = GetParam();
+    TempFolder dir;
+    dir.Write("endless", ENDLESS);
+    std::filesystem::permissions(dir / "endless", std::filesystem::perms::owner_all);
+    dir.Write("out/all.csv", "an earlier sweep's\r\n");
+    const std::string command = "cd '" + dir.path.string() + "' && SWIMLAB='" + (dir / "endless").string() + "'" +
+                                " ON_TERM=" + c.onTerm + " exec '" SWIMLAB_SOURCE_DIR
+                                "/tools/sweep' --seeds 1-3 --jobs 3 --out out >stdout.txt 2>stderr.txt";
+    const pid_t sweep = fork();
+    ASSERT_GE(sweep, 0);
+    if (sweep == 0) {
+        execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    // Every run has started and beats.
+    std::vector<pid_t> runs;
+    for (int wait = 0; wait < 400 && runs.size() < 3; ++wait) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(25));
+        runs.clear();
+        for (int seed = 1; seed <= 3; ++seed) {
+            const std::string pid = dir.Read("out/seed-" + std::to_string(seed) + ".csv.pid");
+            if (!pid.empty() && pid.back() == '\n')
+                runs.push_back(std::stoi(pid));
+        }
+    }
+    ASSERT_EQ(runs.size(), 3u) << dir.Read("stderr.txt");
+    kill(sweep, c.signal);
+    int status = 0;
+    ASSERT_EQ(waitpid(sweep, &status, 0), sweep);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), c.status);
+    EXPECT_EQ(dir.Read("stderr.txt"), c.message);
+    for (const pid_t run : runs)
+        EXPECT_FALSE(Alive(run)) << run;
+    const std::string beats = dir.Read("out/seed-1.csv.beat");
+    EXPECT_TRUE(beats.ends_with(c.lastBeat)) << beats.substr(beats.size() - 20);
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_EQ(dir.Read("out/seed-1.csv.beat"), beats);
+    EXPECT_FALSE(std::filesystem::exists(dir / "out/all.csv"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sweep, SweepStops,
+    testing::Values(Stop{"Interrupt", SIGINT, "", 130,
+                         "sweep: stopped by SIGINT: its runs were ended; no all.csv written\n", "beat\n"},
+                    Stop{"Terminate", SIGTERM, "", 143,
+                         "sweep: stopped by SIGTERM: its runs were ended; no all.csv written\n", "beat\n"},
+                    // The sweep waits for a run that ends its writes.
+                    Stop{"RunsThatTakeTimeToEnd", SIGTERM, "finish", 143,
+                         "sweep: stopped by SIGTERM: its runs were ended; no all.csv written\n", "beat\nterm\nended\n"},
+                    // Killed once the grace is over.
+                    Stop{"RunsThatIgnoreTerminate", SIGTERM, "ignore", 143,
+                         "sweep: stopped by SIGTERM: its runs were ended; no all.csv written\n", "beat\n"}),
+    [](const testing::TestParamInfo<Stop>& info) { return std::string(info.param.name); });
 
 } // namespace
