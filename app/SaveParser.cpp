@@ -3,6 +3,7 @@
 
 #include "app/SaveRecords.h"
 #include "engine/services/Printable.h"
+#include "platform/FileIO.h"
 #include "world/RecordText.h"
 #include "world/StatisticsRecords.h"
 
@@ -80,12 +81,12 @@ bool ReadGoals(CRecordReader& r, SaveState& s)
     return true;
 }
 
-bool ReadCreature(CRecordReader& r, std::size_t index, const SaveState& s, CCreature& c)
+bool ReadCreature(CRecordReader& r, std::size_t index, const SaveState& s, const SizeRange& sizes, CCreature& c)
 {
     std::size_t memberCount = 0;
     r(Begin{"creature"});
     r(Index{"creature"}, index);
-    CreatureFields(r, c, s.goals.size(), s.stepClock);
+    CreatureFields(r, c, s.goals.size(), s.stepClock, sizes);
     if (!r(Word{"members"}) ||
         !r.Count("members", U32_MAX, memberCount) || !r.LineEnd())
         return false;
@@ -117,8 +118,10 @@ bool ReadCreatures(CRecordReader& r, SaveState& s, int worldLine)
         return r.Fail("creatures " + std::to_string(count) + ": a population has " + std::to_string(MIN_POPULATION) +
                       " ... " + std::to_string(MAX_POPULATION));
     s.creatures.assign(count, CCreature{});
+    // The population under way was bred once at the end of every ended generation.
+    const SizeRange sizes = BredSizeRange(s.generation);
     for (std::size_t i = 0; i < count; ++i)
-        if (!ReadCreature(r, i, s, s.creatures[i]))
+        if (!ReadCreature(r, i, s, sizes, s.creatures[i]))
             return false;
     if (s.grabbedIndex < -1 || s.grabbedIndex >= static_cast<std::int32_t>(count)) {
         r.error = "line " + std::to_string(worldLine) + ": grabbedIndex " + std::to_string(s.grabbedIndex) +
@@ -240,6 +243,14 @@ bool ReadInput(CRecordReader& r, SaveState& s)
     r.LineEnd();
     r(Begin{"mouse"});
     MouseFields(r, s.mouse);
+    const MouseMemory& m = s.mouse;
+    const MouseMemory unset;
+    const bool first = m.clipLeft == unset.clipLeft && m.clipTop == unset.clipTop && m.clipRight == unset.clipRight &&
+                       m.clipBottom == unset.clipBottom;
+    if (r.Ok() && !first && (m.clipLeft != 0 || m.clipTop != 0 || m.clipRight < 0 || m.clipBottom < 0))
+        return r.Fail("clip " + std::to_string(m.clipLeft) + " " + std::to_string(m.clipTop) + " " +
+                      std::to_string(m.clipRight) + " " + std::to_string(m.clipBottom) +
+                      " is neither a client area (0 0 width height) nor the mouse's first (1 1 -1 -1)");
     r.LineEnd();
     r(Begin{"keyboard"});
     KeyboardFields(r, s.keyboardKeys);
@@ -297,13 +308,20 @@ bool ParseSave(const std::string& text, SaveState& out, std::string& error)
     return true;
 }
 
+bool MayOpenToRead(const char* path, std::string& error)
+{
+    switch (GetFileKind(path)) {
+    case FileKind::FOLDER: error = "is a directory"; return false;
+    case FileKind::OTHER: error = "is not a regular file (a FIFO, a socket or a device)"; return false;
+    default: return true;
+    }
+}
+
 bool ReadSaveFile(const char* path, SaveState& out, std::string& error)
 {
-    std::error_code code;
-    if (std::filesystem::is_directory(path, code)) {
-        error = "is a directory";
+    if (!MayOpenToRead(path, error))
         return false;
-    }
+    std::error_code code;
     std::ifstream in(path, std::ios::binary);
     if (!in) {
         error = std::strerror(errno);

@@ -3,6 +3,7 @@
 // restore go through them.
 #pragma once
 
+#include "app/MainApp.h"
 #include "app/SaveState.h"
 #include "platform/dinput8.h"
 #include "world/RecordFields.h"
@@ -149,9 +150,14 @@ void MouseFields(V& v, M& m)
     v(Word{"cursor"});
     v(Real{"cursor", -MAX_CURSOR, MAX_CURSOR, Label::NONE}, m.cursorX);
     v(Real{"cursor", -MAX_CURSOR, MAX_CURSOR, Label::NONE}, m.cursorY);
+    // The client area (0 0 width height, each side at most MAX_CLIENT_SIDE,
+    // 0 before the window has one) or the mouse's first 1 1 -1 -1; whether it
+    // is one of the two is asked where the save is read.
     v(Word{"clip"});
-    for (auto* value : {&m.clipLeft, &m.clipTop, &m.clipRight, &m.clipBottom})
-        v(Signed{"clip", I32_MIN, I32_MAX, Label::NONE}, *value);
+    v(Signed{"clip", 0, 1, Label::NONE}, m.clipLeft);
+    v(Signed{"clip", 0, 1, Label::NONE}, m.clipTop);
+    v(Signed{"clip", -1, MAX_CLIENT_SIDE, Label::NONE}, m.clipRight);
+    v(Signed{"clip", -1, MAX_CLIENT_SIDE, Label::NONE}, m.clipBottom);
 }
 
 // "keyboard keys <n> <codes>": the keys the last input update saw down.

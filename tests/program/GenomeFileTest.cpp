@@ -66,7 +66,7 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(BadGenome{"NotAGenome", "swimlab-save 2\n", "line 1: not a swimlab genome (it begins 'swimlab-genome 1')"},
                     BadGenome{"Empty", "", "line 1: not a swimlab genome (it begins 'swimlab-genome 1')"},
                     BadGenome{"SizeOutOfRange", "swimlab-genome 1\ngenome colour 1 1 1 size 11\nfins 0\nend\n",
-                              "line 2: size 11 is outside 0.200000003 ... 10"},
+                              "line 2: size 11 is outside 0.197041854 ... 10.1501284"},
                     BadGenome{"SeventeenFins", HEAD + "fins 17\n", "line 3: fins '17' is not a whole number in 0 ... 16"},
                     BadGenome{"FinsTooClose", HEAD + "fins 2\nfin 0 angle 1 power 1\nfin 1 angle 1.01 power 1\nend\n",
                               "line 5: fin 1 lies within 4 degrees of another"},
