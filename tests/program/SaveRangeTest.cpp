@@ -182,6 +182,14 @@ INSTANTIATE_TEST_SUITE_P(
         Bound{"generationStatistics 0 ", "meanEnergy", 0, "-1", false},
         Bound{"generationStatistics 0 ", "worstFinishTime", 0, "12000", true},
         Bound{"generationStatistics 0 ", "worstFinishTime", 0, "12001", false},
+        // The first generation's sizes are at most 10, whose sums are exact.
+        Bound{"generationStatistics 0 ", "meanSize", 0, "10", true},
+        Bound{"generationStatistics 0 ", "meanSize", 0, "10.000001", false},
+        Bound{"generationStatistics 0 ", "meanWeight", 0, "10.000001", false},
+        // The clip rectangle is a client area of at most 16384 a side.
+        Bound{"mouse ", "clip", 2, "16384", true}, Bound{"mouse ", "clip", 3, "16385", false},
+        Bound{"mouse ", "clip", 2, "2147483647", false}, Bound{"mouse ", "clip", 0, "-2147483648", false},
+        Bound{"mouse ", "clip", 0, "1", false}, Bound{"mouse ", "clip", 3, "-1", false},
         // Words that are no decimal number.
         Bound{"camera ", "zoom", 0, "0x1p-1", false}, Bound{"camera ", "zoom", 0, "infinity", false},
         Bound{"camera ", "zoom", 0, std::string("1\0", 2), false}),
@@ -234,6 +242,59 @@ TEST(SaveBounds, CountsAreKeptAtTheirLimits)
     EXPECT_NE(error.find("members 17 is above 16"), std::string::npos) << error;
     ASSERT_TRUE(ParseSave(WithMembers(RealSave(), 0), state, error)) << error;
     EXPECT_TRUE(state.creatures[0].members.empty());
+}
+
+// Sizes one generation of crossover can breed (the save is of generation 1):
+// its blend rounds a little past the parents' 0.2 … 10; the weight follows.
+TEST(SaveBounds, SizesAreThoseCrossoverBreeds)
+{
+    const struct {
+        const char* size;
+        bool accepted;
+    } cases[] = {{"0.2", true},         {"0.199999988", true}, {"0.199999958", true}, {"0.199999943", false},
+                 {"10.0000029", true}, {"10.0000038", false}, {"0.100000001", false}};
+    for (const auto& c : cases) {
+        const std::string save =
+            WithField(WithField(RealSave(), "creature 0 ", "size", c.size), "creature 0 ", "weight", c.size);
+        SaveState state;
+        std::string error;
+        const bool accepted = ParseSave(save, state, error);
+        EXPECT_EQ(accepted, c.accepted) << c.size << ": " << error;
+        if (accepted)
+            EXPECT_TRUE(LoadsAgain(state)) << c.size;
+        else
+            EXPECT_NE(error.find("size " + std::string(c.size) + " is outside 0.199999958 ... 10.0000029"),
+                      std::string::npos) << error;
+    }
+}
+
+// The whole clip rectangle: a client area (0 before the window has one) or
+// the mouse's first; the rest refused in one line.
+TEST(SaveBounds, TheClipIsAClientAreaOrTheMousesFirst)
+{
+    const struct {
+        const char* clip;
+        bool accepted;
+    } cases[] = {{"1 1 -1 -1", true},   {"0 0 0 0", true},    {"0 0 16384 16384", true},
+                 {"1 1 800 600", false}, {"0 0 -1 -1", false}, {"1 0 -1 -1", false},
+                 {"0 1 -1 -1", false},  {"1 1 -1 0", false},  {"-2147483648 -2147483648 2147483647 2147483647", false}};
+    for (const auto& c : cases) {
+        std::istringstream words(c.clip);
+        std::string save = RealSave();
+        for (std::size_t n = 0; n < 4; ++n) {
+            std::string value;
+            words >> value;
+            save = WithField(save, "mouse ", "clip", value, n);
+        }
+        SaveState state;
+        std::string error;
+        const bool accepted = ParseSave(save, state, error);
+        EXPECT_EQ(accepted, c.accepted) << c.clip << ": " << error;
+        if (accepted)
+            EXPECT_TRUE(LoadsAgain(state)) << c.clip;
+        else
+            EXPECT_TRUE(IsOneLine(error)) << error;
+    }
 }
 
 // The extreme values every numeric field of every record is tried with.
