@@ -15,8 +15,6 @@
 
 namespace {
 
-// Goals a save may hold: more than the generation cycle ever lays out.
-constexpr std::size_t MAX_SAVED_GOALS = 8;
 // Outside changes: a drag every turn of two generations, and more.
 constexpr std::uint64_t MAX_SAVED_OUTSIDE_CHANGES = 1u << 20;
 constexpr std::uintmax_t MAX_SAVE_BYTES = 64u << 20; // far above any real save
@@ -68,8 +66,11 @@ bool ReadGoals(CRecordReader& r, SaveState& s)
         return false;
     if (count == 0)
         return r.Fail("goals 0: there is always a goal");
-    if (count > MAX_SAVED_GOALS)
-        return r.Fail("goals " + std::to_string(count) + " is above " + std::to_string(MAX_SAVED_GOALS));
+    // A generation lays out its parameters' goals, play one; a fork's
+    // generation under way keeps the goals of its history.
+    const std::size_t most = s.fork.forked ? GOAL_LIST_RESERVE : s.parameters.goalsPerGeneration;
+    if (count > most)
+        return r.Fail("goals " + std::to_string(count) + " is above " + std::to_string(most));
     s.goals.assign(count, GoalPoint{});
     for (std::size_t i = 0; i < count; ++i) {
         r(Begin{"goal"});
@@ -205,6 +206,12 @@ bool ReadDrawingAndStatistics(CRecordReader& r, SaveState& s)
         if (g.generation != i + 1)
             return r.Fail("generation " + std::to_string(g.generation) + " where generation " +
                           std::to_string(i + 1) + " was expected");
+        // A generation's steps are the frames since the previous one's end
+        // (in the frame counter's 32 bits, which a long run wraps).
+        const std::uint32_t previousEnd = i == 0 ? 0 : s.statistics.generations[i - 1].endFrame;
+        if (g.steps != g.endFrame - previousEnd)
+            return r.Fail("steps " + std::to_string(g.steps) + " where endFrame " + std::to_string(g.endFrame) +
+                          " is " + std::to_string(g.endFrame - previousEnd) + " frames after the previous end");
         if (!r.LineEnd())
             return false;
     }

@@ -51,13 +51,17 @@ void ForkFields(V& v, F&... f)
     v(Whole{"generation", 0, MAX_UNATTENDED_GENERATIONS}, f.generation...);
 }
 
-// "rotation <index> <13 floats>": a transform besides its position.
+// "rotation <index> <13 floats>": a transform besides its position. Nothing
+// turns a creature (its heading stays 0), so the rotation is the identity's:
+// 1 on the diagonal, 0 (or −0) elsewhere.
 template <typename V, typename M>
 void RotationFields(V& v, M& m)
 {
     for (auto* entry : {&m._11, &m._12, &m._13, &m._14, &m._21, &m._22, &m._23, &m._24, &m._31, &m._32, &m._33,
-                        &m._34, &m._44})
-        v(Real{"rotation", -1.0f, 1.0f, Label::NONE}, *entry); // a rotation's entries
+                        &m._34, &m._44}) {
+        const float one = entry == &m._11 || entry == &m._22 || entry == &m._33 || entry == &m._44 ? 1.0f : 0.0f;
+        v(Real{"rotation", one, one, Label::NONE}, *entry);
+    }
 }
 
 // "lineage <index> id <g> <i> parents <g> <i> <g> <i>": who a creature is and

@@ -182,6 +182,9 @@ INSTANTIATE_TEST_SUITE_P(
         Bound{"generationStatistics 0 ", "meanEnergy", 0, "-1", false},
         Bound{"generationStatistics 0 ", "worstFinishTime", 0, "12000", true},
         Bound{"generationStatistics 0 ", "worstFinishTime", 0, "12001", false},
+        // A generation's steps are the frames since the previous generation's end.
+        Bound{"generationStatistics 0 ", "steps", 0, "11999", false},
+        Bound{"generationStatistics 0 ", "endFrame", 0, "12001", false},
         // The first generation's sizes are at most 10, whose sums are exact.
         Bound{"generationStatistics 0 ", "meanSize", 0, "10", true},
         Bound{"generationStatistics 0 ", "meanSize", 0, "10.000001", false},
@@ -223,16 +226,24 @@ std::string WithMembers(const std::string& save, std::size_t count)
     return save.substr(0, countAt) + std::to_string(count) + "\n" + members + save.substr(next);
 }
 
-// The counts at their limits: 8 goals, 16 members.
+// The counts at their limits: the parameters' 3 goals (a fork's generation
+// under way keeps its history's: up to the most a run may set, 8), 16 members.
 TEST(SaveBounds, CountsAreKeptAtTheirLimits)
 {
     SaveState state;
     std::string error;
     ASSERT_NE(RealSave().find("\ngoal 0 "), std::string::npos);
-    ASSERT_TRUE(ParseSave(WithGoals(RealSave(), 8), state, error)) << error;
+    ASSERT_TRUE(ParseSave(WithGoals(RealSave(), 3), state, error)) << error;
+    EXPECT_EQ(state.goals.size(), 3u);
+    EXPECT_TRUE(LoadsAgain(state));
+    EXPECT_FALSE(ParseSave(WithGoals(RealSave(), 4), state, error));
+    EXPECT_NE(error.find("goals 4 is above 3"), std::string::npos) << error;
+    const std::size_t random = RealSave().find("\nrandomSeed ");
+    const std::string forked = RealSave().substr(0, random) + "\nfork seed 1 generation 1" + RealSave().substr(random);
+    ASSERT_TRUE(ParseSave(WithGoals(forked, 8), state, error)) << error;
     EXPECT_EQ(state.goals.size(), 8u);
     EXPECT_TRUE(LoadsAgain(state));
-    EXPECT_FALSE(ParseSave(WithGoals(RealSave(), 9), state, error));
+    EXPECT_FALSE(ParseSave(WithGoals(forked, 9), state, error));
     EXPECT_NE(error.find("goals 9 is above 8"), std::string::npos) << error;
 
     ASSERT_TRUE(ParseSave(WithMembers(RealSave(), 16), state, error)) << error;
@@ -265,6 +276,29 @@ TEST(SaveBounds, SizesAreThoseCrossoverBreeds)
         else
             EXPECT_NE(error.find("size " + std::string(c.size) + " is outside 0.199999958 ... 10.0000029"),
                       std::string::npos) << error;
+    }
+}
+
+// Nothing turns a creature: its rotation is the identity's, the zeros of
+// either sign.
+TEST(SaveBounds, TheRotationIsTheIdentity)
+{
+    const struct {
+        std::size_t word; // 2: _11, 3: _12, …, 14: _44
+        const char* value;
+        bool accepted;
+    } cases[] = {{2, "1", true},  {2, "0.99999994", false}, {2, "-1", false}, {3, "-0", true},
+                 {3, "1e-45", false}, {11, "-0", true},     {12, "1", true},  {14, "1", true},
+                 {14, "0", false}, {13, "1", false}};
+    for (const auto& c : cases) {
+        SaveState state;
+        std::string error;
+        const bool accepted = ParseSave(WithWord(RealSave(), "rotation 0 ", c.word, c.value), state, error);
+        EXPECT_EQ(accepted, c.accepted) << "word " << c.word << " = " << c.value << ": " << error;
+        if (accepted)
+            EXPECT_TRUE(LoadsAgain(state));
+        else
+            EXPECT_TRUE(IsOneLine(error)) << error;
     }
 }
 

@@ -282,7 +282,7 @@ INSTANTIATE_TEST_SUITE_P(
                 "line 7: goals 'one' is not a whole number in 0 ... 4294967295"},
         BadSave{"AnUnprintableVersion", "swimlab-save \xff\n",
                 "line 1: version '\\xFF' is not one this program reads (it reads 'swimlab-save 1' and 'swimlab-save 2')"},
-        BadSave{"GoalsAboveTheRoom", HEAD + "goals 9\n", "line 7: goals 9 is above 8"},
+        BadSave{"GoalsAboveTheParameters", HEAD + "goals 4\n", "line 7: goals 4 is above 3"},
         BadSave{"FewerGoalsThanCounted", HEAD + "goals 2\ngoal 0 0 0 0 1\ncreatures 64\n",
                 "line 9: expected 'goal', found 'creatures'"},
         BadSave{"MoreGoalsThanCounted", HEAD + "goals 1\ngoal 0 0 0 0 1\ngoal 1 0 0 0 1\n",
