@@ -60,12 +60,8 @@ public:
         GenomeFields(*this, creature);
         if (error.empty() && creature.members.size() > MAX_MEMBERS)
             error = "fins " + std::to_string(creature.members.size()) + " is above " + std::to_string(MAX_MEMBERS);
-        CCreature placed;
-        for (std::size_t i = 0; i < creature.members.size() && error.empty(); ++i) {
-            GenomeFinFields(*this, creature.members[i]);
-            if (error.empty() && !placed.AddMember(creature.members[i]))
-                error = "fin " + std::to_string(i) + " lies within 4 degrees of another";
-        }
+        for (const CFin& fin : creature.members)
+            GenomeFinFields(*this, fin);
         return error.empty();
     }
 
@@ -159,14 +155,12 @@ bool ReadGenomeFile(const char* path, CCreature& out, std::string& error)
         r(Begin{"fin"});
         r(Index{"fin"}, i);
         GenomeFinFields(r, fin);
-        if (r.Ok() && !c.CanAddMember(fin.angle)) {
-            r.Fail("fin " + std::to_string(i) + " lies within 4 degrees of another");
-            break;
-        }
         r.LineEnd();
         fin.SetAngle(fin.angle);
         fin.SetPower(fin.power);
-        c.AddMember(fin);
+        // As bred: a mutation's new angle may lie closer to another fin than
+        // AddMember would let a fin be added.
+        c.members.push_back(fin);
     }
     if (r.Ok() && r(Begin{"end"}) && r.LineEnd() && !r.AtEnd())
         r.Fail("unexpected text after 'end'");
@@ -186,9 +180,9 @@ void PlantGenome(const CCreature& genome, CWorld& world)
     for (int channel = 0; channel < 3; ++channel)
         planted.colour[channel] = genome.colour[channel];
     planted.SetSize(genome.size);
-    planted.members.clear();
-    for (const CFin& fin : genome.members)
-        planted.AddMember(fin);
+    // The fins as they are, however close (see ReadGenomeFile).
+    planted.members.assign(genome.members.begin(), genome.members.end());
+    planted.ClearMemberCounters();
     planted.UpdateWeight();
 }
 

@@ -76,8 +76,6 @@ INSTANTIATE_TEST_SUITE_P(
                     BadGenome{"SizeOutOfRange", "swimlab-genome 1\ngenome colour 1 1 1 size 11\nfins 0\nend\n",
                               "line 2: size 11 is outside 0.197041854 ... 10.1501284"},
                     BadGenome{"SeventeenFins", HEAD + "fins 17\n", "line 3: fins '17' is not a whole number in 0 ... 16"},
-                    BadGenome{"FinsTooClose", HEAD + "fins 2\nfin 0 angle 1 power 1\nfin 1 angle 1.01 power 1\nend\n",
-                              "line 5: fin 1 lies within 4 degrees of another"},
                     BadGenome{"PowerOutOfRange", HEAD + "fins 1\nfin 0 angle 1 power 3\nend\n",
                               "line 4: power 3 is outside 0.100000001 ... 2"},
                     BadGenome{"FewerFins", HEAD + "fins 2\nfin 0 angle 1 power 1\nend\n",
@@ -113,6 +111,30 @@ TEST(GenomeFile, AFolderOrAFifoIsRefusedWithoutWaiting)
         EXPECT_FALSE(std::filesystem::exists(run.dir / "state.txt"));
         EXPECT_FALSE(std::filesystem::exists(run.dir / "g.txt"));
     }
+}
+
+// Mutation gives a fin a new angle wherever the others are: seed 1 breeds
+// creature 9.59 with two fins within 4 degrees. Such a genome plants whole,
+// its fins as they are.
+TEST(GenomeFile, FinsCloserThanAnAddedFinArePlantedWhole)
+{
+    ProgramRun run;
+    run.dir.Write("genome.txt", HEAD + "fins 3\nfin 0 angle 1 power 1\nfin 1 angle 1.03125 power 1.5\n"
+                                       "fin 2 angle 1 power 2\nend\n");
+    ASSERT_EQ(run.Run("--plant genome.txt --frames 0 --dump-state state.txt --save start.save"), 0)
+        << run.dir.ReadText("stderr.txt");
+    EXPECT_EQ(run.Record("creature 0").at("members"), "3");
+    EXPECT_EQ(run.Record("member 2").at("power"), "2");
+    ASSERT_EQ(run.Run("--load start.save --export-genome 1.0 again.txt"), 0) << run.dir.ReadText("stderr.txt");
+    EXPECT_EQ(run.dir.Read("again.txt"), run.dir.Read("genome.txt"));
+
+    ProgramRun bred;
+    ASSERT_EQ(bred.Run("--frames 96001 --save g9.save"), 0);
+    ASSERT_EQ(bred.Run("--load g9.save --export-genome 9.59 genome.txt"), 0) << bred.dir.ReadText("stderr.txt");
+    EXPECT_NE(bred.dir.Read("genome.txt").find("\nfins 2\n"), std::string::npos) << bred.dir.Read("genome.txt");
+    ASSERT_EQ(bred.Run("--plant genome.txt --frames 0 --save start.save"), 0) << bred.dir.ReadText("stderr.txt");
+    ASSERT_EQ(bred.Run("--load start.save --export-genome 1.0 again.txt"), 0) << bred.dir.ReadText("stderr.txt");
+    EXPECT_EQ(bred.dir.Read("again.txt"), bred.dir.Read("genome.txt"));
 }
 
 // A creature bred below the smallest size a setter makes (seed 26's child 17.3,
