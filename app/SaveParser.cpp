@@ -99,6 +99,10 @@ bool ReadCreature(CRecordReader& r, std::size_t index, const SaveState& s, const
         r(Begin{"member"});
         r(Index{"member"}, m);
         MemberFields(r, fin);
+        // A fin fires at most once in each of its creature's steps.
+        if (r.Ok() && fin.fireCount > c.age)
+            return r.Fail("fireCount " + std::to_string(fin.fireCount) + " is above the creature's age " +
+                          std::to_string(c.age));
         if (!r.LineEnd())
             return false;
     }

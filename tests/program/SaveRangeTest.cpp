@@ -182,6 +182,8 @@ INSTANTIATE_TEST_SUITE_P(
         Bound{"generationStatistics 0 ", "meanEnergy", 0, "-1", false},
         Bound{"generationStatistics 0 ", "worstFinishTime", 0, "12000", true},
         Bound{"generationStatistics 0 ", "worstFinishTime", 0, "12001", false},
+        // A fin fires at most once a step (the save's creature 0, held since, is 5 steps old).
+        Bound{"member 0 ", "fireCount", 0, "5", true}, Bound{"member 0 ", "fireCount", 0, "6", false},
         // A generation's steps are the frames since the previous generation's end.
         Bound{"generationStatistics 0 ", "steps", 0, "11999", false},
         Bound{"generationStatistics 0 ", "endFrame", 0, "12001", false},
