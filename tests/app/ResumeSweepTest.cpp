@@ -24,8 +24,16 @@ constexpr std::uint32_t GENERATIONS = UNATTENDED_GENERATIONS;
 constexpr std::size_t SEED_COUNT = 40;
 constexpr std::size_t SHARDS = 8; // tests of SEED_COUNT / SHARDS seeds each, a few seconds apiece
 constexpr unsigned THREADS = 2;
+// The sanitizers make a run some twenty times slower: there each shard runs
+// its first seed (the first four shards begin with 24, 26, 27 and 4294967295).
+#if defined(__SANITIZE_ADDRESS__)
+constexpr std::size_t SEEDS_PER_SHARD = 1;
+#else
+constexpr std::size_t SEEDS_PER_SHARD = SEED_COUNT / SHARDS;
+#endif
 
-// The seeds the sizes came from, the largest, and the first others.
+// The seeds that breed sizes below the smallest a setter makes, the largest
+// seed, and the first others.
 std::vector<std::uint32_t> Seeds()
 {
     std::vector<std::uint32_t> seeds{24, 26, 27, 4294967295u};
@@ -101,7 +109,7 @@ TEST_P(ResumeSweep, ASaveAtEveryGenerationsEndGoesOnAsTheRunThatNeverStopped)
     const EvolutionParameters parameters = shard.otherParameters ? OtherParameters() : EvolutionParameters{};
     std::vector<std::uint32_t> seeds;
     const std::vector<std::uint32_t> all = Seeds();
-    for (std::size_t i = shard.index; i < all.size(); i += SHARDS)
+    for (std::size_t i = shard.index; i < all.size() && seeds.size() < SEEDS_PER_SHARD; i += SHARDS)
         seeds.push_back(all[i]);
 
     std::vector<std::uint32_t> failed(seeds.size(), 0);
