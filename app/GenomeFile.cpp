@@ -4,10 +4,13 @@
 #include "app/SaveFile.h"
 #include "engine/services/Angle.h"
 #include "platform/AtomicFile.h"
+#include "platform/FileIO.h"
 #include "world/RecordText.h"
+#include "world/StateRecords.h"
 #include "world/World.h"
 
 #include <cerrno>
+#include <cmath>
 #include <filesystem>
 #include <cstring>
 #include <fstream>
@@ -17,20 +20,63 @@ namespace {
 
 constexpr std::uintmax_t MAX_GENOME_BYTES = 1u << 20; // a genome is a few hundred bytes
 
-// "colour <r> <g> <b> size <f> fins <n>", then "fin <index> angle <f> power <f>" per fin.
+// "colour <r> <g> <b> size <f> fins <n>", then "fin <index> angle <f> power <f>"
+// per fin. A genome may come from any generation of any run: its size is a
+// bred one (planting clamps it).
 template <typename V, typename C>
 void GenomeFields(V& v, C& c)
 {
+    static const SizeRange SIZES = BredSizeRange(MAX_UNATTENDED_GENERATIONS);
     v(Word{"colour"});
     for (int channel = 0; channel < 3; ++channel)
         v(Real{"colour", 0.0f, 1.0f, Label::NONE}, c.colour[channel]);
-    v(Real{"size", MIN_SIZE, MAX_SIZE}, c.size);
+    v(Real{"size", SIZES.min, SIZES.max}, c.size);
 }
 template <typename V, typename F>
 void GenomeFinFields(V& v, F& f)
 {
     v(Real{"angle", 0.0f, TWO_PI}, f.angle);
     v(Real{"power", MEMBER_MIN_POWER, MEMBER_MAX_POWER}, f.power);
+}
+
+// Asks of a creature what the reader asks of a genome file, through the same
+// fields; the first fault in the reader's words.
+class CGenomeCheck {
+public:
+    void operator()(const Word&) {}
+    void operator()(const Real& field, float value)
+    {
+        if (!error.empty())
+            return;
+        if (!std::isfinite(value))
+            error = std::string(field.name) + " " + CRecordReader::Number(value) + " is not a finite number";
+        else if (value < field.min || value > field.max)
+            error = std::string(field.name) + " " + CRecordReader::Number(value) + " is outside " +
+                    CRecordReader::Number(field.min) + " ... " + CRecordReader::Number(field.max);
+    }
+
+    bool Check(const CCreature& creature)
+    {
+        GenomeFields(*this, creature);
+        if (error.empty() && creature.members.size() > MAX_MEMBERS)
+            error = "fins " + std::to_string(creature.members.size()) + " is above " + std::to_string(MAX_MEMBERS);
+        for (const CFin& fin : creature.members)
+            GenomeFinFields(*this, fin);
+        return error.empty();
+    }
+
+    std::string error;
+};
+
+bool CheckedGenome(const CCreature& creature, const CreatureId& id, CCreature& out, std::string& error)
+{
+    CGenomeCheck check;
+    if (!check.Check(creature)) {
+        error = "creature " + CreatureIdText(id) + " is no genome a genome file can hold: " + check.error;
+        return false;
+    }
+    out = creature;
+    return true;
 }
 
 } // namespace
@@ -75,12 +121,10 @@ bool WriteGenomeFile(const char* path, const CCreature& creature, std::string& e
 
 bool ReadGenomeFile(const char* path, CCreature& out, std::string& error)
 {
+    if (!MayOpenToRead(path, error))
+        return false;
     std::ifstream in(path, std::ios::binary);
     std::error_code code;
-    if (std::filesystem::is_directory(path, code)) {
-        error = "is a directory";
-        return false;
-    }
     if (!in) {
         error = std::strerror(errno);
         return false;
@@ -111,14 +155,12 @@ bool ReadGenomeFile(const char* path, CCreature& out, std::string& error)
         r(Begin{"fin"});
         r(Index{"fin"}, i);
         GenomeFinFields(r, fin);
-        if (r.Ok() && !c.CanAddMember(fin.angle)) {
-            r.Fail("fin " + std::to_string(i) + " lies within 4 degrees of another");
-            break;
-        }
         r.LineEnd();
         fin.SetAngle(fin.angle);
         fin.SetPower(fin.power);
-        c.AddMember(fin);
+        // As bred: a mutation's new angle may lie closer to another fin than
+        // AddMember would let a fin be added.
+        c.members.push_back(fin);
     }
     if (r.Ok() && r(Begin{"end"}) && r.LineEnd() && !r.AtEnd())
         r.Fail("unexpected text after 'end'");
@@ -138,27 +180,29 @@ void PlantGenome(const CCreature& genome, CWorld& world)
     for (int channel = 0; channel < 3; ++channel)
         planted.colour[channel] = genome.colour[channel];
     planted.SetSize(genome.size);
-    planted.members.clear();
-    for (const CFin& fin : genome.members)
-        planted.AddMember(fin);
+    // The fins as they are, however close (see ReadGenomeFile).
+    planted.members.assign(genome.members.begin(), genome.members.end());
+    planted.ClearMemberCounters();
     planted.UpdateWeight();
 }
 
 bool FindGenome(const std::string& source, const CreatureId& id, CCreature& out, std::string& error)
 {
+    if (!MayOpenToRead(source.c_str(), error))
+        return false;
     std::ifstream in(source, std::ios::binary);
     char head[16] = {};
     in.read(head, sizeof head);
-    if (std::memcmp(head, "SQLite format 3", 15) == 0)
-        return ReadArchivedGenome(source.c_str(), id, out, error);
+    if (std::memcmp(head, "SQLite format 3", 15) == 0) {
+        CCreature archived;
+        return ReadArchivedGenome(source.c_str(), id, archived, error) && CheckedGenome(archived, id, out, error);
+    }
     SaveState save;
     if (!ReadSaveFile(source.c_str(), save, error))
         return false;
     for (const CCreature& c : save.creatures)
-        if (c.id == id) {
-            out = c;
-            return true;
-        }
+        if (c.id == id)
+            return CheckedGenome(c, id, out, error);
     error = "no creature " + CreatureIdText(id) + " in the save (its population is generation " +
             std::to_string(save.creatures.empty() ? 0 : save.creatures[0].id.generation) + ")";
     return false;

@@ -29,6 +29,11 @@ constexpr const char* PROGRAM_RECORD = "program";
 bool WriteSaveFile(const char* path, const CWorld& world, const CInputDeviceSet* devices, const InputFeed& feed,
                    std::uint64_t turn, std::string& error);
 
+// Whether a reader may open the path: a folder or a FIFO is refused with the
+// reason (the open of a FIFO would wait for a writer); a missing file is left
+// to the open to report.
+bool MayOpenToRead(const char* path, std::string& error);
+
 // Reads and checks a save. On failure returns false with one line in error:
 // the system's reason, or "line N: <what is wrong>".
 bool ReadSaveFile(const char* path, SaveState& out, std::string& error);

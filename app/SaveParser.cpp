@@ -3,6 +3,7 @@
 
 #include "app/SaveRecords.h"
 #include "engine/services/Printable.h"
+#include "platform/FileIO.h"
 #include "world/RecordText.h"
 #include "world/StatisticsRecords.h"
 
@@ -14,8 +15,6 @@
 
 namespace {
 
-// Goals a save may hold: more than the generation cycle ever lays out.
-constexpr std::size_t MAX_SAVED_GOALS = 8;
 // Outside changes: a drag every turn of two generations, and more.
 constexpr std::uint64_t MAX_SAVED_OUTSIDE_CHANGES = 1u << 20;
 constexpr std::uintmax_t MAX_SAVE_BYTES = 64u << 20; // far above any real save
@@ -67,8 +66,11 @@ bool ReadGoals(CRecordReader& r, SaveState& s)
         return false;
     if (count == 0)
         return r.Fail("goals 0: there is always a goal");
-    if (count > MAX_SAVED_GOALS)
-        return r.Fail("goals " + std::to_string(count) + " is above " + std::to_string(MAX_SAVED_GOALS));
+    // A generation lays out its parameters' goals, play one; a fork's
+    // generation under way keeps the goals of its history.
+    const std::size_t most = s.fork.forked ? GOAL_LIST_RESERVE : s.parameters.goalsPerGeneration;
+    if (count > most)
+        return r.Fail("goals " + std::to_string(count) + " is above " + std::to_string(most));
     s.goals.assign(count, GoalPoint{});
     for (std::size_t i = 0; i < count; ++i) {
         r(Begin{"goal"});
@@ -80,12 +82,12 @@ bool ReadGoals(CRecordReader& r, SaveState& s)
     return true;
 }
 
-bool ReadCreature(CRecordReader& r, std::size_t index, const SaveState& s, CCreature& c)
+bool ReadCreature(CRecordReader& r, std::size_t index, const SaveState& s, const SizeRange& sizes, CCreature& c)
 {
     std::size_t memberCount = 0;
     r(Begin{"creature"});
     r(Index{"creature"}, index);
-    CreatureFields(r, c, s.goals.size(), s.stepClock);
+    CreatureFields(r, c, s.goals.size(), s.stepClock, sizes);
     if (!r(Word{"members"}) ||
         !r.Count("members", U32_MAX, memberCount) || !r.LineEnd())
         return false;
@@ -97,6 +99,10 @@ bool ReadCreature(CRecordReader& r, std::size_t index, const SaveState& s, CCrea
         r(Begin{"member"});
         r(Index{"member"}, m);
         MemberFields(r, fin);
+        // A fin fires at most once in each of its creature's steps.
+        if (r.Ok() && fin.fireCount > c.age)
+            return r.Fail("fireCount " + std::to_string(fin.fireCount) + " is above the creature's age " +
+                          std::to_string(c.age));
         if (!r.LineEnd())
             return false;
     }
@@ -117,8 +123,10 @@ bool ReadCreatures(CRecordReader& r, SaveState& s, int worldLine)
         return r.Fail("creatures " + std::to_string(count) + ": a population has " + std::to_string(MIN_POPULATION) +
                       " ... " + std::to_string(MAX_POPULATION));
     s.creatures.assign(count, CCreature{});
+    // The population under way was bred once at the end of every ended generation.
+    const SizeRange sizes = BredSizeRange(s.generation);
     for (std::size_t i = 0; i < count; ++i)
-        if (!ReadCreature(r, i, s, s.creatures[i]))
+        if (!ReadCreature(r, i, s, sizes, s.creatures[i]))
             return false;
     if (s.grabbedIndex < -1 || s.grabbedIndex >= static_cast<std::int32_t>(count)) {
         r.error = "line " + std::to_string(worldLine) + ": grabbedIndex " + std::to_string(s.grabbedIndex) +
@@ -202,6 +210,12 @@ bool ReadDrawingAndStatistics(CRecordReader& r, SaveState& s)
         if (g.generation != i + 1)
             return r.Fail("generation " + std::to_string(g.generation) + " where generation " +
                           std::to_string(i + 1) + " was expected");
+        // A generation's steps are the frames since the previous one's end
+        // (in the frame counter's 32 bits, which a long run wraps).
+        const std::uint32_t previousEnd = i == 0 ? 0 : s.statistics.generations[i - 1].endFrame;
+        if (g.steps != g.endFrame - previousEnd)
+            return r.Fail("steps " + std::to_string(g.steps) + " where endFrame " + std::to_string(g.endFrame) +
+                          " is " + std::to_string(g.endFrame - previousEnd) + " frames after the previous end");
         if (!r.LineEnd())
             return false;
     }
@@ -240,6 +254,14 @@ bool ReadInput(CRecordReader& r, SaveState& s)
     r.LineEnd();
     r(Begin{"mouse"});
     MouseFields(r, s.mouse);
+    const MouseMemory& m = s.mouse;
+    const MouseMemory unset;
+    const bool first = m.clipLeft == unset.clipLeft && m.clipTop == unset.clipTop && m.clipRight == unset.clipRight &&
+                       m.clipBottom == unset.clipBottom;
+    if (r.Ok() && !first && (m.clipLeft != 0 || m.clipTop != 0 || m.clipRight < 0 || m.clipBottom < 0))
+        return r.Fail("clip " + std::to_string(m.clipLeft) + " " + std::to_string(m.clipTop) + " " +
+                      std::to_string(m.clipRight) + " " + std::to_string(m.clipBottom) +
+                      " is neither a client area (0 0 width height) nor the mouse's first (1 1 -1 -1)");
     r.LineEnd();
     r(Begin{"keyboard"});
     KeyboardFields(r, s.keyboardKeys);
@@ -297,13 +319,20 @@ bool ParseSave(const std::string& text, SaveState& out, std::string& error)
     return true;
 }
 
+bool MayOpenToRead(const char* path, std::string& error)
+{
+    switch (GetFileKind(path)) {
+    case FileKind::FOLDER: error = "is a directory"; return false;
+    case FileKind::OTHER: error = "is not a regular file (a FIFO, a socket or a device)"; return false;
+    default: return true;
+    }
+}
+
 bool ReadSaveFile(const char* path, SaveState& out, std::string& error)
 {
-    std::error_code code;
-    if (std::filesystem::is_directory(path, code)) {
-        error = "is a directory";
+    if (!MayOpenToRead(path, error))
         return false;
-    }
+    std::error_code code;
     std::ifstream in(path, std::ios::binary);
     if (!in) {
         error = std::strerror(errno);

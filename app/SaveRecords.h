@@ -3,6 +3,7 @@
 // restore go through them.
 #pragma once
 
+#include "app/MainApp.h"
 #include "app/SaveState.h"
 #include "platform/dinput8.h"
 #include "world/RecordFields.h"
@@ -50,13 +51,17 @@ void ForkFields(V& v, F&... f)
     v(Whole{"generation", 0, MAX_UNATTENDED_GENERATIONS}, f.generation...);
 }
 
-// "rotation <index> <13 floats>": a transform besides its position.
+// "rotation <index> <13 floats>": a transform besides its position. Nothing
+// turns a creature (its heading stays 0), so the rotation is the identity's:
+// 1 on the diagonal, 0 (or −0) elsewhere.
 template <typename V, typename M>
 void RotationFields(V& v, M& m)
 {
     for (auto* entry : {&m._11, &m._12, &m._13, &m._14, &m._21, &m._22, &m._23, &m._24, &m._31, &m._32, &m._33,
-                        &m._34, &m._44})
-        v(Real{"rotation", -1.0f, 1.0f, Label::NONE}, *entry); // a rotation's entries
+                        &m._34, &m._44}) {
+        const float one = entry == &m._11 || entry == &m._22 || entry == &m._33 || entry == &m._44 ? 1.0f : 0.0f;
+        v(Real{"rotation", one, one, Label::NONE}, *entry);
+    }
 }
 
 // "lineage <index> id <g> <i> parents <g> <i> <g> <i>": who a creature is and
@@ -149,9 +154,14 @@ void MouseFields(V& v, M& m)
     v(Word{"cursor"});
     v(Real{"cursor", -MAX_CURSOR, MAX_CURSOR, Label::NONE}, m.cursorX);
     v(Real{"cursor", -MAX_CURSOR, MAX_CURSOR, Label::NONE}, m.cursorY);
+    // The client area (0 0 width height, each side at most MAX_CLIENT_SIDE,
+    // 0 before the window has one) or the mouse's first 1 1 -1 -1; whether it
+    // is one of the two is asked where the save is read.
     v(Word{"clip"});
-    for (auto* value : {&m.clipLeft, &m.clipTop, &m.clipRight, &m.clipBottom})
-        v(Signed{"clip", I32_MIN, I32_MAX, Label::NONE}, *value);
+    v(Signed{"clip", 0, 1, Label::NONE}, m.clipLeft);
+    v(Signed{"clip", 0, 1, Label::NONE}, m.clipTop);
+    v(Signed{"clip", -1, MAX_CLIENT_SIDE, Label::NONE}, m.clipRight);
+    v(Signed{"clip", -1, MAX_CLIENT_SIDE, Label::NONE}, m.clipBottom);
 }
 
 // "keyboard keys <n> <codes>": the keys the last input update saw down.

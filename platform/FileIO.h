@@ -48,6 +48,11 @@ long FileSeek(int descriptor, long offset, int origin);
 long FileTell(int descriptor);
 // 0 on success, −1 on failure.
 int FileStatus(int descriptor, FileStatusInfo* status);
+// What a name is, asked without opening it: an open of a FIFO waits for a
+// writer, so a reader asks first.
+enum class FileKind { MISSING, REGULAR, FOLDER, OTHER };
+FileKind GetFileKind(const char* name);
+
 // Sets the access and modification times of a file (seconds since 1970);
 // 0 on success. Used by tools and tests that age or touch files.
 int SetFileTimes(const char* name, std::int32_t modificationTime);

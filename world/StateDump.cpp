@@ -38,7 +38,7 @@ void WriteStateRecords(const CWorld& world, std::FILE* out)
         const CCreature& c = world.creatures[i];
         w(Begin{"creature"});
         w(Index{"creature"}, i);
-        CreatureFields(w, c, goals.size(), world.stepClock);
+        CreatureFields(w, c, goals.size(), world.stepClock, BredSizeRange(world.generation));
         w.Count("members", c.members.size());
         w.LineEnd();
         for (std::size_t m = 0; m < c.members.size(); ++m) {

@@ -13,6 +13,7 @@
 #include "world/RecordFields.h"
 #include "world/World.h"
 
+#include <cmath>
 #include <cstdint>
 #include <limits>
 
@@ -31,7 +32,8 @@ constexpr float MAX_CURSOR = 4294967296.0f;
 constexpr float MAX_REACH = 2.0f * ((MAX_CURSOR + MAX_PAN) / MIN_ZOOM);
 // A step's thrust adds at most MAX_MEMBERS × MEMBER_MAX_POWER × THRUST_SCALE
 // over the lightest weight, and the damping keeps at most OUTSIDE_DAMPING of
-// the speed: at most thrust / (1 - OUTSIDE_DAMPING), twice for a margin.
+// the speed: at most thrust / (1 - OUTSIDE_DAMPING), twice for a margin (which
+// also covers bred sizes, at most 1.5 % below MIN_SIZE: BredSizeRange).
 constexpr float MAX_SPEED = 2.0f * (static_cast<float>(MAX_MEMBERS) * MEMBER_MAX_POWER * THRUST_SCALE / MIN_SIZE /
                                     (1.0f - OUTSIDE_DAMPING));
 // A step's firings cost at most this, so a store that was positive ends at most this far below 0.
@@ -96,6 +98,31 @@ void GoalFields(V& v, G& g, const RecordLimits& limits)
     v(Real{"store", 0.0f, limits.goalEnergy, Label::NONE}, g.store);
 }
 
+// Crossover stores the blend (1 - u) a + u b of the parents' sizes as it is
+// (creature/Genome.cpp). Rounding can take it past the parents' range: 1 - u
+// by 2^-25 at most (for u below 1/2 it is a float in 1/2 … 1), both products
+// and the sum by a share of 2^-24 each. A line of such children drifts so a
+// little further with every generation; mutation and planting clamp to
+// MIN_SIZE … MAX_SIZE.
+constexpr double FLOAT_ROUNDING_SHARE = 1.0 / 16777216.0;   // 2^-24 of the exact value
+constexpr double ONE_MINUS_U_ROUNDING = 1.0 / 33554432.0;   // 2^-25
+struct SizeRange {
+    float min, max;
+};
+// The sizes of creatures bred over that many generations, one float wider
+// than the bound to cover the double's own rounding.
+inline SizeRange BredSizeRange(std::uint32_t generations)
+{
+    if (generations == 0)
+        return SizeRange{MIN_SIZE, MAX_SIZE};
+    const double shrink = (1.0 - ONE_MINUS_U_ROUNDING) * (1.0 - FLOAT_ROUNDING_SHARE) * (1.0 - FLOAT_ROUNDING_SHARE);
+    const double grow = (1.0 + ONE_MINUS_U_ROUNDING) * (1.0 + FLOAT_ROUNDING_SHARE) * (1.0 + FLOAT_ROUNDING_SHARE);
+    const double n = static_cast<double>(generations);
+    return SizeRange{std::nextafter(static_cast<float>(static_cast<double>(MIN_SIZE) * std::pow(shrink, n)), 0.0f),
+                     std::nextafter(static_cast<float>(static_cast<double>(MAX_SIZE) * std::pow(grow, n)),
+                                    std::numeric_limits<float>::max())};
+}
+
 // The most energy a creature of a size holds: what SetEnergy lets it keep,
 // or START_ENERGY, which a child bred at a generation's end keeps until its
 // first step resets it.
@@ -106,18 +133,19 @@ inline float MostEnergy(float size)
 }
 
 // "creature <index> colour … finishTime <f>", before its member count. The
-// bounds of the weight and the energy follow from the size read before them,
+// size's bounds follow from the generations bred so far (BredSizeRange), the
+// bounds of the weight and the energy from the size read before them,
 // the goal index's from the goals, the finish time's from whether it finished
 // (at a step the clock has passed: a later one would be counted again).
 // Members push through the centre, so nothing turns a creature: its heading
 // and turn rate stay 0.
 template <typename V, typename C>
-void CreatureFields(V& v, C& c, std::size_t goalCount, float stepClock)
+void CreatureFields(V& v, C& c, std::size_t goalCount, float stepClock, const SizeRange& sizes)
 {
     v(Word{"colour"});
     for (auto& channel : c.colour)
         v(Real{"colour", 0.0f, 1.0f, Label::NONE}, channel);
-    v(Real{"size", MIN_SIZE, MAX_SIZE}, c.size);
+    v(Real{"size", sizes.min, sizes.max}, c.size);
     v(Real{"weight", c.size, c.size}, c.weight); // what UpdateWeight makes of the size
     v(Real{"energy", -MAX_STEP_COST, MostEnergy(c.size)}, c.energy);
     v(Whole{"age", 0, U32_MAX}, c.age);

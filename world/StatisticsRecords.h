@@ -7,6 +7,9 @@
 #include "world/StateRecords.h"
 #include "world/World.h"
 
+#include <cmath>
+#include <limits>
+
 // A generation's finish time: a step of the generation when some finished.
 constexpr Real GenerationTime(const char* name, const char* column, std::uint32_t finished,
                               const RecordLimits& limits)
@@ -14,6 +17,20 @@ constexpr Real GenerationTime(const char* name, const char* column, std::uint32_
     Real field = FinishTime(name, finished > 0, static_cast<float>(limits.stepsPerGeneration));
     field.column = column;
     return field;
+}
+
+// The largest mean of count sizes of a generation's population (bred once
+// less than its number): summed one after the other in floats, each sum and
+// the division may round up by a share of 2^-24. The first population's sizes
+// are at most MAX_SIZE, whose sums are exact.
+inline float MeanSizeBound(std::uint32_t generation, std::uint32_t count)
+{
+    if (generation <= 1)
+        return MAX_SIZE;
+    const float largest = BredSizeRange(generation - 1).max;
+    const double rounding = std::pow(1.0 + FLOAT_ROUNDING_SHARE, static_cast<double>(count));
+    return std::nextafter(static_cast<float>(static_cast<double>(largest) * rounding),
+                          std::numeric_limits<float>::max());
 }
 
 // The means: of values in their own bounds (a member count, a size, a power,
@@ -34,8 +51,9 @@ void GenerationStatisticsFields(V& v, S& s, const RecordLimits& limits)
     v(Whole{"parents", 1, limits.population, Label::WORD, "parents"}, s.parents);
     // The save's word is the one of its first format.
     v(Real{"meanMembers", 0.0f, static_cast<float>(MAX_MEMBERS), Label::WORD, "mean_fins"}, s.meanFins);
-    v(Real{"meanSize", 0.0f, MAX_SIZE, Label::WORD, "mean_size"}, s.meanSize);
-    v(Real{"meanWeight", 0.0f, MAX_SIZE, Label::WORD, "mean_weight"}, s.meanWeight);
+    const float meanSizeBound = MeanSizeBound(s.generation, limits.population);
+    v(Real{"meanSize", 0.0f, meanSizeBound, Label::WORD, "mean_size"}, s.meanSize);
+    v(Real{"meanWeight", 0.0f, meanSizeBound, Label::WORD, "mean_weight"}, s.meanWeight);
     v(Real{"meanFinPower", 0.0f, MEMBER_MAX_POWER, Label::WORD, "mean_fin_power"}, s.meanFinPower);
     v(Real{"meanEnergy", 0.0f, MAX_ENERGY, Label::WORD, "mean_energy"}, s.meanEnergy);
     v(Real{"meanFiringsPerStep", 0.0f, static_cast<float>(MAX_MEMBERS), Label::WORD, "mean_firings_per_step"}, s.meanFiringsPerStep);

@@ -72,8 +72,9 @@ void CMouse::ReadCursor()
     if (clipBottom >= clipTop)
         y = y < clipTop ? clipTop : y > clipBottom ? clipBottom : y;
 
-    const LONG width = clipRight - clipLeft + 1;
-    const LONG height = clipBottom - clipTop + 1;
+    // In 64 bits: a rectangle of any two LONGs has a side that fits.
+    const std::int64_t width = std::int64_t{clipRight} - clipLeft + 1;
+    const std::int64_t height = std::int64_t{clipBottom} - clipTop + 1;
     const float u = width != 0 ? static_cast<float>(x) / static_cast<float>(width) : static_cast<float>(x);
     const float v = height != 0 ? static_cast<float>(y) / static_cast<float>(height) : static_cast<float>(y);
 

@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <vector>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -126,6 +127,21 @@ int FileStatus(int descriptor, FileStatusInfo* status)
     status->size = static_cast<std::int64_t>(host.st_size);
     status->modificationTime = static_cast<std::int32_t>(host.st_mtime);
     return 0;
+}
+
+FileKind GetFileKind(const char* name)
+{
+    if (name == nullptr)
+        return FileKind::MISSING;
+    // Any length: the question opens nothing.
+    std::vector<char> path(std::strlen(name) + 1);
+    MapPathSeparators(name, path.data(), path.size());
+    struct stat status;
+    if (::stat(path.data(), &status) != 0)
+        return FileKind::MISSING;
+    if (S_ISREG(status.st_mode))
+        return FileKind::REGULAR;
+    return S_ISDIR(status.st_mode) ? FileKind::FOLDER : FileKind::OTHER;
 }
 
 int SetFileTimes(const char* name, std::int32_t modificationTime)

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include <cstring>
 #include <functional>
 #include <vector>
@@ -250,6 +252,33 @@ TEST_F(InputDevicesTest, FirstUpdateUsesTheInitialRectangleWithoutClamping)
     EXPECT_EQ(mouse.cursorY, 0.5f - 20.0f);
     EXPECT_EQ(mouse.cursorDeltaX, -10.5f);
     EXPECT_EQ(mouse.cursorDeltaY, 0.5f - 20.0f);
+}
+
+// Rectangles of any two LONGs, as a damaged memory might hold: the sides are
+// taken in 64 bits (the sanitizer build refuses a signed overflow).
+TEST_F(InputDevicesTest, ARectangleOfTheWidestLongsGivesAFiniteCursor)
+{
+    constexpr LONG LEAST = std::numeric_limits<LONG>::min(), MOST = std::numeric_limits<LONG>::max();
+    const struct {
+        LONG left, right, x;
+        float cursorX;
+    } cases[] = {
+        {LEAST, MOST, MOST, 0.0f},    // 2^31 − 1 over a side of 2^32: u rounds to 1/2
+        {LEAST, MOST, LEAST, -1.0f},  // u = −1/2
+        {MOST, LEAST, 10, -0.5f},     // reversed: no clamping, a side of 2 − 2^32
+        {0, MOST, 1 << 29, -0.25f},   // 2^29 over 2^31
+    };
+    for (const auto& c : cases) {
+        CMouse mouse;
+        MouseMemory memory;
+        memory.clipLeft = memory.clipTop = c.left;
+        memory.clipRight = memory.clipBottom = c.right;
+        mouse.RestoreMemory(memory);
+        MoveCursor(c.x, c.x);
+        mouse.Update();
+        EXPECT_EQ(mouse.cursorX, c.cursorX) << c.left << " … " << c.right << " at " << c.x;
+        EXPECT_EQ(mouse.cursorY, -c.cursorX) << c.left << " … " << c.right << " at " << c.x;
+    }
 }
 
 TEST_F(InputDevicesTest, CursorDeltasAreTheChangeOfTheLastUpdate)

@@ -6,6 +6,14 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
+
+#if SWIMLAB_ARCHIVE
+#include <sqlite3.h>
+#endif
 
 namespace {
 
@@ -66,16 +74,114 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(BadGenome{"NotAGenome", "swimlab-save 2\n", "line 1: not a swimlab genome (it begins 'swimlab-genome 1')"},
                     BadGenome{"Empty", "", "line 1: not a swimlab genome (it begins 'swimlab-genome 1')"},
                     BadGenome{"SizeOutOfRange", "swimlab-genome 1\ngenome colour 1 1 1 size 11\nfins 0\nend\n",
-                              "line 2: size 11 is outside 0.200000003 ... 10"},
+                              "line 2: size 11 is outside 0.197041854 ... 10.1501284"},
                     BadGenome{"SeventeenFins", HEAD + "fins 17\n", "line 3: fins '17' is not a whole number in 0 ... 16"},
-                    BadGenome{"FinsTooClose", HEAD + "fins 2\nfin 0 angle 1 power 1\nfin 1 angle 1.01 power 1\nend\n",
-                              "line 5: fin 1 lies within 4 degrees of another"},
                     BadGenome{"PowerOutOfRange", HEAD + "fins 1\nfin 0 angle 1 power 3\nend\n",
                               "line 4: power 3 is outside 0.100000001 ... 2"},
                     BadGenome{"FewerFins", HEAD + "fins 2\nfin 0 angle 1 power 1\nend\n",
                               "line 5: expected 'fin', found 'end'"},
                     BadGenome{"TextAfterTheEnd", HEAD + "fins 0\nend\nmore\n", "line 4: unexpected text after 'end'"},
-                    BadGenome{"Missing", "<none>", "No such file or directory"}));
+                    BadGenome{"Missing", "<none>", "No such file or directory"},
+                    BadGenome{"BelowTheSmallestBredSize", "swimlab-genome 1\ngenome colour 1 1 1 size 0.197\nfins 0\nend\n",
+                              "line 2: size 0.196999997 is outside 0.197041854 ... 10.1501284"},
+                    BadGenome{"AnInfiniteAngle", HEAD + "fins 1\nfin 0 angle inf power 1\nend\n",
+                              "line 4: angle 'inf' is not a finite number"}));
+
+// Neither a folder nor a FIFO is read: the open of a FIFO would wait for a
+// writer that never comes.
+TEST(GenomeFile, AFolderOrAFifoIsRefusedWithoutWaiting)
+{
+    ProgramRun run;
+    std::filesystem::create_directory(run.dir / "folder");
+    std::vector<std::pair<std::string, std::string>> cases{{"folder", "/folder: is a directory\n"}};
+#ifndef _WIN32
+    ASSERT_EQ(mkfifo((run.dir / "fifo").c_str(), 0600), 0);
+    cases.emplace_back("fifo", "/fifo: is not a regular file (a FIFO, a socket or a device)\n");
+    // A save named as a FIFO, to --load or as the export's source, waits no more.
+    cases.emplace_back("--load fifo", "/fifo: is not a regular file");
+    cases.emplace_back("--load fifo --export-genome 1.0 g.txt", "/fifo: is not a regular file");
+#endif
+    for (const auto& [arguments, expected] : cases) {
+        const std::string command = arguments.rfind("--", 0) == 0 ? arguments : "--plant " + arguments;
+        EXPECT_EQ(run.Run(command + " --frames 1 --dump-state state.txt"), 2) << command;
+        const std::string error = run.dir.ReadText("stderr.txt");
+        EXPECT_EQ(error.rfind("swimlab: cannot ", 0), 0u) << error;
+        EXPECT_EQ(error.find('\n'), error.size() - 1) << error;
+        EXPECT_NE(error.find(expected), std::string::npos) << error;
+        EXPECT_FALSE(std::filesystem::exists(run.dir / "state.txt"));
+        EXPECT_FALSE(std::filesystem::exists(run.dir / "g.txt"));
+    }
+}
+
+// Mutation gives a fin a new angle wherever the others are: seed 1 breeds
+// creature 9.59 with two fins within 4 degrees. Such a genome plants whole,
+// its fins as they are.
+TEST(GenomeFile, FinsCloserThanAnAddedFinArePlantedWhole)
+{
+    ProgramRun run;
+    run.dir.Write("genome.txt", HEAD + "fins 3\nfin 0 angle 1 power 1\nfin 1 angle 1.03125 power 1.5\n"
+                                       "fin 2 angle 1 power 2\nend\n");
+    ASSERT_EQ(run.Run("--plant genome.txt --frames 0 --dump-state state.txt --save start.save"), 0)
+        << run.dir.ReadText("stderr.txt");
+    EXPECT_EQ(run.Record("creature 0").at("members"), "3");
+    EXPECT_EQ(run.Record("member 2").at("power"), "2");
+    ASSERT_EQ(run.Run("--load start.save --export-genome 1.0 again.txt"), 0) << run.dir.ReadText("stderr.txt");
+    EXPECT_EQ(run.dir.Read("again.txt"), run.dir.Read("genome.txt"));
+
+    ProgramRun bred;
+    ASSERT_EQ(bred.Run("--frames 96001 --save g9.save"), 0);
+    ASSERT_EQ(bred.Run("--load g9.save --export-genome 9.59 genome.txt"), 0) << bred.dir.ReadText("stderr.txt");
+    EXPECT_NE(bred.dir.Read("genome.txt").find("\nfins 2\n"), std::string::npos) << bred.dir.Read("genome.txt");
+    ASSERT_EQ(bred.Run("--plant genome.txt --frames 0 --save start.save"), 0) << bred.dir.ReadText("stderr.txt");
+    ASSERT_EQ(bred.Run("--load start.save --export-genome 1.0 again.txt"), 0) << bred.dir.ReadText("stderr.txt");
+    EXPECT_EQ(bred.dir.Read("again.txt"), bred.dir.Read("genome.txt"));
+}
+
+// A creature bred below the smallest size a setter makes (seed 26's child 17.3,
+// 0.199999988) is exported and planted: planting clamps
+// its size as a mutation would.
+TEST(GenomeFile, ABredSizeBelowTheSmallestExportsAndPlants)
+{
+    ProgramRun run;
+    ASSERT_EQ(run.Run("--seed 26 --frames 192001 --save k.save"), 0);
+    ASSERT_EQ(run.Run("--load k.save --export-genome 17.3 genome.txt"), 0) << run.dir.ReadText("stderr.txt");
+    EXPECT_NE(run.dir.Read("genome.txt").find(" size 0.199999988\n"), std::string::npos) << run.dir.Read("genome.txt");
+    ASSERT_EQ(run.Run("--plant genome.txt --frames 0 --dump-state state.txt"), 0) << run.dir.ReadText("stderr.txt");
+    EXPECT_EQ(run.Record("creature 0").at("size"), "0.200000003");
+}
+
+#if SWIMLAB_ARCHIVE
+// An archive's creature that no genome file may hold (a damaged archive's) is
+// refused in one line, and nothing is written.
+TEST(GenomeFile, AnArchivedCreatureNoGenomeFileHoldsIsNotExported)
+{
+    ProgramRun run;
+    ASSERT_EQ(run.Run("--generations 1 --frames 12000 --archive a.sqlite"), 0) << run.dir.ReadText("stderr.txt");
+    ASSERT_EQ(run.Run("--replay a.sqlite --export-genome 1.3 g.txt"), 0) << run.dir.ReadText("stderr.txt");
+    std::filesystem::remove(run.dir / "g.txt");
+    const struct {
+        const char* change;
+        const char* expected;
+    } cases[] = {
+        {"UPDATE creature SET red = 5 WHERE id = '1.3'", "creature 1.3 is no genome a genome file can hold: colour 5 is outside 0 ... 1"},
+        {"UPDATE fin SET angle = 9e999 WHERE creature = '1.3' AND idx = 0", "angle inf is not a finite number"},
+    };
+    const std::string clean = run.dir.Read("a.sqlite");
+    for (const auto& c : cases) {
+        run.dir.Write("a.sqlite", clean);
+        std::filesystem::remove(run.dir / "g.txt");
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open((run.dir / "a.sqlite").c_str(), &db), SQLITE_OK);
+        EXPECT_EQ(sqlite3_exec(db, c.change, nullptr, nullptr, nullptr), SQLITE_OK) << c.change;
+        sqlite3_close(db);
+        EXPECT_EQ(run.Run("--replay a.sqlite --export-genome 1.3 g.txt"), 2) << c.change;
+        const std::string error = run.dir.ReadText("stderr.txt");
+        EXPECT_NE(error.find(c.expected), std::string::npos) << error;
+        EXPECT_EQ(error.find('\n'), error.size() - 1) << error;
+        EXPECT_FALSE(std::filesystem::exists(run.dir / "g.txt")) << c.change;
+    }
+}
+#endif
 
 // Ids and sources: a bad id, no source, an id the save does not hold.
 TEST(GenomeFile, BadExportsAreRefusedInOneLine)

@@ -182,6 +182,19 @@ INSTANTIATE_TEST_SUITE_P(
         Bound{"generationStatistics 0 ", "meanEnergy", 0, "-1", false},
         Bound{"generationStatistics 0 ", "worstFinishTime", 0, "12000", true},
         Bound{"generationStatistics 0 ", "worstFinishTime", 0, "12001", false},
+        // A fin fires at most once a step (the save's creature 0, held since, is 5 steps old).
+        Bound{"member 0 ", "fireCount", 0, "5", true}, Bound{"member 0 ", "fireCount", 0, "6", false},
+        // A generation's steps are the frames since the previous generation's end.
+        Bound{"generationStatistics 0 ", "steps", 0, "11999", false},
+        Bound{"generationStatistics 0 ", "endFrame", 0, "12001", false},
+        // The first generation's sizes are at most 10, whose sums are exact.
+        Bound{"generationStatistics 0 ", "meanSize", 0, "10", true},
+        Bound{"generationStatistics 0 ", "meanSize", 0, "10.000001", false},
+        Bound{"generationStatistics 0 ", "meanWeight", 0, "10.000001", false},
+        // The clip rectangle is a client area of at most 16384 a side.
+        Bound{"mouse ", "clip", 2, "16384", true}, Bound{"mouse ", "clip", 3, "16385", false},
+        Bound{"mouse ", "clip", 2, "2147483647", false}, Bound{"mouse ", "clip", 0, "-2147483648", false},
+        Bound{"mouse ", "clip", 0, "1", false}, Bound{"mouse ", "clip", 3, "-1", false},
         // Words that are no decimal number.
         Bound{"camera ", "zoom", 0, "0x1p-1", false}, Bound{"camera ", "zoom", 0, "infinity", false},
         Bound{"camera ", "zoom", 0, std::string("1\0", 2), false}),
@@ -215,16 +228,24 @@ std::string WithMembers(const std::string& save, std::size_t count)
     return save.substr(0, countAt) + std::to_string(count) + "\n" + members + save.substr(next);
 }
 
-// The counts at their limits: 8 goals, 16 members.
+// The counts at their limits: the parameters' 3 goals (a fork's generation
+// under way keeps its history's: up to the most a run may set, 8), 16 members.
 TEST(SaveBounds, CountsAreKeptAtTheirLimits)
 {
     SaveState state;
     std::string error;
     ASSERT_NE(RealSave().find("\ngoal 0 "), std::string::npos);
-    ASSERT_TRUE(ParseSave(WithGoals(RealSave(), 8), state, error)) << error;
+    ASSERT_TRUE(ParseSave(WithGoals(RealSave(), 3), state, error)) << error;
+    EXPECT_EQ(state.goals.size(), 3u);
+    EXPECT_TRUE(LoadsAgain(state));
+    EXPECT_FALSE(ParseSave(WithGoals(RealSave(), 4), state, error));
+    EXPECT_NE(error.find("goals 4 is above 3"), std::string::npos) << error;
+    const std::size_t random = RealSave().find("\nrandomSeed ");
+    const std::string forked = RealSave().substr(0, random) + "\nfork seed 1 generation 1" + RealSave().substr(random);
+    ASSERT_TRUE(ParseSave(WithGoals(forked, 8), state, error)) << error;
     EXPECT_EQ(state.goals.size(), 8u);
     EXPECT_TRUE(LoadsAgain(state));
-    EXPECT_FALSE(ParseSave(WithGoals(RealSave(), 9), state, error));
+    EXPECT_FALSE(ParseSave(WithGoals(forked, 9), state, error));
     EXPECT_NE(error.find("goals 9 is above 8"), std::string::npos) << error;
 
     ASSERT_TRUE(ParseSave(WithMembers(RealSave(), 16), state, error)) << error;
@@ -234,6 +255,82 @@ TEST(SaveBounds, CountsAreKeptAtTheirLimits)
     EXPECT_NE(error.find("members 17 is above 16"), std::string::npos) << error;
     ASSERT_TRUE(ParseSave(WithMembers(RealSave(), 0), state, error)) << error;
     EXPECT_TRUE(state.creatures[0].members.empty());
+}
+
+// Sizes one generation of crossover can breed (the save is of generation 1):
+// its blend rounds a little past the parents' 0.2 … 10; the weight follows.
+TEST(SaveBounds, SizesAreThoseCrossoverBreeds)
+{
+    const struct {
+        const char* size;
+        bool accepted;
+    } cases[] = {{"0.2", true},         {"0.199999988", true}, {"0.199999958", true}, {"0.199999943", false},
+                 {"10.0000029", true}, {"10.0000038", false}, {"0.100000001", false}};
+    for (const auto& c : cases) {
+        const std::string save =
+            WithField(WithField(RealSave(), "creature 0 ", "size", c.size), "creature 0 ", "weight", c.size);
+        SaveState state;
+        std::string error;
+        const bool accepted = ParseSave(save, state, error);
+        EXPECT_EQ(accepted, c.accepted) << c.size << ": " << error;
+        if (accepted)
+            EXPECT_TRUE(LoadsAgain(state)) << c.size;
+        else
+            EXPECT_NE(error.find("size " + std::string(c.size) + " is outside 0.199999958 ... 10.0000029"),
+                      std::string::npos) << error;
+    }
+}
+
+// Nothing turns a creature: its rotation is the identity's, the zeros of
+// either sign.
+TEST(SaveBounds, TheRotationIsTheIdentity)
+{
+    const struct {
+        std::size_t word; // 2: _11, 3: _12, …, 14: _44
+        const char* value;
+        bool accepted;
+    } cases[] = {{2, "1", true},  {2, "0.99999994", false}, {2, "-1", false}, {3, "-0", true},
+                 {3, "1e-45", false}, {11, "-0", true},     {12, "1", true},  {14, "1", true},
+                 {14, "0", false}, {13, "1", false}};
+    for (const auto& c : cases) {
+        SaveState state;
+        std::string error;
+        const bool accepted = ParseSave(WithWord(RealSave(), "rotation 0 ", c.word, c.value), state, error);
+        EXPECT_EQ(accepted, c.accepted) << "word " << c.word << " = " << c.value << ": " << error;
+        if (accepted)
+            EXPECT_TRUE(LoadsAgain(state));
+        else
+            EXPECT_TRUE(IsOneLine(error)) << error;
+    }
+}
+
+// The whole clip rectangle: a client area (0 before the window has one) or
+// the mouse's first; the rest refused in one line.
+TEST(SaveBounds, TheClipIsAClientAreaOrTheMousesFirst)
+{
+    const struct {
+        const char* clip;
+        bool accepted;
+    } cases[] = {{"1 1 -1 -1", true},   {"0 0 0 0", true},    {"0 0 16384 16384", true},
+                 {"1 1 800 600", false}, {"0 0 -1 -1", false}, {"1 0 -1 -1", false},
+                 {"0 1 -1 -1", false},  {"1 1 -1 0", false},  {"-2147483648 -2147483648 2147483647 2147483647", false}};
+    for (const auto& c : cases) {
+        std::istringstream words(c.clip);
+        std::string save = RealSave();
+        for (std::size_t n = 0; n < 4; ++n) {
+            std::string value;
+            words >> value;
+            save = WithField(save, "mouse ", "clip", value, n);
+        }
+        SaveState state;
+        std::string error;
+        const bool accepted = ParseSave(save, state, error);
+        EXPECT_EQ(accepted, c.accepted) << c.clip << ": " << error;
+        if (accepted)
+            EXPECT_TRUE(LoadsAgain(state)) << c.clip;
+        else
+            EXPECT_TRUE(IsOneLine(error)) << error;
+    }
 }
 
 // The extreme values every numeric field of every record is tried with.

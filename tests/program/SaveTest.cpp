@@ -282,7 +282,7 @@ INSTANTIATE_TEST_SUITE_P(
                 "line 7: goals 'one' is not a whole number in 0 ... 4294967295"},
         BadSave{"AnUnprintableVersion", "swimlab-save \xff\n",
                 "line 1: version '\\xFF' is not one this program reads (it reads 'swimlab-save 1' and 'swimlab-save 2')"},
-        BadSave{"GoalsAboveTheRoom", HEAD + "goals 9\n", "line 7: goals 9 is above 8"},
+        BadSave{"GoalsAboveTheParameters", HEAD + "goals 4\n", "line 7: goals 4 is above 3"},
         BadSave{"FewerGoalsThanCounted", HEAD + "goals 2\ngoal 0 0 0 0 1\ncreatures 64\n",
                 "line 9: expected 'goal', found 'creatures'"},
         BadSave{"MoreGoalsThanCounted", HEAD + "goals 1\ngoal 0 0 0 0 1\ngoal 1 0 0 0 1\n",
@@ -473,5 +473,45 @@ TEST(Seed, BadValuesAndCombinationsStopBeforeAnythingStarts)
         EXPECT_EQ(run.dir.ReadText("Log.txt").find("MainApp.cpp"), std::string::npos) << arguments;
     }
 }
+
+} // namespace
+
+namespace {
+
+// Crossover's blend of two parents of the smallest size can round below it:
+// these seeds breed creatures of size 0.199999988 (first in the generation
+// after k). Saved then, the run loads and goes on, through the next breeding,
+// as the run that never stopped.
+struct SmallSizeCase {
+    std::uint32_t seed;
+    long k;
+};
+
+void PrintTo(const SmallSizeCase& c, std::ostream* out) { *out << "seed " << c.seed; }
+
+class SmallestSizes : public testing::TestWithParam<SmallSizeCase> {};
+
+TEST_P(SmallestSizes, RunsThatBreedBelowTheSmallestSizeSaveLoadAndGoOn)
+{
+    const SmallSizeCase& c = GetParam();
+    const std::string seed = "--seed " + std::to_string(c.seed);
+    const long n = c.k + 12000;
+    ProgramRun whole, first, rest;
+    ASSERT_EQ(whole.Run(seed + " --frames " + std::to_string(n) + " --dump-state state.txt --stats stats.csv"), 0);
+    ASSERT_EQ(first.Run(seed + " --frames " + std::to_string(c.k) + " --save k.save"), 0);
+    EXPECT_NE(first.dir.Read("k.save").find(" size 0.199999988 "), std::string::npos);
+    rest.dir.Write("k.save", first.dir.Read("k.save"));
+    ASSERT_EQ(rest.Run("--load k.save --frames 12000 --dump-state state.txt --stats stats.csv"), 0)
+        << rest.dir.ReadText("stderr.txt");
+    EXPECT_EQ(rest.dir.Read("state.txt"), whole.dir.Read("state.txt"));
+    EXPECT_EQ(rest.dir.ReadText("stats.csv"), whole.dir.ReadText("stats.csv"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Seed, SmallestSizes,
+                         testing::Values(SmallSizeCase{24, 168001}, SmallSizeCase{26, 120001},
+                                         SmallSizeCase{27, 132001}),
+                         [](const testing::TestParamInfo<SmallSizeCase>& info) {
+                             return "Seed" + std::to_string(info.param.seed);
+                         });
 
 } // namespace
