@@ -1,8 +1,11 @@
 """tools/report: the page opens offline in headless Chromium and its figures hold the archives' numbers; bad
 arguments and inputs are refused in one line and leave no page."""
+import concurrent.futures
 import html
+import html.parser
 import json
 import os
+import random
 import sqlite3
 import subprocess
 import tempfile
@@ -262,3 +265,113 @@ def test_a_page_that_cannot_be_written_leaves_nothing_and_keeps_the_older_one(tm
     done = report(archive, "-o", str(tmp_path / "report.html"))
     assert done.returncode == 1 and done.stderr.count("\n") == 1, done.stderr
     assert [p.name for p in tmp_path.iterdir() if p.name.endswith(".tmp")] == []
+
+
+def loosen(db):
+    """Drops the tables' constraints (NOT NULL, keys), so that any value can be stored, as in a hostile file."""
+    for table in ("run", "generation", "creature", "fin"):
+        db.executescript(f"CREATE TABLE loose AS SELECT * FROM {table}; DROP TABLE {table}; "
+                         f"ALTER TABLE loose RENAME TO {table};")
+
+
+@pytest.mark.parametrize("damage, expected", [
+    ("UPDATE run SET program = NULL", "run: program is NULL"),
+    ("UPDATE run SET seed = '<b id=\"i3\">7</b>'",
+     "run: seed is '<b id=\"i3\">7</b>', not a whole number in 0 ... 4294967295"),
+    ("UPDATE run SET generations = 'twenty'", "run: generations is 'twenty', not a whole number"),
+    ("UPDATE run SET fork_seed = 4", "run: fork_seed and fork_generation are not both given"),
+    ("UPDATE run SET parameters = '[Evolution]' || char(10) || 'population=32 --headless'",
+     "run: parameters holds the line 'population=32 --headless', not one name=number"),
+    ("ALTER TABLE run ADD planted TEXT; UPDATE run SET planted = 'swimlab-genome 1'", "not a genome file"),
+    ("INSERT INTO run SELECT * FROM run", "the archive names 2 runs but no seed tells their rows apart"),
+    ("UPDATE generation SET best_time = 1e999 WHERE generation = 2", "generation 2: best_time is inf"),
+    ("UPDATE generation SET finished = 'many' WHERE generation = 1", "generation 1: finished is 'many'"),
+    ("DELETE FROM generation WHERE generation = 2", "the generations 1 ... 3 have gaps or repeats"),
+    ("UPDATE generation SET generation = generation * 10", "generation: generation is 10, not a whole number in 1 ... 3"),
+    ("DELETE FROM generation", "the archive holds no ended generation"),
+    ("UPDATE creature SET id = '1.' || char(1635) WHERE generation = 1 AND rank = 1", "id is '1.\\u0663'"),
+    ("UPDATE creature SET parent_a = '<img>' WHERE generation = 2", "parent_a is '<img>', not a creature's id"),
+    ("UPDATE creature SET red = 5 WHERE generation = 1", "red is 5.0, not a finite number in 0 ... 1"),
+    ("UPDATE creature SET rank = x'00ff' WHERE generation = 3", "rank is b'\\x00\\xff'"),
+    ("UPDATE creature SET fins = fins + 1 WHERE generation = 3", "but the archive holds"),
+    ("UPDATE creature SET generation = 7 WHERE generation = 3", "creature: generation is 7"),
+    ("UPDATE fin SET angle = -1e999 WHERE generation = 1", "angle is -inf"),
+    ("UPDATE fin SET creature = '9.9' WHERE generation = 2", "a fin of '9.9' in generation 2, a creature the archive"),
+])
+def test_a_damaged_archive_is_refused_in_one_line_naming_what_is_wrong(tmp_path, damage, expected):
+    archive = make_archive(str(tmp_path / "run.sqlite"), 4, 3)
+    db = sqlite3.connect(archive)
+    loosen(db)
+    db.executescript(damage)
+    db.commit()
+    db.close()
+    done = report(archive, "-o", str(tmp_path / "report.html"))
+    assert done.returncode == 1
+    assert done.stderr.startswith(f"report: {archive}") and expected in done.stderr, done.stderr
+    assert done.stderr.count("\n") == 1
+    assert not (tmp_path / "report.html").exists()
+
+
+HOSTILE_VALUES = [None, '<b id="hostile">1</b>', "", "7", "1.5", "\u0663", b"\x00\xff", float("inf"), float("-inf"),
+                  -1, 0, 1, 2, 4096, 4097, 2 ** 63 - 1, -2 ** 63, 0.5, 1e300, "[Evolution]\nmutation=1e999\n",
+                  "swimlab-genome 1\ngenome colour 1 1 1 size 1\nfins 0\nend\nEOF\n"]
+HOSTILE_CASES = 36
+
+
+class Elements(html.parser.HTMLParser):
+    def __init__(self):
+        super().__init__()
+        self.ids = []
+
+    def handle_starttag(self, tag, attributes):
+        self.ids += [value for name, value in attributes if name == "id"]
+
+
+def hostile_case(folder, number):
+    """A report of an archive given a few hostile values in random places: a page without their markup, or
+    one line and exit status 1; never a traceback."""
+    generator = random.Random(number)
+    archive = make_archive(str(folder / "run.sqlite"), number, 3)
+    db = sqlite3.connect(archive)
+    loosen(db)
+    changes = []
+    for _ in range(generator.randint(1, 3)):
+        table = generator.choice(["run", "generation", "creature", "fin"])
+        column = generator.choice([c[1] for c in db.execute(f"PRAGMA table_info({table})")])
+        value = generator.choice(HOSTILE_VALUES)
+        where = "" if table == "run" else f" WHERE generation = {generator.randint(1, 3)}"
+        db.execute(f"UPDATE {table} SET {column} = ?{where}", (value,))
+        changes.append(f"{table}.{column}{where} = {value!r}")
+    if generator.random() < 0.3:  # the planted genome, a column of newer archives
+        value = generator.choice(HOSTILE_VALUES)
+        db.execute("ALTER TABLE run ADD planted TEXT")
+        db.execute("UPDATE run SET planted = ?", (value,))
+        changes.append(f"run.planted = {value!r}")
+    db.commit()
+    db.close()
+    page = folder / "report.html"
+    done = report(archive, "-o", str(page))
+    return changes, done, page
+
+
+def test_hostile_values_anywhere_give_a_page_without_their_markup_or_one_line(tmp_path):
+    folders = [tmp_path / str(number) for number in range(HOSTILE_CASES)]
+    for folder in folders:
+        folder.mkdir()
+    # Without a drawing program each report builds one: then one at a time.
+    workers = os.cpu_count() if os.environ.get("SWIMLAB_RENDER_GENOMES") else 1
+    with concurrent.futures.ThreadPoolExecutor(max_workers=workers) as pool:
+        results = list(pool.map(hostile_case, folders, range(HOSTILE_CASES)))
+    outcomes = set()
+    for changes, done, page in results:
+        assert "Traceback" not in done.stderr, (changes, done.stderr)
+        assert done.returncode in (0, 1), (changes, done.stderr)
+        if done.returncode == 1:
+            assert done.stderr.startswith("report: ") and done.stderr.count("\n") == 1, (changes, done.stderr)
+            assert not page.exists()
+        else:
+            elements = Elements()
+            elements.feed(page.read_text())
+            assert "hostile" not in elements.ids, changes
+        outcomes.add(done.returncode)
+    assert outcomes == {0, 1}  # some damage is harmless (an unshown column), some is refused
