@@ -199,7 +199,7 @@ def test_parameter_sets_are_told_by_what_differs_and_the_figure_keeps_its_size_f
         folder.mkdir()
         runs = [make_archive(str(folder / f"{i}-{seed}.sqlite"), seed, 2,
                              experiment_text(mutation=f"0.{i + 1}", population=32 if i % 2 else 64))
-                for i in range(count) for seed in (1, 2)]
+                for i in range(count) for seed in ((1, 2) if i == 1 else (1,))]
         page = folder / "report.html"
         done = report(*runs, "-o", str(page))
         assert done.returncode == 0, done.stderr
