@@ -7,6 +7,7 @@ import os
 import shlex
 import sqlite3
 import subprocess
+import time
 
 import pytest
 
@@ -148,3 +149,32 @@ def test_a_grid_merged_by_the_sweep_reads_as_its_runs(tmp_path):
     text = html.unescape(pages["merged"].read_text())
     assert text.count(">3 of 3<") == 2 * len(apart)
     assert "all.sqlite (seed 2, mutation=3)" in text and "--archive seed-2-mutation-3-reproduced.sqlite" in text
+
+
+def test_an_archive_being_written_and_one_of_a_killed_writer_are_reported_whole(tmp_path):
+    if not PROGRAM:
+        pytest.skip("SWIMLAB_BINARY names no program")
+    folder = folder_for_runs(tmp_path / "run")
+    archive = str(folder / "run.sqlite")
+    # Generations end about 40 a second, each in a transaction of its own, while the report reads.
+    writer = subprocess.Popen([PROGRAM, "--headless", "--seed", "11", "--generations", "100000", "--archive", archive],
+                              cwd=folder, stdout=subprocess.DEVNULL)
+    try:
+        deadline = time.monotonic() + 30
+        while not (os.path.exists(archive) and rows(archive, "SELECT COUNT(*) FROM generation")[0][0] >= 3):
+            assert writer.poll() is None and time.monotonic() < deadline
+            time.sleep(0.05)
+        for attempt in range(3):
+            page = tmp_path / f"during-{attempt}.html"
+            done = report(archive, "-o", str(page))
+            assert done.returncode == 0, done.stderr
+            data = figure_data(page)
+            assert len(data[("finishers", "0")]["generation"]) == len(data[("traits", "0")]["generation"])
+    finally:
+        writer.kill()
+        writer.wait()
+    page = tmp_path / "killed.html"
+    done = report(archive, "-o", str(page))
+    assert done.returncode == 0, done.stderr
+    ((held,),) = rows(archive, "SELECT COUNT(*) FROM generation")
+    assert figure_data(page)[("finishers", "0")]["generation"] == list(range(1, held + 1))
