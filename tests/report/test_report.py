@@ -375,3 +375,38 @@ def test_hostile_values_anywhere_give_a_page_without_their_markup_or_one_line(tm
             assert "hostile" not in elements.ids, changes
         outcomes.add(done.returncode)
     assert outcomes == {0, 1}  # some damage is harmless (an unshown column), some is refused
+
+
+def fork_archive(path, parent_parameters):
+    """A fork after generation 3 of a run of six, written into an archive of its own: generations 4 ... 6."""
+    make_archive(path, 9, 6, experiment_text(mutation=3))
+    db = sqlite3.connect(path)
+    db.execute("DELETE FROM generation WHERE generation <= 3")
+    for table in ("creature", "fin"):
+        db.execute(f"DELETE FROM {table} WHERE generation <= 3")
+    db.execute("UPDATE creature SET parent_a = NULL, parent_b = NULL WHERE generation = 4")
+    db.execute("UPDATE run SET fork_seed = 9, fork_generation = 3")
+    if parent_parameters is not None:
+        db.execute("ALTER TABLE run ADD parent_parameters TEXT")
+        db.execute("UPDATE run SET parent_parameters = ?", (parent_parameters,))
+    db.commit()
+    db.close()
+    return path
+
+
+def test_a_fork_is_bred_again_from_its_parent_or_said_to_be_beyond_reach(tmp_path):
+    with_parent = fork_archive(str(tmp_path / "fork.sqlite"), experiment_text())
+    without = fork_archive(str(tmp_path / "old.sqlite"), None)
+    page = tmp_path / "report.html"
+    done = report(with_parent, without, "-o", str(page))
+    assert done.returncode == 0, done.stderr
+    (lines,) = reproduce_lines(page)
+    # Generation 4 began at step 36000 (the fixture's generations end every 12000 steps).
+    assert lines[0].startswith("swimlab --headless --seed 9 --generations 6 --set population=64")
+    assert lines[0].endswith("--set mutation=1 --set start_energy=10000 --frames 36000 --save fork-parent.save")
+    assert lines[1].startswith("swimlab --headless --load fork-parent.save --set population=64")
+    assert lines[1].endswith("--set mutation=3 --set start_energy=10000 --archive fork-reproduced.sqlite")
+    text = page.read_text()
+    # Each in its row and its section, the fork also in the note under its commands.
+    assert text.count(">4 … 6 of 6<") == 4 and text.count("fork of seed 9 after generation 3") == 2 * 3
+    assert "the parent&#x27;s parameters are not in the archive" in text
