@@ -244,11 +244,16 @@ def test_generations_without_fins_or_finishers_and_a_single_generation_are_drawn
     (["empty.sqlite", "-o", "report.html"], "report: empty.sqlite: not a run archive (no table run"),
     (["run.sqlite", "-o", "run.sqlite"], "report: -o names the archive run.sqlite"),
     (["run.sqlite", "--frames", "-o", "report.html"], "report: unknown option: --frames"),
+    (["fifo.sqlite", "-o", "report.html"], "report: fifo.sqlite: not a run archive (not a regular file)"),
+    (["folder.sqlite", "-o", "report.html"], "report: folder.sqlite: not a run archive (not a regular file)"),
+    (["line\nend.sqlite", "-o", "report.html"], "report: line\\x0aend.sqlite: no such file"),
 ])
 def test_bad_arguments_and_inputs_are_refused_in_one_line(tmp_path, arguments, expected):
     make_archive(str(tmp_path / "run.sqlite"), 1, 2)
     (tmp_path / "text.sqlite").write_text("not a database, only text that is long enough to be read as one\n" * 20)
     sqlite3.connect(str(tmp_path / "empty.sqlite")).execute("CREATE TABLE other (x)").connection.close()
+    os.mkfifo(tmp_path / "fifo.sqlite")  # read, it would wait for a writer for ever
+    (tmp_path / "folder.sqlite").mkdir()
     before = (tmp_path / "run.sqlite").read_bytes()
     done = report(*arguments, cwd=tmp_path)
     assert done.returncode == 2
