@@ -8,7 +8,7 @@ ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__)
 
 SCHEMA = """
 CREATE TABLE run (seed INTEGER NOT NULL, generations INTEGER NOT NULL, program TEXT NOT NULL,
-    parameters TEXT NOT NULL, started TEXT NOT NULL);
+    parameters TEXT NOT NULL, started TEXT NOT NULL, fork_seed INTEGER, fork_generation INTEGER);
 CREATE TABLE generation (generation INTEGER PRIMARY KEY, steps INTEGER, end_step INTEGER, finished INTEGER,
     dead INTEGER, best_time REAL, median_time REAL, worst_time REAL, parents INTEGER, mean_fins REAL,
     mean_size REAL, mean_weight REAL, mean_fin_power REAL, mean_energy REAL, mean_firings_per_step REAL);
@@ -22,15 +22,23 @@ CREATE TABLE keyframe (generation INTEGER PRIMARY KEY, save BLOB NOT NULL);
 """
 
 POPULATION = 6  # creatures of a fixture generation
+DEFAULTS = {"population": "64", "steps": "12000", "goals": "3", "goal_distance": "0.45", "goal_energy": "10000",
+            "parent_share": "0.5", "fin_mutation": "0.033333335", "creature_mutation": "0.02", "size_mutation": "4",
+            "mutation": "1", "start_energy": "10000"}
 
 
-def make_archive(path, seed, generations, parameters=""):
+def experiment_text(**changes):
+    """The run table's parameters: an experiment file's [Evolution] section, every parameter a line."""
+    return "[Evolution]\n" + "".join(f"{name}={value}\n" for name, value in dict(DEFAULTS, **changes).items())
+
+
+def make_archive(path, seed, generations, parameters=None):
     """A run of seed: every generation's row and creatures, numbers that differ by seed and generation;
     creature i of generation g has the parents (i, i + 1) of generation g - 1."""
     db = sqlite3.connect(path)
     db.executescript(SCHEMA)
-    db.execute("INSERT INTO run VALUES (?, ?, 'swimlab 0.1.0 (test)', ?, '2026-01-01T00:00:00Z')",
-               (seed, generations, parameters))
+    db.execute("INSERT INTO run VALUES (?, ?, 'swimlab 0.1.0 (test)', ?, '2026-01-01T00:00:00Z', NULL, NULL)",
+               (seed, generations, parameters or experiment_text()))
     for g in range(1, generations + 1):
         finished = (seed + 2 * g) % (POPULATION + 1)
         best = 9000.0 - 300 * g - 17 * seed if finished else None
@@ -58,23 +66,23 @@ def archives(tmp_path):
     return [make_archive(str(tmp_path / f"seed-{seed}.sqlite"), seed, 3) for seed in (1, 2, 3)]
 
 
-def merge_archives(paths, target):
-    """A sweep's merged archive (tools/sweep --archive): every table of every run, with the seed in a first
-    column (the run table has its own)."""
+def merge_archives(paths, target, varied=()):
+    """A sweep's merged archive (tools/sweep --archive): every table of every run with the run's seed and the
+    values of the varied parameters (name, values: one per path) in first columns; the run table, which has its
+    seed, starts with the varied values."""
     db = sqlite3.connect(target)
+    names = [name for name, _ in varied]
     for number, path in enumerate(paths):
         db.execute("ATTACH DATABASE ? AS one", (path,))
+        seed = db.execute("SELECT seed FROM one.run").fetchone()[0]
+        values = [values[number] for _, values in varied]
         for table in ("run", "generation", "creature", "fin", "keyframe"):
             columns = db.execute(f"PRAGMA one.table_info({table})").fetchall()
-            keyed = any(c[1] == "seed" for c in columns)
+            keys = names if table == "run" else ["seed"] + names
             if number == 0:
-                names = ", ".join(f"{c[1]} {c[2]}" for c in columns)
-                db.execute(f"CREATE TABLE {table} ({'' if keyed else 'seed INTEGER NOT NULL, '}{names})")
-            seed = db.execute("SELECT seed FROM one.run").fetchone()[0]
-            if keyed:
-                db.execute(f"INSERT INTO main.{table} SELECT * FROM one.{table}")
-            else:
-                db.execute(f"INSERT INTO main.{table} SELECT ?, * FROM one.{table}", (seed,))
+                db.execute(f"CREATE TABLE {table} ({', '.join(keys + [f'{c[1]} {c[2]}' for c in columns])})")
+            key_values = values if table == "run" else [seed] + values
+            db.execute(f"INSERT INTO main.{table} SELECT {'?, ' * len(keys)}* FROM one.{table}", key_values)
         db.commit()
         db.execute("DETACH DATABASE one")
     db.close()
