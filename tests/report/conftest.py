@@ -68,10 +68,10 @@ def archives(tmp_path):
 
 def merge_archives(paths, target, varied=()):
     """A sweep's merged archive (tools/sweep --archive): every table of every run with the run's seed and the
-    values of the varied parameters (name, values: one per path) in first columns; the run table, which has its
+    values of the varied parameters (name, values: one per path) in first columns, named set_NAME; the run table, which has its
     seed, starts with the varied values."""
     db = sqlite3.connect(target)
-    names = [name for name, _ in varied]
+    names = ["set_" + name for name, _ in varied]
     for number, path in enumerate(paths):
         db.execute("ATTACH DATABASE ? AS one", (path,))
         seed = db.execute("SELECT seed FROM one.run").fetchone()[0]

@@ -137,10 +137,12 @@ def test_a_grid_merged_by_the_sweep_reads_as_its_runs(tmp_path):
         pytest.skip("SWIMLAB_BINARY names no program")
     out = tmp_path / "grid"
     done = subprocess.run([os.path.join(ROOT, "tools", "sweep"), "--seeds", "1-2", "--set", "mutation=1,3",
-                           "--generations", "3", "--archive", "--jobs", "4", "--out", str(out)],
+                           "--set", "steps=5000,6000", "--generations", "3", "--archive", "--jobs", "4", "--out", str(out)],
                           capture_output=True, text=True, env=dict(os.environ, SWIMLAB=PROGRAM))
     assert done.returncode == 0, done.stderr
-    apart = [str(out / f"seed-{seed}-mutation-{m}.sqlite") for seed in (1, 2) for m in (1, 3)]
+    # steps is also a column of the generation table: the merge keeps the two apart.
+    apart = [str(out / f"seed-{seed}-mutation-{m}-steps-{s}.sqlite") for seed in (1, 2) for m in (1, 3)
+             for s in (5000, 6000)]
     pages = {name: tmp_path / f"{name}.html" for name in ("merged", "apart")}
     for name, arguments in (("merged", [str(out / "all.sqlite")]), ("apart", apart)):
         done = report(*arguments, "-o", str(pages[name]))
@@ -148,7 +150,8 @@ def test_a_grid_merged_by_the_sweep_reads_as_its_runs(tmp_path):
     assert figure_data(pages["merged"]) == figure_data(pages["apart"])
     text = html.unescape(pages["merged"].read_text())
     assert text.count(">3 of 3<") == 2 * len(apart)
-    assert "all.sqlite (seed 2, mutation=3)" in text and "--archive seed-2-mutation-3-reproduced.sqlite" in text
+    assert "all.sqlite (seed 2, mutation=3, steps=6000)" in text
+    assert "--archive seed-2-mutation-3-steps-6000-reproduced.sqlite" in text
 
 
 def test_an_archive_being_written_and_one_of_a_killed_writer_are_reported_whole(tmp_path):
