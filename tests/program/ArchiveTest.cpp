@@ -74,13 +74,17 @@ struct ArchivedRun {
         world.unattendedGenerations = generations;
         CArchive archive;
         std::string error;
-        ASSERT_TRUE(archive.Open(path.c_str(), world, "", error)) << error;
+        ArchivedRunIdentity identity;
+        identity.seed = world.startSeed;
+        ASSERT_TRUE(archive.Open(path.c_str(), identity, error)) << error;
+        ASSERT_TRUE(archive.Begin(world, error)) << error;
         dumps[0] = DumpText(world);
         startFrames[1] = 0;
         std::uint32_t ended = 0;
         while (!world.playMode) {
             world.Step(controls(world));
             ASSERT_TRUE(archive.AfterStep(world, error)) << error;
+            ASSERT_TRUE(archive.AfterTurn(world, error)) << error;
             // The first turn at a frame is the one that stepped to it (a pause adds turns).
             if (world.generation > ended) {
                 ended = world.generation;
@@ -228,7 +232,7 @@ TEST(Archive, AKilledRunsArchiveIsWholeAndAResumedRunsEqualsTheUninterruptedOne)
 }
 
 // The run row holds the run's parameters as its experiment file has them, and
-// a fork's parent seed and generation; a run that is no fork has none.
+// a fork's parent seed, generation and parameters; a run that is no fork has none.
 TEST(Archive, TheRunRowHoldsTheParametersAndTheFork)
 {
     ProgramRun run;
@@ -240,20 +244,27 @@ TEST(Archive, TheRunRowHoldsTheParametersAndTheFork)
     const std::string side = run.dir.ReadText("s.csv.ini");
     const std::string section = side.substr(side.find("[Evolution]\n"));
     EXPECT_NE(section.find("\npopulation=32\n"), std::string::npos) << section;
-    EXPECT_EQ(Query(path, "SELECT parameters, fork_seed, fork_generation FROM run"), section + "|NULL|NULL\n");
+    EXPECT_EQ(Query(path, "SELECT parameters, fork_seed, fork_generation, parent_parameters, planted FROM run"),
+              section + "|NULL|NULL|NULL|NULL\n");
     // The section reads back as the experiment it was.
     run.dir.Write("again.ini", section);
     ASSERT_EQ(run.Run("--generations 3 --frames 12000 --experiment again.ini --archive b.sqlite"), 0)
         << run.dir.ReadText("stderr.txt");
     EXPECT_EQ(Query((run.dir / "b.sqlite").string(), "SELECT parameters FROM run"), section + "\n");
 
-    ASSERT_EQ(run.Run("--load g1.save --set mutation=2 --frames 12000 --archive a.sqlite"), 0)
+    ASSERT_EQ(run.Run("--load g1.save --set mutation=2 --frames 12000 --archive f.sqlite"), 0)
         << run.dir.ReadText("stderr.txt");
-    const std::string forked = Query(path, "SELECT parameters, fork_seed, fork_generation FROM run");
+    const std::string fork = (run.dir / "f.sqlite").string();
+    const std::string forked = Query(fork, "SELECT parameters, fork_seed, fork_generation FROM run");
     EXPECT_NE(forked.find("\npopulation=32\n"), std::string::npos) << forked;
     EXPECT_NE(forked.find("\nmutation=2\n"), std::string::npos) << forked;
     EXPECT_EQ(forked.substr(forked.rfind('|', forked.rfind('|') - 1)), "|1|1\n");
-    EXPECT_EQ(Query(path, "SELECT COUNT(*) FROM run"), "1\n");
+    EXPECT_EQ(Query(fork, "SELECT parent_parameters FROM run"), section + "\n");
+    // A fork's save goes on as the fork, which names no parent parameters it does not hold.
+    ASSERT_EQ(run.Run("--load g1.save --set mutation=2 --frames 1 --save f.save"), 0);
+    ASSERT_EQ(run.Run("--load f.save --frames 1 --archive g.sqlite"), 0) << run.dir.ReadText("stderr.txt");
+    EXPECT_EQ(Query((run.dir / "g.sqlite").string(), "SELECT fork_seed, fork_generation, parent_parameters FROM run"),
+              "1|1|NULL\n");
 }
 
 // A run of other parameters replays under them: its keyframes hold them.
