@@ -158,10 +158,14 @@ bool ReadArchivedRun(sqlite3* db, CArchivedRun& out, std::string& error)
     if (tables.Int(0) == 0)
         return true;
     CStatement run(db, "SELECT seed, parameters, fork_seed, fork_generation, (SELECT COUNT(*) FROM run) FROM run");
+    if (!run.Ok() || !run.Row() || run.Int(4) != 1) {
+        error = "not a swimlab archive (" + std::string(run.Ok() ? "not one run row" : sqlite3_errmsg(db)) + ")";
+        return false;
+    }
     CStatement range(db, "SELECT MIN(generation), MAX(generation), (SELECT MIN(generation) FROM keyframe)"
                          " FROM generation");
-    if (!run.Ok() || !range.Ok() || !run.Row() || run.Int(4) != 1 || !range.Row()) {
-        error = "not a swimlab archive (" + std::string(run.Ok() && range.Ok() ? "no single run row" : sqlite3_errmsg(db)) + ")";
+    if (!range.Ok() || !range.Row()) {
+        error = "not a swimlab archive (" + std::string(sqlite3_errmsg(db)) + ")";
         return false;
     }
     out.holdsRun = true;
@@ -272,6 +276,8 @@ bool CArchive::Begin(const CWorld& world, std::string& error)
     const bool atStart = !world.playMode && world.step == 0;
     if (first == 0)
         first = written + (atStart || world.playMode ? 1 : 2);
+    if (!atStart && !world.playMode && first == written + 2)
+        keyframeAt = first; // once the generation under way has ended
     if (!atStart && written + 1 < first)
         written = first - 1; // the generation under way is not recorded
     std::vector<Bytef> packed;
@@ -284,8 +290,6 @@ bool CArchive::Begin(const CWorld& world, std::string& error)
             error = "no memory to compress the keyframe";
             return false;
         }
-    } else if (first == written + 2 && !world.playMode) {
-        keyframeAt = first; // once the generation under way has ended
     }
     return Transaction(db, error, [&] {
         if (!Exec(db, SCHEMA, error))

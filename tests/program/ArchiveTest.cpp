@@ -21,6 +21,7 @@
 
 #if SWIMLAB_ARCHIVE
 #include <sqlite3.h>
+#include <zlib.h>
 #endif
 
 namespace {
@@ -390,6 +391,247 @@ TEST(Archive, AReplayFollowsTheCreatureItIsToldAndChangesOnlyTheView)
     EXPECT_EQ(run.Run("--replay a.sqlite --generation 2 --follow 64 --frames 10 --record out.mp4"), 2);
     EXPECT_EQ(run.dir.ReadText("stderr.txt"), "swimlab: --follow 64: generation 2 has the creatures 0 ... 63\n");
     EXPECT_FALSE(std::filesystem::exists(run.dir / "out.mp4"));
+}
+
+// A statement that changes the database at path.
+void Change(const std::string& path, const std::string& sql)
+{
+    sqlite3* db = nullptr;
+    sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    char* message = nullptr;
+    EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &message), SQLITE_OK) << (message ? message : "");
+    sqlite3_free(message);
+    sqlite3_close(db);
+}
+
+// The text of the keyframe of generation g, "" when there is none.
+std::string KeyframeOf(const std::string& path, std::uint32_t g)
+{
+    sqlite3* db = nullptr;
+    sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
+    sqlite3_stmt* row = nullptr;
+    sqlite3_prepare_v2(db, "SELECT save FROM keyframe WHERE generation = ?", -1, &row, nullptr);
+    sqlite3_bind_int64(row, 1, g);
+    std::string text;
+    if (sqlite3_step(row) == SQLITE_ROW) {
+        text.resize(4u << 20);
+        uLongf size = static_cast<uLongf>(text.size());
+        EXPECT_EQ(uncompress(reinterpret_cast<Bytef*>(text.data()), &size,
+                             static_cast<const Bytef*>(sqlite3_column_blob(row, 0)),
+                             static_cast<uLong>(sqlite3_column_bytes(row, 0))),
+                  Z_OK);
+        text.resize(size);
+    }
+    sqlite3_finalize(row);
+    sqlite3_close(db);
+    return text;
+}
+
+// The lines of text that start with word, and the others.
+std::pair<std::string, std::string> SplitLines(const std::string& text, const std::string& word)
+{
+    std::istringstream lines(text);
+    std::string line, with, without;
+    while (std::getline(lines, line))
+        (line.rfind(word, 0) == 0 ? with : without) += line + "\n";
+    return {with, without};
+}
+
+std::uint32_t Number(const std::string& row) { return static_cast<std::uint32_t>(std::stoul("0" + row)); }
+
+// The frame at which generation g has ended (0 for g = 0).
+std::uint32_t EndFrame(const std::string& path, std::uint32_t g)
+{
+    return g == 0 ? 0 : Number(Query(path, "SELECT end_step FROM generation WHERE generation = " + std::to_string(g)));
+}
+
+const char* const ROW_TABLES[] = {"generation", "creature", "fin", "keyframe", "outside_change"};
+
+// Every run that does not continue the run an archive holds is refused before
+// it starts, in one line that names the way out, with status 2: the archive
+// stays as it was to the byte, and no other output is begun.
+TEST(Archive, OnlyTheRunAnArchiveHoldsGoesOnWritingIt)
+{
+    ProgramRun run;
+    ASSERT_EQ(run.Run("--generations 6 --frames 24000 --archive a.sqlite --save g2.save"), 0);
+    ASSERT_EQ(run.Run("--generations 6 --frames 48000 --save g4.save"), 0);
+    ASSERT_EQ(run.Run("--seed 2 --generations 6 --frames 24000 --save seed2.save"), 0);
+    // A resume into a new archive: it holds generations 3 ... 4.
+    ASSERT_EQ(run.Run("--load g2.save --frames 24000 --archive late.sqlite --save late4.save"), 0);
+    ASSERT_EQ(run.Run("--generations 6 --frames 12000 --save g1.save"), 0);
+    Change((run.dir / "foreign.sqlite").string(), "CREATE TABLE notes (text TEXT)");
+    run.dir.Write("text.sqlite", "just text\n");
+    std::filesystem::create_directory(run.dir / "folder.sqlite");
+    const struct {
+        std::string arguments, archive, expected;
+    } cases[] = {
+        {"--generations 6", "a.sqlite", "it holds a run already (seed 1), and this is a new run"},
+        {"--seed 2 --generations 6", "a.sqlite", "it holds a run already (seed 1), and this is a new run"},
+        {"--load seed2.save", "a.sqlite", "it holds the run of seed 1, which the save (of seed 2) does not continue"},
+        {"--load g2.save --set mutation=2", "a.sqlite",
+         "it holds the run of seed 1 that this run forks, and a fork is a run of its own"},
+        {"--load g4.save", "a.sqlite",
+         "it holds generations 1 ... 2 of the run, and the save has ended 4: it continues from none of them"},
+        {"--load g1.save", "late.sqlite",
+         "it holds generations 3 ... 4 of the run, and the save has ended 1: it continues from none of them"},
+        {"--generations 6", "foreign.sqlite", "not a swimlab archive (no such table: run)"},
+        {"--generations 6", "text.sqlite", "not a swimlab archive (file is not a database)"},
+        {"--generations 6", "folder.sqlite", "it is not a regular file"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.arguments + " into " + c.archive);
+        const bool folder = std::filesystem::is_directory(run.dir / c.archive);
+        const std::string before = folder ? "" : run.dir.Read(c.archive);
+        EXPECT_EQ(run.Run(c.arguments + " --frames 1 --archive " + c.archive + " --stats s.csv --save out.save"), 2);
+        const bool named = c.expected.rfind("it holds", 0) == 0;
+        EXPECT_EQ(run.dir.ReadText("stderr.txt"),
+                  "swimlab: cannot write the archive " + (run.dir / c.archive).string() + ": " + c.expected +
+                      (named ? " (give --archive another name: an archive holds one run)" : "") + "\n");
+        EXPECT_EQ(folder ? "" : run.dir.Read(c.archive), before);
+        EXPECT_FALSE(std::filesystem::exists(run.dir / (c.archive + "-wal")));
+        EXPECT_FALSE(std::filesystem::exists(run.dir / "s.csv"));
+        EXPECT_FALSE(std::filesystem::exists(run.dir / "out.save"));
+    }
+    // What it holds, it continues: from its last generation, and from the one before its first.
+    const std::string late = (run.dir / "late.sqlite").string();
+    EXPECT_EQ(run.Run("--load late4.save --frames 12000 --archive late.sqlite"), 0) << run.dir.ReadText("stderr.txt");
+    EXPECT_EQ(Query(late, "SELECT MIN(generation), MAX(generation) FROM generation"), "3|5\n");
+    EXPECT_EQ(run.Run("--load g2.save --frames 1 --archive late.sqlite"), 0) << run.dir.ReadText("stderr.txt");
+    EXPECT_EQ(Query(late, "SELECT COUNT(*) FROM generation"), "0\n");
+    EXPECT_EQ(Query(late, "SELECT generation FROM keyframe"), "3\n");
+    EXPECT_EQ(run.Run("--load g2.save --frames 12000 --archive late.sqlite"), 0) << run.dir.ReadText("stderr.txt");
+    EXPECT_EQ(Query(late, "SELECT MIN(generation), MAX(generation) FROM generation"), "3|3\n");
+}
+
+// Outputs never take the files SQLite and the writer keep beside an archive.
+TEST(Archive, NoOutputNamesTheFilesBesideAnArchive)
+{
+    ProgramRun run;
+    const struct {
+        std::string arguments, suffix;
+    } cases[] = {
+        {"--archive a.sqlite --stats a.sqlite-wal", "-wal"},
+        {"--archive a.sqlite --save ./a.sqlite-shm", "-shm"},
+        {"--archive a.sqlite --dump-state a.sqlite-lock", "-lock"},
+        {"--replay r.sqlite --generation 1 --dump-state r.sqlite-wal", "-wal"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(run.Run(c.arguments + " --frames 1"), 2) << c.arguments;
+        // (Only the start and end: a long path is quoted in part.)
+        const std::string error = run.dir.ReadText("stderr.txt");
+        const std::string option = c.arguments.substr(c.arguments.rfind("--"), c.arguments.rfind(' ') - c.arguments.rfind("--"));
+        EXPECT_EQ(error.rfind("swimlab: " + option + " names the " + c.suffix + " file of the archive (", 0), 0u) << error;
+        const std::string end = "), which SQLite and the archive's writer keep beside it\n";
+        EXPECT_EQ(error.size() > end.size() ? error.substr(error.size() - end.size()) : "", end) << error;
+        EXPECT_FALSE(std::filesystem::exists(run.dir / "a.sqlite"));
+    }
+}
+
+// A resume goes on with the archive to the rows the uninterrupted run wrote,
+// keyframes byte for byte (each is written from the state a save made at that
+// moment holds): from a save at a keyframe's generation start into the
+// archive that ends there, from the same save and from one in the middle of a
+// generation into archives that go on beyond the save.
+TEST(Archive, AResumedRunWritesTheUninterruptedRunsRowsAndKeyframes)
+{
+    ProgramRun run;
+    ASSERT_EQ(run.Run("--archive whole.sqlite"), 0) << run.dir.ReadText("stderr.txt");
+    const std::string whole = (run.dir / "whole.sqlite").string();
+    const std::string atKeyframe = std::to_string(EndFrame(whole, KEYFRAME_INTERVAL));
+    const std::string within = std::to_string(EndFrame(whole, 2) + 5000);
+    ASSERT_EQ(run.Run("--frames " + atKeyframe + " --archive cut.sqlite --save keyframe.save"), 0);
+    ASSERT_EQ(run.Run("--frames " + within + " --save within.save"), 0);
+    for (const char* copy : {"beyond1.sqlite", "beyond2.sqlite"})
+        std::filesystem::copy_file(whole, run.dir / copy);
+    const struct {
+        const char *save, *archive;
+    } cases[] = {{"keyframe.save", "cut.sqlite"}, {"keyframe.save", "beyond1.sqlite"}, {"within.save", "beyond2.sqlite"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.save) + " into " + c.archive);
+        ASSERT_EQ(run.Run(std::string("--load ") + c.save + " --archive " + c.archive), 0)
+            << run.dir.ReadText("stderr.txt");
+        const std::string path = (run.dir / c.archive).string();
+        for (const char* table : ROW_TABLES)
+            EXPECT_EQ(Query(path, std::string("SELECT * FROM ") + table), Query(whole, std::string("SELECT * FROM ") + table))
+                << table;
+        const std::string identity = "SELECT seed, generations, program, parameters, fork_seed, fork_generation,"
+                                     " parent_parameters, planted FROM run";
+        EXPECT_EQ(Query(path, identity), Query(whole, identity));
+    }
+    EXPECT_EQ(Query(whole, "SELECT generation FROM keyframe"), "1\n9\n17\n");
+}
+
+// A resume or a fork into a new archive records the generations it ran
+// itself, from the first whose start it has (F + 1): their rows as the run
+// has them, and a first keyframe of that start that keeps the statistics of
+// generations 1 ... F, which no row holds; later keyframes are the
+// uninterrupted run's but for those lines.
+TEST(Archive, AResumeOrAForkIntoANewArchiveHoldsTheGenerationsItRan)
+{
+    ProgramRun run;
+    ASSERT_EQ(run.Run("--generations 12 --archive whole.sqlite"), 0) << run.dir.ReadText("stderr.txt");
+    const std::string whole = (run.dir / "whole.sqlite").string();
+    ASSERT_EQ(run.Run("--generations 12 --frames " + std::to_string(EndFrame(whole, 5)) + " --save g5.save"), 0);
+    ASSERT_EQ(run.Run("--generations 12 --frames " + std::to_string(EndFrame(whole, 5) + 3000) + " --save m.save"), 0);
+    ASSERT_EQ(run.Run("--load g5.save --archive resumed.sqlite"), 0) << run.dir.ReadText("stderr.txt");
+    ASSERT_EQ(run.Run("--load m.save --archive within.sqlite"), 0) << run.dir.ReadText("stderr.txt");
+    ASSERT_EQ(run.Run("--load g5.save --set mutation=2 --archive fork.sqlite --stats fork.csv"), 0)
+        << run.dir.ReadText("stderr.txt");
+    const std::string statistics = "generationStatistics ";
+    const struct {
+        const char* archive;
+        std::uint32_t first;
+        const char* keyframes;
+    } cases[] = {{"resumed.sqlite", 6, "6\n9\n"}, {"within.sqlite", 7, "7\n9\n"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.archive);
+        const std::string path = (run.dir / c.archive).string();
+        const std::string from = " WHERE generation >= " + std::to_string(c.first);
+        EXPECT_EQ(Query(path, "SELECT MIN(generation), MAX(generation) FROM generation"),
+                  std::to_string(c.first) + "|12\n");
+        for (const char* table : {"generation", "creature", "fin", "outside_change"})
+            EXPECT_EQ(Query(path, std::string("SELECT * FROM ") + table), Query(whole, std::string("SELECT * FROM ") + table + from))
+                << table;
+        EXPECT_EQ(Query(path, "SELECT generation FROM keyframe"), c.keyframes);
+        const auto [kept, rest] = SplitLines(KeyframeOf(path, c.first), statistics);
+        EXPECT_EQ(std::count(kept.begin(), kept.end(), '\n'), c.first - 1);
+        const std::string last = kept.substr(kept.rfind('\n', kept.size() - 2) + 1);
+        EXPECT_EQ(last.rfind(statistics + std::to_string(c.first - 2) + " ", 0), 0u) << last;
+        const auto [later, laterRest] = SplitLines(KeyframeOf(path, 9), statistics);
+        EXPECT_EQ(std::count(later.begin(), later.end(), '\n'), c.first - 1);
+        EXPECT_EQ(laterRest, KeyframeOf(whole, 9));
+    }
+    // The fork's rows are its own (its statistics file's), its first keyframe
+    // the same world as the resume's under the fork's parameters.
+    const std::string fork = (run.dir / "fork.sqlite").string();
+    std::istringstream csv(run.dir.ReadText("fork.csv"));
+    std::string line, fromCsv;
+    std::getline(csv, line);
+    while (std::getline(csv, line)) {
+        std::istringstream fields(line);
+        std::string field, row;
+        // The whole-number columns: generation, steps, end_step, finished, dead and parents.
+        for (int column = 0; column < 9 && std::getline(fields, field, ','); ++column)
+            if (column < 5 || column == 8)
+                row += (column ? "|" : "") + field;
+        if (std::stoul(row) > 5)
+            fromCsv += row + "\n";
+    }
+    EXPECT_EQ(Query(fork, "SELECT generation, steps, end_step, finished, dead, parents FROM generation"), fromCsv);
+    EXPECT_NE(Query(fork, "SELECT * FROM creature"),
+              Query(whole, "SELECT * FROM creature WHERE generation > 5"));
+    const auto withoutRun = [](const std::string& text) {
+        std::string kept;
+        std::istringstream lines(text);
+        for (std::string l; std::getline(lines, l);)
+            if (l.rfind("parameters ", 0) != 0 && l.rfind("fork ", 0) != 0)
+                kept += l + "\n";
+        return kept;
+    };
+    const std::string forkStart = KeyframeOf(fork, 6);
+    EXPECT_NE(forkStart.find("\nfork "), std::string::npos);
+    EXPECT_EQ(withoutRun(forkStart), withoutRun(KeyframeOf((run.dir / "resumed.sqlite").string(), 6)));
+    EXPECT_NE(forkStart, KeyframeOf((run.dir / "resumed.sqlite").string(), 6));
 }
 
 // tools/sweep --archive merges the seeds' archives into one, keyed by seed.
