@@ -206,14 +206,23 @@ std::string RefusalOf(const CArchivedRun& archived, const ArchivedRunIdentity& r
     return "";
 }
 
+// SQLite says only "disk I/O error" of a write the system refused.
+bool WriteFailed(sqlite3* db, std::string& error)
+{
+    if (sqlite3_extended_errcode(db) == SQLITE_IOERR_WRITE)
+        error += " (a write failed: no room on the disk, or the file at its size limit)";
+    return false;
+}
+
 // Runs the statements in one transaction, or none of them.
 template <typename Body>
 bool Transaction(sqlite3* db, std::string& error, Body body)
 {
     if (!Exec(db, "BEGIN IMMEDIATE;", error))
-        return false;
+        return WriteFailed(db, error);
     if (body() && Exec(db, "COMMIT;", error))
         return true;
+    WriteFailed(db, error);
     std::string ignored;
     Exec(db, "ROLLBACK;", ignored);
     return false;
@@ -266,7 +275,15 @@ bool CArchive::Open(const char* archivePath, const ArchivedRunIdentity& identity
         first = archived.first;
     }
     // The log survives a killed run: every committed generation is in the file or its log.
-    return Exec(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;", error);
+    if (Exec(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;", error))
+        return true;
+    WriteFailed(db, error);
+    if (made) { // what could not be made is not left behind
+        sqlite3_close(db);
+        db = nullptr;
+        std::filesystem::remove(path, code);
+    }
+    return false;
 }
 
 bool CArchive::Begin(const CWorld& world, std::string& error)

@@ -5,6 +5,8 @@
 #include "app/Archive.h"
 
 #include "app/SaveFile.h"
+#include "platform/AppShell.h"
+#include "platform/FileLock.h"
 #include "tests/support/ProgramRun.h"
 #include "tests/support/TempFolder.h"
 #include "world/Controls.h"
@@ -15,7 +17,9 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <future>
 #include <map>
+#include <random>
 #include <sstream>
 #include <string>
 
@@ -57,6 +61,14 @@ std::string Query(const std::string& path, const std::string& sql)
         &rows, nullptr);
     sqlite3_close(db);
     return rows;
+}
+
+const char* const ROW_TABLES[] = {"generation", "creature", "fin", "keyframe", "outside_change"};
+
+// Every row of a table, in order; a keyframe's save in hex (as text it would end at its first zero byte).
+std::string Rows(const std::string& path, const std::string& table, const std::string& where = "")
+{
+    return Query(path, (table == "keyframe" ? "SELECT generation, hex(save) FROM " : "SELECT * FROM ") + table + where);
 }
 
 // A run in this process with its archive, dumped at the start of every
@@ -211,10 +223,8 @@ TEST(Archive, AKilledRunsArchiveIsWholeAndAResumedRunsEqualsTheUninterruptedOne)
     ASSERT_EQ(resumed.Run("--generations 6 --frames 30000 --archive a.sqlite --save k.save"), 0);
     ASSERT_EQ(resumed.Run("--load k.save --frames 42001 --archive a.sqlite"), 0)
         << resumed.dir.ReadText("stderr.txt");
-    const std::string tables[] = {"generation", "creature", "fin", "keyframe", "outside_change"};
-    for (const std::string& table : tables)
-        EXPECT_EQ(Query((resumed.dir / "a.sqlite").string(), "SELECT * FROM " + table),
-                  Query((whole.dir / "a.sqlite").string(), "SELECT * FROM " + table))
+    for (const std::string table : ROW_TABLES)
+        EXPECT_EQ(Rows((resumed.dir / "a.sqlite").string(), table), Rows((whole.dir / "a.sqlite").string(), table))
             << table;
     EXPECT_EQ(Query((whole.dir / "a.sqlite").string(), "SELECT COUNT(*) FROM generation"), "6\n");
 
@@ -445,8 +455,6 @@ std::uint32_t EndFrame(const std::string& path, std::uint32_t g)
     return g == 0 ? 0 : Number(Query(path, "SELECT end_step FROM generation WHERE generation = " + std::to_string(g)));
 }
 
-const char* const ROW_TABLES[] = {"generation", "creature", "fin", "keyframe", "outside_change"};
-
 // Every run that does not continue the run an archive holds is refused before
 // it starts, in one line that names the way out, with status 2: the archive
 // stays as it was to the byte, and no other output is begun.
@@ -552,8 +560,7 @@ TEST(Archive, AResumedRunWritesTheUninterruptedRunsRowsAndKeyframes)
             << run.dir.ReadText("stderr.txt");
         const std::string path = (run.dir / c.archive).string();
         for (const char* table : ROW_TABLES)
-            EXPECT_EQ(Query(path, std::string("SELECT * FROM ") + table), Query(whole, std::string("SELECT * FROM ") + table))
-                << table;
+            EXPECT_EQ(Rows(path, table), Rows(whole, table)) << table;
         const std::string identity = "SELECT seed, generations, program, parameters, fork_seed, fork_generation,"
                                      " parent_parameters, planted FROM run";
         EXPECT_EQ(Query(path, identity), Query(whole, identity));
@@ -632,6 +639,245 @@ TEST(Archive, AResumeOrAForkIntoANewArchiveHoldsTheGenerationsItRan)
     EXPECT_NE(forkStart.find("\nfork "), std::string::npos);
     EXPECT_EQ(withoutRun(forkStart), withoutRun(KeyframeOf((run.dir / "resumed.sqlite").string(), 6)));
     EXPECT_NE(forkStart, KeyframeOf((run.dir / "resumed.sqlite").string(), 6));
+}
+
+// What an archive a run left however it ended must be: a file that checks
+// out, generations 1 ... N without gaps with 64 creatures each, a keyframe of
+// generation 1 and none past N + 1, and its last generation replayed as it
+// ran. Returns N.
+std::uint32_t ExpectAWholeArchive(const std::string& path)
+{
+    EXPECT_EQ(Query(path, "PRAGMA integrity_check"), "ok\n");
+    const std::uint32_t ended = Number(Query(path, "SELECT COUNT(*) FROM generation"));
+    if (ended == 0)
+        return 0;
+    EXPECT_EQ(Query(path, "SELECT MIN(generation), MAX(generation) FROM generation"),
+              "1|" + std::to_string(ended) + "\n");
+    EXPECT_EQ(Query(path, "SELECT COUNT(*) FROM creature"), std::to_string(64 * ended) + "\n");
+    EXPECT_EQ(Query(path, "SELECT MIN(generation) FROM keyframe"), "1\n");
+    EXPECT_EQ(Query(path, "SELECT COUNT(*) FROM keyframe WHERE generation > " + std::to_string(ended + 1)), "0\n");
+    ReplayStart start;
+    std::string error;
+    EXPECT_TRUE(ReadReplayStart(path.c_str(), ended, start, error)) << error;
+    if (!error.empty())
+        return ended;
+    CWorld replay;
+    StartReplay(start, ended, replay);
+    while (replay.generation < ended)
+        replay.Step(WorldControls{});
+    EXPECT_EQ(std::to_string(replay.statistics.generations.back().finished) + "\n",
+              Query(path, "SELECT finished FROM generation WHERE generation = " + std::to_string(ended)));
+    return ended;
+}
+
+// One writer at a time: a second one stops before it starts, in one line,
+// and touches nothing; the lock ends with its holder, however the holder ends.
+TEST(Archive, OneRunWritesAnArchiveAtATime)
+{
+    ProgramRun run;
+    const std::string path = (run.dir / "a.sqlite").string();
+    {
+        CFileLock held;
+        bool busy = false;
+        std::string error;
+        ASSERT_TRUE(held.TryLock(path + ARCHIVE_LOCK_SUFFIX, busy, error)) << error;
+        EXPECT_EQ(run.Run("--frames 1 --archive a.sqlite --stats s.csv"), 2);
+        EXPECT_EQ(run.dir.ReadText("stderr.txt"), "swimlab: cannot write the archive " + path + ": another run is writing it\n");
+        EXPECT_FALSE(std::filesystem::exists(path));
+        EXPECT_FALSE(std::filesystem::exists(run.dir / "s.csv"));
+    }
+    // Two at once: one writes, the other is refused, and the archive is the one run's.
+    const std::string both = "cd '" + run.dir.path.string() + "' && { for seed in 3 4; do '" SWIMLAB_BINARY
+                             "' --headless --seed $seed --generations 3 --archive b.sqlite >/dev/null 2>err$seed.txt &"
+                             " done; wait; }";
+    std::system(both.c_str());
+    const std::string errors = run.dir.ReadText("err3.txt") + run.dir.ReadText("err4.txt");
+    const std::string b = (run.dir / "b.sqlite").string();
+    EXPECT_TRUE(errors == "swimlab: cannot write the archive " + b + ": another run is writing it\n" ||
+                errors.find("it holds a run already (seed ") != std::string::npos)
+        << errors;
+    const std::string seed = Query(b, "SELECT seed FROM run");
+    ASSERT_TRUE(seed == "3\n" || seed == "4\n") << seed;
+    EXPECT_EQ(run.dir.ReadText(seed == "3\n" ? "err3.txt" : "err4.txt"), "");
+    EXPECT_EQ(ExpectAWholeArchive(b), 3u);
+}
+
+#ifndef _WIN32
+// Writers killed (SIGKILL) at random moments leave archives that are whole
+// up to their last generation and replay it, and leave no lock held: the
+// next run is refused for what the archive holds, not as a second writer.
+TEST(Archive, AWriterKilledAtAnyMomentLeavesAWholeArchive)
+{
+    constexpr int KILLS = 12;
+    constexpr int LONGEST_DELAY_MS = 700; // a default run breeds its 20 generations in about that
+    TempFolder dir;
+    std::random_device random;
+    std::string command = "cd '" + dir.path.string() + "' && {";
+    std::vector<int> delays;
+    for (int k = 0; k < KILLS; ++k) {
+        delays.push_back(static_cast<int>(random() % LONGEST_DELAY_MS));
+        const std::string n = std::to_string(k);
+        command += " ( '" SWIMLAB_BINARY "' --headless --generations 1000 --archive " + n +
+                   ".sqlite >/dev/null 2>&1 & pid=$!; sleep " + std::to_string(delays.back() / 1000.0) +
+                   "; kill -9 $pid; wait $pid ) &";
+    }
+    command += " wait; }";
+    std::system(command.c_str());
+    ProgramRun next;
+    for (int k = 0; k < KILLS; ++k) {
+        SCOPED_TRACE("killed after " + std::to_string(delays[static_cast<std::size_t>(k)]) + " ms");
+        const std::string name = std::to_string(k) + ".sqlite";
+        const std::filesystem::path path = dir / name;
+        ExpectAWholeArchive(path.string());
+        std::filesystem::copy_file(path, next.dir / name);
+        for (const char* suffix : {"-wal", "-shm"})
+            if (std::filesystem::exists(path.string() + suffix))
+                std::filesystem::copy_file(path.string() + suffix, next.dir / (name + suffix));
+        const int status = next.Run("--frames 1 --archive " + name);
+        const std::string error = next.dir.ReadText("stderr.txt");
+        EXPECT_EQ(error.find("another run is writing it"), std::string::npos) << error;
+        EXPECT_TRUE(status == 0 || error.find("it holds a run already (seed 1)") != std::string::npos) << error;
+    }
+}
+
+// A file size limit (as a full disk) stops the archive at a generation, told
+// in one line, and the run goes on to exit 1 (no SIGXFSZ: nothing in the
+// test's shell ignores it). The archive holds every generation before the
+// failure, whole. A limit the new archive cannot even start in stops the
+// program before start-up, the archive not made.
+TEST(Archive, AFileSizeLimitLeavesTheArchiveWholeUpToItsLastGeneration)
+{
+    ProgramRun run;
+    const std::string path = (run.dir / "a.sqlite").string();
+    const std::string limited = "cd '" + run.dir.path.string() + "' && ulimit -f ";
+    const std::string program = " && '" SWIMLAB_BINARY "' --headless --generations 60 --archive a.sqlite --save end.save"
+                                " >stdout.txt 2>stderr.txt";
+    int status = std::system((limited + "1000" + program).c_str()); // 512 KB
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), EXIT_OUTPUT_FAILED);
+    EXPECT_EQ(run.dir.ReadText("stderr.txt"),
+              "swimlab: cannot write the archive " + path +
+                  ": disk I/O error (a write failed: no room on the disk, or the file at its size limit)\n");
+    EXPECT_GE(ExpectAWholeArchive(path), 2u);
+    EXPECT_LT(Number(Query(path, "SELECT COUNT(*) FROM generation")), 60u);
+    // The run went on to its end, and its save (smaller than the limit) was written.
+    EXPECT_NE(run.dir.ReadText("stdout.txt").find("play begins"), std::string::npos);
+    EXPECT_TRUE(std::filesystem::exists(run.dir / "end.save"));
+
+    std::filesystem::remove(path);
+    status = std::system((limited + "1" + program).c_str());
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 2);
+    EXPECT_EQ(run.dir.ReadText("stderr.txt").rfind("swimlab: cannot write the archive " + path + ": disk I/O error", 0), 0u);
+    EXPECT_FALSE(std::filesystem::exists(path));
+}
+#endif
+
+// The creature rows are the run's own, checked against the saves the run
+// makes at the end of each generation (which hold every creature's genome
+// and both parents, in order) and against the breeding's rules: the ranks
+// are a ranking by finish time, finishers first, and every parent is of the
+// pool of the best the generation row names. Over seeds and parameter sets.
+TEST(Archive, TheCreatureRowsAreTheRunsOwn)
+{
+    const struct {
+        std::uint32_t seed;
+        const char* settings;
+    } runs[] = {{1, ""}, {24, ""}, {27, "--set population=20 --set mutation=3"}, {4294967295u, "--set parent_share=1"}};
+    constexpr std::uint32_t GENERATIONS = 4;
+    std::vector<std::future<void>> checks;
+    for (const auto& r : runs)
+        checks.push_back(std::async(std::launch::async, [r] {
+            const std::string trace = "seed " + std::to_string(r.seed) + " " + r.settings;
+            ProgramRun run;
+            const std::string common = "--seed " + std::to_string(r.seed) + " --generations " +
+                                       std::to_string(GENERATIONS) + " " + r.settings;
+            ASSERT_EQ(run.Run(common + " --archive a.sqlite"), 0) << trace << run.dir.ReadText("stderr.txt");
+            const std::string path = (run.dir / "a.sqlite").string();
+            EXPECT_EQ(Query(path, "SELECT COUNT(*) FROM creature c JOIN generation g USING (generation) GROUP BY"
+                                  " generation HAVING COUNT(DISTINCT rank) != COUNT(*) OR MIN(rank) != 1 OR"
+                                  " MAX(rank) != COUNT(*)"),
+                      "")
+                << trace;
+            EXPECT_EQ(Query(path, "SELECT a.id, b.id FROM creature a JOIN creature b USING (generation) WHERE a.rank <"
+                                  " b.rank AND (b.finished > a.finished OR (a.finished AND b.finished AND"
+                                  " a.finish_time > b.finish_time))"),
+                      "")
+                << trace;
+            EXPECT_EQ(Query(path, "SELECT c.id FROM creature c JOIN creature p ON p.id IN (c.parent_a, c.parent_b)"
+                                  " JOIN generation g ON g.generation = p.generation WHERE p.rank > g.parents"),
+                      "")
+                << trace;
+            EXPECT_EQ(Query(path, "SELECT id FROM creature c WHERE fin_firings != (SELECT TOTAL(fire_count) FROM fin f"
+                                  " WHERE f.creature = c.id)"),
+                      "")
+                << trace;
+            for (std::uint32_t g = 1; g < GENERATIONS; ++g) {
+                ASSERT_EQ(run.Run(common + " --frames " + std::to_string(EndFrame(path, g)) + " --save s.save"), 0);
+                std::istringstream lines(run.dir.ReadText("s.save"));
+                std::string line, parents, archived, genomes;
+                std::uint32_t creature = 0;
+                while (std::getline(lines, line)) {
+                    std::istringstream words(line);
+                    std::string record, word, id, a, b;
+                    std::uint32_t index = 0, idG = 0, idI = 0, aG = 0, aI = 0, bG = 0, bI = 0;
+                    words >> record >> index;
+                    if (record == "lineage" && words >> word >> idG >> idI >> word >> aG >> aI >> bG >> bI)
+                        parents += std::to_string(idG) + "." + std::to_string(idI) + "|" + std::to_string(aG) + "." +
+                                   std::to_string(aI) + "|" + std::to_string(bG) + "." + std::to_string(bI) + "\n";
+                    float red = 0, green = 0, blue = 0, alpha = 0, size = 0;
+                    if (record == "creature" && words >> word >> red >> green >> blue >> alpha >> word >> size) {
+                        creature = index;
+                        genomes += std::to_string(index) + " " + std::to_string(red) + " " + std::to_string(green) +
+                                   " " + std::to_string(blue) + " " + std::to_string(size) + "\n";
+                    }
+                    float angle = 0, power = 0;
+                    std::string angleWord, powerWord;
+                    if (record == "member") {
+                        std::istringstream fields(line);
+                        std::string field;
+                        while (fields >> field) {
+                            if (field == "angle")
+                                fields >> angle;
+                            if (field == "power")
+                                fields >> power;
+                        }
+                        genomes += std::to_string(creature) + " fin " + std::to_string(angle) + " " +
+                                   std::to_string(power) + "\n";
+                    }
+                }
+                const std::string next = std::to_string(g + 1);
+                ASSERT_NE(parents, "") << trace;
+                ASSERT_NE(genomes.find(" fin "), std::string::npos) << trace;
+                EXPECT_EQ(Query(path, "SELECT id, parent_a, parent_b FROM creature WHERE generation = " + next +
+                                          " ORDER BY idx"),
+                          parents)
+                    << trace << " generation " << next;
+                std::string rows;
+                for (const std::string& row :
+                     {Query(path, "SELECT idx, red, green, blue, size, idx * 100 FROM creature WHERE generation = " + next +
+                                      " UNION ALL SELECT c.idx, 'fin', f.angle, f.power, NULL, c.idx * 100 + 1 + f.idx"
+                                      " FROM fin f JOIN creature c ON c.id = f.creature AND c.generation = f.generation"
+                                      " WHERE f.generation = " + next + " ORDER BY 6")}) {
+                    std::istringstream rowLines(row);
+                    for (std::string r; std::getline(rowLines, r);) {
+                        std::istringstream columns(r);
+                        std::vector<std::string> c;
+                        for (std::string v; std::getline(columns, v, '|');)
+                            c.push_back(v);
+                        rows += c[1] == "fin" ? c[0] + " fin " + std::to_string(std::stof(c[2])) + " " +
+                                                    std::to_string(std::stof(c[3])) + "\n"
+                                              : c[0] + " " + std::to_string(std::stof(c[1])) + " " +
+                                                    std::to_string(std::stof(c[2])) + " " +
+                                                    std::to_string(std::stof(c[3])) + " " +
+                                                    std::to_string(std::stof(c[4])) + "\n";
+                    }
+                }
+                EXPECT_EQ(rows, genomes) << trace << " generation " << next;
+            }
+        }));
+    for (auto& check : checks)
+        check.get();
 }
 
 // tools/sweep --archive merges the seeds' archives into one, keyed by seed.
