@@ -276,6 +276,11 @@ TEST(Archive, TheRunRowHoldsTheParametersAndTheFork)
     ASSERT_EQ(run.Run("--load f.save --frames 1 --archive g.sqlite"), 0) << run.dir.ReadText("stderr.txt");
     EXPECT_EQ(Query((run.dir / "g.sqlite").string(), "SELECT fork_seed, fork_generation, parent_parameters FROM run"),
               "1|1|NULL\n");
+    // A planted genome is recorded as its file is written.
+    ASSERT_EQ(run.Run("--load g1.save --export-genome 2.7 p.genome"), 0) << run.dir.ReadText("stderr.txt");
+    ASSERT_EQ(run.Run("--plant p.genome --frames 1 --archive p.sqlite"), 0) << run.dir.ReadText("stderr.txt");
+    EXPECT_EQ(Query((run.dir / "p.sqlite").string(), "SELECT planted, fork_seed FROM run"),
+              run.dir.Read("p.genome") + "|NULL\n");
 }
 
 // A run of other parameters replays under them: its keyframes hold them.
@@ -876,6 +881,64 @@ TEST(Archive, TheCreatureRowsAreTheRunsOwn)
                 EXPECT_EQ(rows, genomes) << trace << " generation " << next;
             }
         }));
+    for (auto& check : checks)
+        check.get();
+}
+
+// Generative: over seeds and two parameter sets, for a run's archive and for
+// a resume and a fork of it into new archives, the start of each keyframe's
+// generation and of one a keyframe is generations away from, replayed
+// (--replay G), is the state dump of the run itself at that generation's start.
+TEST(Archive, EveryArchiveReplaysTheStartsOfItsGenerationsAsTheRunHadThem)
+{
+    constexpr std::uint32_t GENERATIONS = 10;
+    constexpr std::uint32_t FORKED_AFTER = 3; // into new archives: generations 4 ... 10, keyframes 4 and 9
+    const std::uint32_t seeds[] = {1, 2, 24, 26, 27, 4294967295u};
+    const char* const parameterSets[] = {"", "--set population=24 --set mutation=3 --set steps=4000"};
+    std::vector<std::future<void>> checks;
+    for (const std::uint32_t seed : seeds)
+        for (const char* parameters : parameterSets)
+            checks.push_back(std::async(std::launch::async, [seed, parameters] {
+                const std::string trace = "seed " + std::to_string(seed) + " " + parameters;
+                ProgramRun run;
+                const std::string common = "--seed " + std::to_string(seed) + " --generations " +
+                                           std::to_string(GENERATIONS) + " " + parameters;
+                ASSERT_EQ(run.Run(common + " --archive a.sqlite"), 0) << trace << run.dir.ReadText("stderr.txt");
+                const std::string whole = (run.dir / "a.sqlite").string();
+                const std::string fork = "--load g.save --set fin_mutation=0.5";
+                ASSERT_EQ(run.Run(common + " --frames " + std::to_string(EndFrame(whole, FORKED_AFTER)) + " --save g.save"), 0);
+                ASSERT_EQ(run.Run("--load g.save --archive resumed.sqlite"), 0) << trace << run.dir.ReadText("stderr.txt");
+                ASSERT_EQ(run.Run(fork + " --archive fork.sqlite"), 0) << trace << run.dir.ReadText("stderr.txt");
+                const std::string forked = (run.dir / "fork.sqlite").string();
+                // The run that made an archive, to the start of generation g: frames counted from its start.
+                const struct {
+                    const char* archive;
+                    std::string original;
+                    std::uint32_t start; // frames before the original's own first turn
+                    std::vector<std::uint32_t> generations;
+                } archives[] = {
+                    {"a.sqlite", common, 0, {1, 5, 9}},
+                    {"resumed.sqlite", "--load g.save", EndFrame(whole, FORKED_AFTER), {4, 6, 9}},
+                    {"fork.sqlite", fork, EndFrame(whole, FORKED_AFTER), {4, 6, 9}},
+                };
+                for (const auto& a : archives)
+                    for (const std::uint32_t g : a.generations) {
+                        SCOPED_TRACE(trace + " " + a.archive + " generation " + std::to_string(g));
+                        // (A new archive has no row of the generation it starts after: the run it continues has.)
+                        const std::uint32_t end =
+                            EndFrame(g - 1 <= FORKED_AFTER ? whole : (run.dir / a.archive).string(), g - 1);
+                        ASSERT_TRUE(end >= a.start && (g == 1 || end > 0));
+                        ASSERT_EQ(run.Run(a.original + " --frames " + std::to_string(end - a.start) +
+                                          " --dump-state original.txt"),
+                                  0);
+                        ASSERT_EQ(run.Run(std::string("--replay ") + a.archive + " --generation " + std::to_string(g) +
+                                          " --frames 0 --dump-state replay.txt"),
+                                  0)
+                            << run.dir.ReadText("stderr.txt");
+                        EXPECT_EQ(run.dir.ReadText("replay.txt"), run.dir.ReadText("original.txt"));
+                    }
+                EXPECT_NE(Query(forked, "SELECT * FROM creature"), Query(whole, "SELECT * FROM creature WHERE generation > 3"));
+            }));
     for (auto& check : checks)
         check.get();
 }
