@@ -728,18 +728,17 @@ TEST(Archive, AWriterKilledAtAnyMomentLeavesAWholeArchive)
     }
     command += " wait; }";
     std::system(command.c_str());
-    ProgramRun next;
+    ProvideProgramData(dir);
     for (int k = 0; k < KILLS; ++k) {
         SCOPED_TRACE("killed after " + std::to_string(delays[static_cast<std::size_t>(k)]) + " ms");
         const std::string name = std::to_string(k) + ".sqlite";
         const std::filesystem::path path = dir / name;
-        ExpectAWholeArchive(path.string());
-        std::filesystem::copy_file(path, next.dir / name);
-        for (const char* suffix : {"-wal", "-shm"})
-            if (std::filesystem::exists(path.string() + suffix))
-                std::filesystem::copy_file(path.string() + suffix, next.dir / (name + suffix));
-        const int status = next.Run("--frames 1 --archive " + name);
-        const std::string error = next.dir.ReadText("stderr.txt");
+        // Killed before it made the archive, the run leaves none.
+        if (std::filesystem::exists(path))
+            ExpectAWholeArchive(path.string());
+        // The next writer of the same files, lock file and all.
+        const int status = RunProgramIn(dir.path, "--headless --frames 1 --archive " + name + " 2>stderr.txt");
+        const std::string error = dir.ReadText("stderr.txt");
         EXPECT_EQ(error.find("another run is writing it"), std::string::npos) << error;
         EXPECT_TRUE(status == 0 || error.find("it holds a run already (seed 1)") != std::string::npos) << error;
     }
