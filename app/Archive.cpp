@@ -13,8 +13,8 @@
 #include <zlib.h>
 
 #include <algorithm>
-#include <filesystem>
 #include <ctime>
+#include <filesystem>
 #include <type_traits>
 
 namespace {
