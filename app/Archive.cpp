@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <ctime>
+#include <filesystem>
 #include <type_traits>
 
 namespace {
@@ -23,7 +24,8 @@ const std::string GENERATION_RECORD = "generationStatistics ";
 
 constexpr const char* SCHEMA =
     "CREATE TABLE IF NOT EXISTS run (seed INTEGER NOT NULL, generations INTEGER NOT NULL, program TEXT NOT NULL,"
-    " parameters TEXT NOT NULL, started TEXT NOT NULL, fork_seed INTEGER, fork_generation INTEGER);"
+    " parameters TEXT NOT NULL, started TEXT NOT NULL, fork_seed INTEGER, fork_generation INTEGER,"
+    " parent_parameters TEXT, planted TEXT);"
     "CREATE TABLE IF NOT EXISTS generation (generation INTEGER PRIMARY KEY, steps INTEGER, end_step INTEGER,"
     " finished INTEGER, dead INTEGER, best_time REAL, median_time REAL, worst_time REAL, parents INTEGER,"
     " mean_fins REAL, mean_size REAL, mean_weight REAL, mean_fin_power REAL, mean_energy REAL,"
@@ -121,75 +123,253 @@ bool ArchiveAvailable() { return true; }
 
 CArchive::~CArchive() { sqlite3_close(db); }
 
-bool CArchive::Open(const char* path, const CWorld& world, const std::string& parameters, std::string& error)
+std::string KeyframeText(const CWorld& world, std::uint32_t firstHeld);
+
+namespace {
+
+constexpr int WRITER_BUSY_TIMEOUT_MS = 10000; // a reader recovering the log holds the archive this long at most
+
+// What an existing archive says of the run it holds; false with one line
+// when it is not an archive. An SQLite file without tables is a new one.
+struct CArchivedRun {
+    bool holdsRun = false;
+    std::int64_t seed = 0;
+    std::string parameters;
+    bool forked = false;
+    std::int64_t forkSeed = 0;
+    std::int64_t forkGeneration = 0;
+    std::uint32_t first = 0; // the first generation it holds (rows, or else its first keyframe); 0: none
+    std::uint32_t last = 0;  // the last ended generation it holds, first − 1 when none
+};
+
+std::string Text(CStatement& statement, int column)
 {
-    if (sqlite3_open_v2(path, &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK)
-        return Fail(db, error);
-    // The log survives a killed run: every committed generation is in the file or its log.
-    if (!Exec(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;", error) || !Exec(db, SCHEMA, error))
+    const unsigned char* text = sqlite3_column_text(statement.Handle(), column);
+    return text ? reinterpret_cast<const char*>(text) : "";
+}
+
+bool ReadArchivedRun(sqlite3* db, CArchivedRun& out, std::string& error)
+{
+    CStatement tables(db, "SELECT COUNT(*) FROM sqlite_master");
+    if (!tables.Ok() || !tables.Row()) {
+        error = "not a swimlab archive (" + std::string(sqlite3_errmsg(db)) + ")";
         return false;
-    written = world.generation;
-    const std::string keep = std::to_string(written);
-    // Keyframes are of generation starts: the next one the world reaches is kept only when it has it.
-    const std::string drop = "BEGIN; DELETE FROM generation WHERE generation > " + keep +
-                             "; DELETE FROM creature WHERE generation > " + keep +
-                             "; DELETE FROM fin WHERE generation > " + keep +
-                             "; DELETE FROM outside_change WHERE generation > " + keep +
-                             "; DELETE FROM keyframe WHERE generation > " + std::to_string(written + 1) + ";";
-    if (!Exec(db, drop.c_str(), error))
-        return false;
-    // A resumed run keeps the row of its start.
-    CStatement run(db, "INSERT INTO run SELECT ?, ?, ?, ?, ?, NULL, NULL WHERE NOT EXISTS (SELECT 1 FROM run)");
-    char started[32] = "";
-    const std::time_t now = std::time(nullptr);
-    std::strftime(started, sizeof started, "%Y-%m-%dT%H:%M:%SZ", std::gmtime(&now));
-    run.Bind(1, static_cast<std::int64_t>(world.startSeed));
-    run.Bind(2, static_cast<std::int64_t>(world.unattendedGenerations));
-    run.Bind(3, std::string(PROGRAM_VERSION));
-    run.Bind(4, parameters);
-    run.Bind(5, std::string(started));
-    if (!run.Run())
-        return Fail(db, error);
-    // A fork goes on under its own parameters; the row says which, and where it began.
-    CStatement fork(db, "UPDATE run SET parameters = ?, fork_seed = ?, fork_generation = ?");
-    fork.Bind(1, parameters);
-    if (world.fork.forked) {
-        fork.Bind(2, static_cast<std::int64_t>(world.fork.parentSeed));
-        fork.Bind(3, static_cast<std::int64_t>(world.fork.generation));
-    } else {
-        fork.BindNull(2);
-        fork.BindNull(3);
     }
-    if (!fork.Run())
+    if (tables.Int(0) == 0)
+        return true;
+    CStatement run(db, "SELECT seed, parameters, fork_seed, fork_generation, (SELECT COUNT(*) FROM run) FROM run");
+    if (!run.Ok() || !run.Row() || run.Int(4) != 1) {
+        error = "not a swimlab archive (" + std::string(run.Ok() ? "not one run row" : sqlite3_errmsg(db)) + ")";
+        return false;
+    }
+    CStatement range(db, "SELECT MIN(generation), MAX(generation), (SELECT MIN(generation) FROM keyframe)"
+                         " FROM generation");
+    if (!range.Ok() || !range.Row()) {
+        error = "not a swimlab archive (" + std::string(sqlite3_errmsg(db)) + ")";
+        return false;
+    }
+    out.holdsRun = true;
+    out.seed = run.Int(0);
+    out.parameters = Text(run, 1);
+    out.forked = sqlite3_column_type(run.Handle(), 2) != SQLITE_NULL;
+    out.forkSeed = run.Int(2);
+    out.forkGeneration = run.Int(3);
+    const bool rows = sqlite3_column_type(range.Handle(), 0) != SQLITE_NULL;
+    out.first = static_cast<std::uint32_t>(rows ? range.Int(0) : range.Int(2));
+    out.last = rows ? static_cast<std::uint32_t>(range.Int(1)) : out.first - (out.first > 0 ? 1 : 0);
+    return true;
+}
+
+// Why a run may not write into the archive of another, or "" when it continues it.
+std::string RefusalOf(const CArchivedRun& archived, const ArchivedRunIdentity& run)
+{
+    const std::string other = " (give --archive another name: an archive holds one run)";
+    const std::string seed = std::to_string(archived.seed);
+    if (!run.resumed)
+        return "it holds a run already (seed " + seed + "), and this is a new run" + other;
+    if (!run.parentParameters.empty() && archived.parameters == run.parentParameters &&
+        archived.seed == run.seed)
+        return "it holds the run of seed " + seed + " that this run forks, and a fork is a run of its own" + other;
+    const bool forkSame = archived.forked == run.fork.forked &&
+                          (!archived.forked || (archived.forkSeed == run.fork.parentSeed &&
+                                                archived.forkGeneration == run.fork.generation));
+    if (archived.seed != run.seed || archived.parameters != run.parameters || !forkSame)
+        return "it holds the run of seed " + seed + (archived.forked ? " forked at generation " +
+                                                                           std::to_string(archived.forkGeneration)
+                                                                     : std::string()) +
+               ", which the save (of seed " + std::to_string(run.seed) + ") does not continue" + other;
+    // A save at the archive's start continues it too: the generation after it is the first one held.
+    if (archived.first != 0 && (run.generation + 1 < archived.first || run.generation > archived.last))
+        return "it holds generations " + std::to_string(archived.first) + " ... " + std::to_string(archived.last) +
+               " of the run, and the save has ended " + std::to_string(run.generation) +
+               ": it continues from none of them" + other;
+    return "";
+}
+
+// SQLite says only "disk I/O error" of a write the system refused.
+bool WriteFailed(sqlite3* db, std::string& error)
+{
+    if (sqlite3_extended_errcode(db) == SQLITE_IOERR_WRITE)
+        error += " (a write failed: no room on the disk, or the file at its size limit)";
+    return false;
+}
+
+// Runs the statements in one transaction, or none of them.
+template <typename Body>
+bool Transaction(sqlite3* db, std::string& error, Body body)
+{
+    if (!Exec(db, "BEGIN IMMEDIATE;", error))
+        return WriteFailed(db, error);
+    if (body() && Exec(db, "COMMIT;", error))
+        return true;
+    WriteFailed(db, error);
+    std::string ignored;
+    Exec(db, "ROLLBACK;", ignored);
+    return false;
+}
+
+// The keyframe's text compressed; false when there was no memory for it.
+bool PackKeyframe(const std::string& text, std::vector<Bytef>& packed)
+{
+    uLongf size = compressBound(static_cast<uLong>(text.size()));
+    packed.resize(size);
+    if (text.empty() || compress2(packed.data(), &size, reinterpret_cast<const Bytef*>(text.data()),
+                                  static_cast<uLong>(text.size()), Z_BEST_SPEED) != Z_OK)
+        return false;
+    packed.resize(size);
+    return true;
+}
+
+} // namespace
+
+bool CArchive::Open(const char* archivePath, const ArchivedRunIdentity& identity, std::string& error)
+{
+    path = archivePath;
+    run = identity;
+    bool held = false;
+    if (!lock.TryLock(path + ARCHIVE_LOCK_SUFFIX, held, error)) {
+        if (held)
+            error = "another run is writing it";
+        return false;
+    }
+    std::error_code code;
+    const auto status = std::filesystem::status(path, code);
+    if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status)) {
+        error = "it is not a regular file";
+        return false;
+    }
+    // A new archive is made at once, so that one that cannot be is told before the run.
+    const bool made = !std::filesystem::exists(status);
+    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | (made ? SQLITE_OPEN_CREATE : 0), nullptr) !=
+        SQLITE_OK)
         return Fail(db, error);
-    // A run at a generation's start (as built, or resumed from a save made as a generation ended) has
-    // that start for a keyframe, when it is a keyframe's generation or the archive has none before it.
-    if (!world.playMode && world.step == 0) {
+    sqlite3_busy_timeout(db, WRITER_BUSY_TIMEOUT_MS);
+    CArchivedRun archived;
+    if (!made && !ReadArchivedRun(db, archived, error))
+        return false;
+    if (archived.holdsRun) {
+        error = RefusalOf(archived, run);
+        if (!error.empty())
+            return false;
+        continued = true;
+        first = archived.first;
+    }
+    // The log survives a killed run: every committed generation is in the file or its log.
+    if (Exec(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;", error))
+        return true;
+    WriteFailed(db, error);
+    if (made) { // what could not be made is not left behind
+        sqlite3_close(db);
+        db = nullptr;
+        std::filesystem::remove(path, code);
+    }
+    return false;
+}
+
+bool CArchive::Begin(const CWorld& world, std::string& error)
+{
+    written = world.generation;
+    // A run that starts during a generation has no keyframe of its start: its archive begins with the next.
+    const bool atStart = !world.playMode && world.step == 0;
+    if (first == 0)
+        first = written + (atStart || world.playMode ? 1 : 2);
+    if (!atStart && !world.playMode && first == written + 2)
+        keyframeAt = first; // once the generation under way has ended
+    if (!atStart && written + 1 < first)
+        written = first - 1; // the generation under way is not recorded
+    std::vector<Bytef> packed;
+    bool keyframe = false;
+    if (atStart) {
         CStatement earlier(db, "SELECT 1 FROM keyframe WHERE generation <= ?");
         earlier.Bind(1, static_cast<std::int64_t>(world.generation + 1));
-        if ((world.generation % KEYFRAME_INTERVAL == 0 || !earlier.Row()) && !WriteKeyframe(world, error))
+        keyframe = !continued || world.generation % KEYFRAME_INTERVAL == 0 || !earlier.Row();
+        if (keyframe && !PackKeyframe(KeyframeText(world, first), packed)) {
+            error = "no memory to compress the keyframe";
             return false;
+        }
     }
-    return Exec(db, "COMMIT;", error);
+    return Transaction(db, error, [&] {
+        if (!Exec(db, SCHEMA, error))
+            return false;
+        if (continued) {
+            const std::string keep = std::to_string(world.generation);
+            // Keyframes are of generation starts: the next one the world reaches is kept only when it has it.
+            const std::string drop = "DELETE FROM generation WHERE generation > " + keep +
+                                     "; DELETE FROM creature WHERE generation > " + keep +
+                                     "; DELETE FROM fin WHERE generation > " + keep +
+                                     "; DELETE FROM outside_change WHERE generation > " + keep +
+                                     "; DELETE FROM keyframe WHERE generation > " +
+                                     std::to_string(world.generation + 1) + ";";
+            if (!Exec(db, drop.c_str(), error))
+                return false;
+        } else {
+            CStatement row(db, "INSERT INTO run VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)");
+            char started[32] = "";
+            const std::time_t now = std::time(nullptr);
+            std::strftime(started, sizeof started, "%Y-%m-%dT%H:%M:%SZ", std::gmtime(&now));
+            row.Bind(1, static_cast<std::int64_t>(world.startSeed));
+            row.Bind(2, static_cast<std::int64_t>(world.unattendedGenerations));
+            row.Bind(3, std::string(PROGRAM_VERSION));
+            row.Bind(4, run.parameters);
+            row.Bind(5, std::string(started));
+            if (world.fork.forked) {
+                row.Bind(6, static_cast<std::int64_t>(world.fork.parentSeed));
+                row.Bind(7, static_cast<std::int64_t>(world.fork.generation));
+            } else {
+                row.BindNull(6);
+                row.BindNull(7);
+            }
+            for (const auto& [column, text] : {std::pair{8, &run.parentParameters}, std::pair{9, &run.planted}}) {
+                if (text->empty())
+                    row.BindNull(column);
+                else
+                    row.Bind(column, *text);
+            }
+            if (!row.Run())
+                return Fail(db, error);
+        }
+        return !keyframe || StoreKeyframe(world.generation + 1, packed, error);
+    });
 }
 
 bool CArchive::AfterStep(const CWorld& world, std::string& error)
 {
     while (written < world.generation) {
-        if (!Exec(db, "BEGIN;", error))
+        if (!Transaction(db, error, [&] { return WriteGeneration(world, error); }))
             return false;
-        if (!WriteGeneration(world, error)) {
-            Exec(db, "ROLLBACK;", error);
-            return false;
-        }
         written += 1;
-        if (world.generation == written && !world.playMode && written % KEYFRAME_INTERVAL == 0 &&
-            !WriteKeyframe(world, error))
-            return false;
-        if (!Exec(db, "COMMIT;", error))
-            return false;
+        if (world.generation == written && !world.playMode && written % KEYFRAME_INTERVAL == 0)
+            keyframeAt = written + 1;
     }
     return true;
+}
+
+bool CArchive::AfterTurn(const CWorld& world, std::string& error)
+{
+    if (keyframeAt == 0 || world.generation + 1 != keyframeAt || world.step != 0 || world.playMode)
+        return true;
+    keyframeAt = 0;
+    return WriteKeyframe(world, error);
 }
 
 bool CArchive::WriteGeneration(const CWorld& world, std::string& error)
@@ -268,16 +448,22 @@ bool CArchive::WriteGeneration(const CWorld& world, std::string& error)
     return true;
 }
 
-// The save without its generationStatistics lines: the generation table holds
-// them, and a keyframe of its own would grow with the run.
-std::string KeyframeText(const CWorld& world)
+// The save without the generationStatistics lines of the generations the
+// archive's table holds (from its first on): the table has them, and a
+// keyframe of its own would grow with the run. Those of a history before the
+// archive's first generation (a fork's or a resumed run's) stay.
+std::string KeyframeText(const CWorld& world, std::uint32_t firstHeld)
 {
     const std::string save = SaveText(world, nullptr, InputFeed{}, 0);
     std::string text;
     text.reserve(save.size());
+    std::uint32_t generation = 0; // of the next generationStatistics line, which come in order
     for (std::size_t at = 0; at < save.size();) {
         const std::size_t end = std::min(save.find('\n', at), save.size() - 1) + 1;
-        if (save.compare(at, GENERATION_RECORD.size(), GENERATION_RECORD) != 0)
+        const bool statistics = save.compare(at, GENERATION_RECORD.size(), GENERATION_RECORD) == 0;
+        if (statistics)
+            generation += 1;
+        if (!statistics || generation < firstHeld)
             text.append(save, at, end - at);
         at = end;
     }
@@ -331,17 +517,19 @@ bool CompleteKeyframe(sqlite3* db, std::string& text, std::string& error)
 
 bool CArchive::WriteKeyframe(const CWorld& world, std::string& error)
 {
-    const std::string text = KeyframeText(world);
-    uLongf size = compressBound(static_cast<uLong>(text.size()));
-    std::vector<Bytef> packed(size);
-    if (text.empty() || compress2(packed.data(), &size, reinterpret_cast<const Bytef*>(text.data()),
-                                  static_cast<uLong>(text.size()), Z_BEST_SPEED) != Z_OK) {
-        error = "cannot compress the keyframe";
+    std::vector<Bytef> packed;
+    if (!PackKeyframe(KeyframeText(world, first), packed)) {
+        error = "no memory to compress the keyframe";
         return false;
     }
+    return Transaction(db, error, [&] { return StoreKeyframe(world.generation + 1, packed, error); });
+}
+
+bool CArchive::StoreKeyframe(std::uint32_t generation, const std::vector<unsigned char>& packed, std::string& error)
+{
     CStatement keyframe(db, "INSERT OR REPLACE INTO keyframe VALUES (?, ?)");
-    keyframe.Bind(1, static_cast<std::int64_t>(world.generation + 1));
-    keyframe.BindBlob(2, packed.data(), static_cast<int>(size));
+    keyframe.Bind(1, static_cast<std::int64_t>(generation));
+    keyframe.BindBlob(2, packed.data(), static_cast<int>(packed.size()));
     return keyframe.Run() || Fail(db, error);
 }
 
@@ -482,13 +670,17 @@ bool ArchiveAvailable() { return false; }
 
 CArchive::~CArchive() = default;
 
-bool CArchive::Open(const char*, const CWorld&, const std::string&, std::string& error)
+bool CArchive::Open(const char*, const ArchivedRunIdentity&, std::string& error)
 {
     error = "this build has no SQLite: it cannot write an archive";
     return false;
 }
 
+bool CArchive::Begin(const CWorld&, std::string&) { return false; }
+
 bool CArchive::AfterStep(const CWorld&, std::string&) { return false; }
+
+bool CArchive::AfterTurn(const CWorld&, std::string&) { return false; }
 
 bool ReadReplayStart(const char*, std::uint32_t, ReplayStart&, std::string& error)
 {

@@ -16,6 +16,7 @@
 #include "engine/services/WorkingFolder.h"
 #include "platform/Win32.h"
 #include "platform/InputFeed.h"
+#include "platform/StopSignal.h"
 #include "platform/VideoRecorder.h"
 #include "world/Controls.h"
 #include "platform/UserFolders.h"
@@ -74,6 +75,7 @@ bool WriteSave(CMainApp& app, const std::string& path, std::uint64_t turn)
 int main(int argc, char** argv)
 {
     ConnectToStartingConsole();
+    IgnoreFileSizeSignal();
     ProgramOptions options;
     std::string error;
     if (!ParseProgramOptions(argc, argv, options, error)) {
@@ -189,6 +191,24 @@ int main(int argc, char** argv)
         fork = RunFork{true, loaded.startSeed, loaded.generation};
     const std::uint32_t runSeed = resume ? loaded.startSeed : options.seedGiven ? options.seed : RANDOM_START_SEED;
 
+    // Before any output is made: a run may not write into another run's archive.
+    if (!options.archive.empty()) {
+        ArchivedRunIdentity identity;
+        identity.seed = runSeed;
+        identity.parameters = ExperimentText(parameters);
+        identity.fork = fork;
+        if (resume && !(parameters == loaded.parameters))
+            identity.parentParameters = ExperimentText(loaded.parameters);
+        if (!options.plant.empty())
+            identity.planted = GenomeText(planted);
+        identity.resumed = resume;
+        identity.generation = loaded.generation;
+        if (!archive.Open(options.archive.c_str(), identity, error)) {
+            std::fprintf(stderr, "swimlab: cannot write the archive %s: %s\n", options.archive.c_str(), error.c_str());
+            return 2;
+        }
+    }
+
     CStatisticsCsv statistics;
     if (!options.stats.empty() && !statistics.Open(options.stats.c_str())) {
         std::fprintf(stderr, "swimlab: cannot write the statistics file %s\n", statistics.Error().c_str());
@@ -227,6 +247,10 @@ int main(int argc, char** argv)
     const bool writeStatistics = !options.stats.empty();
     bool outputFailed = false; // the run's exit status says so
     bool statisticsFailed = false;
+    auto archiveFailure = [&](const std::string& why) {
+        archiveFailed = outputFailed = true;
+        app->ShowMessage("cannot write the archive " + options.archive + ": " + why);
+    };
     auto appendStatistics = [&](const CWorld& world) {
         if (writeStatistics && !statisticsFailed && !statistics.Append(world.statistics)) {
             statisticsFailed = outputFailed = true;
@@ -238,10 +262,8 @@ int main(int argc, char** argv)
         app->SetStepHook([&](const CWorld& world) {
             appendStatistics(world);
             std::string why;
-            if (writeArchive && !archiveFailed && !archive.AfterStep(world, why)) {
-                archiveFailed = outputFailed = true;
-                app->ShowMessage("cannot write the archive " + options.archive + ": " + why);
-            }
+            if (writeArchive && !archiveFailed && !archive.AfterStep(world, why))
+                archiveFailure(why);
             // Last, so that a generation's progress line is printed only once
             // its row is in the statistics file and the archive.
             if (reportProgress)
@@ -264,6 +286,9 @@ int main(int argc, char** argv)
     });
     app->SetTurnEndHook([&, app, turnsBefore](long long turn) {
         lastTurn = turn;
+        std::string archiveWhy;
+        if (writeArchive && !archiveFailed && app->World() && !archive.AfterTurn(*app->World(), archiveWhy))
+            archiveFailure(archiveWhy);
         const KeyControls keys = ReadKeyControls();
         if (replaying && app->World()) {
             // Another generation of the archive, from its own start.
@@ -377,11 +402,8 @@ int main(int argc, char** argv)
             if (options.follow >= 0)
                 world->Follow(options.follow);
         }
-        if (writeArchive && !archive.Open(options.archive.c_str(), *world, ExperimentText(world->parameters), error)) {
-            std::fprintf(stderr, "swimlab: cannot write the archive %s: %s\n", options.archive.c_str(), error.c_str());
-            delete app;
-            return 2;
-        }
+        if (writeArchive && !archive.Begin(*world, error))
+            archiveFailure(error);
     }
     const int result = app->RunMessageLoop();
     delete app;

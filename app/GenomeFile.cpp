@@ -5,6 +5,7 @@
 #include "engine/services/Angle.h"
 #include "platform/AtomicFile.h"
 #include "platform/FileIO.h"
+#include "platform/MemoryStream.h"
 #include "world/RecordText.h"
 #include "world/StateRecords.h"
 #include "world/World.h"
@@ -96,27 +97,45 @@ bool ParseCreatureId(const std::string& text, CreatureId& out)
     return true;
 }
 
+namespace {
+
+void WriteGenome(std::FILE* out, const CCreature& creature)
+{
+    CRecordWriter w(out);
+    std::fprintf(out, "%s\n", GENOME_HEADER);
+    w(Begin{"genome"});
+    GenomeFields(w, creature);
+    w.LineEnd();
+    w(Begin{"fins"});
+    w.Count(nullptr, creature.members.size());
+    w.LineEnd();
+    for (std::size_t i = 0; i < creature.members.size(); ++i) {
+        w(Begin{"fin"});
+        w(Index{"fin"}, i);
+        GenomeFinFields(w, creature.members[i]);
+        w.LineEnd();
+    }
+    std::fprintf(out, "end\n");
+}
+
+} // namespace
+
 bool WriteGenomeFile(const char* path, const CCreature& creature, std::string& error)
 {
     CAtomicFile file(path);
-    if (std::FILE* out = file.Stream()) {
-        CRecordWriter w(out);
-        std::fprintf(out, "%s\n", GENOME_HEADER);
-        w(Begin{"genome"});
-        GenomeFields(w, creature);
-        w.LineEnd();
-        w(Begin{"fins"});
-        w.Count(nullptr, creature.members.size());
-        w.LineEnd();
-        for (std::size_t i = 0; i < creature.members.size(); ++i) {
-            w(Begin{"fin"});
-            w(Index{"fin"}, i);
-            GenomeFinFields(w, creature.members[i]);
-            w.LineEnd();
-        }
-        std::fprintf(out, "end\n");
-    }
+    if (std::FILE* out = file.Stream())
+        WriteGenome(out, creature);
     return file.Commit(error);
+}
+
+std::string GenomeText(const CCreature& creature)
+{
+    CMemoryStream memory;
+    std::string text;
+    if (std::FILE* out = memory.Stream())
+        WriteGenome(out, creature);
+    memory.Take(text);
+    return text;
 }
 
 bool ReadGenomeFile(const char* path, CCreature& out, std::string& error)

@@ -16,6 +16,8 @@ bool ParseCreatureId(const std::string& text, CreatureId& out);
 
 // Written whole or not at all; false with the reason.
 bool WriteGenomeFile(const char* path, const CCreature& creature, std::string& error);
+// The file's text, as WriteGenomeFile writes it; empty when there was no memory for it.
+std::string GenomeText(const CCreature& creature);
 // Reads and checks a genome into a new creature; false with one line ("line N: <what>").
 bool ReadGenomeFile(const char* path, CCreature& out, std::string& error);
 // The genome in place of creature 0's: its colour, size and fins; where it

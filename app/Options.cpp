@@ -1,5 +1,6 @@
 #include "app/Options.h"
 
+#include "app/Archive.h"
 #include "app/MainApp.h"
 #include "engine/services/Printable.h"
 #include "platform/portable/Screenshot.h"
@@ -388,5 +389,16 @@ bool CheckOutputFiles(const ProgramOptions& options, std::string& error)
                     (other < INPUT_COUNT ? "an output never replaces an input" : "one file holds one output");
             return false;
         }
+    // SQLite's log and its index, and the writer's lock, lie beside an archive under its name.
+    for (const std::string* archive : {&options.archive, &options.replay})
+        for (const char* suffix : ARCHIVE_SIDE_SUFFIXES)
+            for (std::size_t output = INPUT_COUNT; output < std::size(files); ++output) {
+                const std::string& a = *files[output].second;
+                if (archive->empty() || a.empty() || !SameFile(a, *archive + suffix))
+                    continue;
+                error = std::string(files[output].first) + " names the " + suffix + " file of the archive (" +
+                        PrintableExcerpt(a) + "), which SQLite and the archive's writer keep beside it";
+                return false;
+            }
     return true;
 }

@@ -6,6 +6,7 @@
 #include "engine/services/Version.h"
 #include "platform/AtomicFile.h"
 #include "platform/InputFeed.h"
+#include "platform/MemoryStream.h"
 #include "world/RecordText.h"
 #include "world/StateDump.h"
 #include "world/StatisticsRecords.h"
@@ -124,18 +125,11 @@ bool WriteSaveFile(const char* path, const CWorld& world, const CInputDeviceSet*
 
 std::string SaveText(const CWorld& world, const CInputDeviceSet* devices, const InputFeed& feed, std::uint64_t turn)
 {
-    // The writer writes to a stream; an anonymous temporary file is one on every platform.
+    // In memory: a keyframe is made while the disk may be full or at its size limit.
+    CMemoryStream memory;
     std::string text;
-    std::FILE* out = std::tmpfile();
-    if (!out)
-        return text;
-    WriteSave(out, world, devices, feed, turn);
-    const long size = std::ftell(out);
-    if (size > 0) {
-        text.resize(static_cast<std::size_t>(size));
-        std::rewind(out);
-        text.resize(std::fread(text.data(), 1, text.size(), out));
-    }
-    std::fclose(out);
+    if (std::FILE* out = memory.Stream())
+        WriteSave(out, world, devices, feed, turn);
+    memory.Take(text);
     return text;
 }

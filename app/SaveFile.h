@@ -39,5 +39,5 @@ bool MayOpenToRead(const char* path, std::string& error);
 bool ReadSaveFile(const char* path, SaveState& out, std::string& error);
 // The same for a save held in memory.
 bool ParseSave(const std::string& text, SaveState& out, std::string& error);
-// The save's text, as WriteSaveFile writes it.
+// The save's text, as WriteSaveFile writes it, made in memory; empty when there was no memory for it.
 std::string SaveText(const CWorld& world, const CInputDeviceSet* devices, const InputFeed& feed, std::uint64_t turn);

@@ -51,7 +51,7 @@ void BM_ArchivedUnattendedPhase(benchmark::State& state)
             CWorld& world = *bench.world;
             CArchive archive;
             std::string error;
-            if (archived && !archive.Open(path.c_str(), world, "", error))
+            if (archived && !(archive.Open(path.c_str(), ArchivedRunIdentity{}, error) && archive.Begin(world, error)))
                 state.SkipWithError(error.c_str());
             state.ResumeTiming();
             while (!world.playMode) {
@@ -66,6 +66,8 @@ void BM_ArchivedUnattendedPhase(benchmark::State& state)
                     world.Draw();
                     bench.device->EndScene();
                 }
+                if (archived)
+                    archive.AfterTurn(world, error);
             }
             state.PauseTiming();
         }
@@ -86,10 +88,12 @@ void BM_ReplayStart(benchmark::State& state)
         CWorld world;
         CArchive archive;
         std::string error;
-        archive.Open(path.c_str(), world, "", error);
+        archive.Open(path.c_str(), ArchivedRunIdentity{}, error);
+        archive.Begin(world, error);
         while (!world.playMode) {
             world.Step();
             archive.AfterStep(world, error);
+            archive.AfterTurn(world, error);
         }
     }
     const std::uint32_t generation = KEYFRAME_INTERVAL; // KEYFRAME_INTERVAL − 1 generations run first

@@ -10,3 +10,7 @@
 void CatchStopSignals();
 // The number of the first stop signal received, 0 while none came.
 int StopSignalReceived();
+// A write past the file size limit (ulimit -f) fails with an error the
+// writer reports instead of ending the process with SIGXFSZ; called first
+// thing, before any output is written. Nothing to do where there is no such signal.
+void IgnoreFileSizeSignal();

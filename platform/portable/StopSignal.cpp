@@ -36,3 +36,10 @@ void CatchStopSignals()
 }
 
 int StopSignalReceived() { return received; }
+
+void IgnoreFileSizeSignal()
+{
+#ifdef SIGXFSZ
+    std::signal(SIGXFSZ, SIG_IGN);
+#endif
+}
