@@ -5,6 +5,7 @@
 #include "app/GenomeFile.h"
 #include "app/SaveFile.h"
 #include "app/SaveRecords.h"
+#include "engine/services/Printable.h"
 #include "engine/services/Version.h"
 #include "platform/FileKind.h"
 #include "platform/InputFeed.h"
@@ -134,7 +135,7 @@ bool ReadFailed(sqlite3* db, std::string& error)
     else if (code == SQLITE_INTERRUPT)
         error = "the reading was stopped";
     else
-        error = "not a swimlab archive (" + std::string(sqlite3_errmsg(db)) + ")";
+        error = "not a swimlab archive (" + PrintableExcerpt(sqlite3_errmsg(db)) + ")"; // it may quote the file
     return false;
 }
 
