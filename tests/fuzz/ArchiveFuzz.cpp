@@ -25,7 +25,7 @@ constexpr char DATABASE_HEADER[] = "SQLite format 3"; // and its terminating 0: 
 constexpr int SQL_PROGRESS_PERIOD = 1000;             // virtual machine instructions
 constexpr int SQL_PROGRESS_CALLS = 2000;              // then the input's SQL is stopped
 constexpr int SQL_LENGTH_LIMIT = 1 << 20;             // bytes of a value
-constexpr std::uint32_t REPLAYED[] = {1, 2, 8, 10};
+constexpr std::uint32_t REPLAYED[] = {2, 10}; // one from each keyframe
 constexpr std::uint64_t REPLAY_BUDGET = 4000000; // creature steps a replay's start may run
 constexpr int STEPPED_TURNS = 5;
 
@@ -45,6 +45,8 @@ void ApplySql(const std::string& path, const std::string& sql)
         sqlite3_progress_handler(
             db, SQL_PROGRESS_PERIOD, [](void* count) -> int { return ++*static_cast<int*>(count) > SQL_PROGRESS_CALLS ? 1 : 0; },
             &calls);
+        // Nothing here needs to survive a power cut, and syncs would slow every input.
+        sqlite3_exec(db, "PRAGMA synchronous = OFF;", nullptr, nullptr, nullptr);
         sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr);
     }
     sqlite3_close(db);
