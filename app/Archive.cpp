@@ -114,7 +114,7 @@ struct CBindColumns {
 
 // How long a reader waits for a writer's transaction (one generation's rows) to end.
 constexpr int READER_BUSY_TIMEOUT = 5000; // milliseconds
-// Statements between looks at the stop signal while a read runs.
+// How often a running read looks at the stop signal.
 constexpr int READER_PROGRESS_PERIOD = 10000; // SQLite virtual machine instructions
 // The tables a reader asks; each must be a table (a view could make a read run for ever).
 constexpr const char* READ_TABLES = "'run', 'generation', 'creature', 'fin', 'keyframe', 'outside_change'";
