@@ -6,13 +6,7 @@
 // generation is not 1 replays each generation it holds.
 #include "app/Archive.h"
 
-#include "app/SaveFile.h"
-#include "platform/InputFeed.h"
 #include "tests/support/ProgramRun.h"
-#include "tests/support/TempFolder.h"
-#include "world/Controls.h"
-#include "world/StateDump.h"
-#include "world/World.h"
 
 #include <gtest/gtest.h>
 
@@ -118,17 +112,6 @@ std::string Replaced(std::string text, const std::string& from, const std::strin
     const std::size_t at = text.find(from);
     EXPECT_NE(at, std::string::npos) << from;
     return at == std::string::npos ? text : text.replace(at, from.size(), to);
-}
-
-std::string DumpText(const CWorld& world)
-{
-    std::FILE* out = std::tmpfile();
-    WriteStateRecords(world, out);
-    std::string text(static_cast<std::size_t>(std::ftell(out)), '\0');
-    std::rewind(out);
-    text.resize(std::fread(text.data(), 1, text.size(), out));
-    std::fclose(out);
-    return text;
 }
 
 std::size_t Lines(const std::string& text)
@@ -451,43 +434,31 @@ TEST(ArchiveOfAKilledRun, ReplaysManyTimesAtOnce)
 
 // An archive whose first generation is 6 (a run resumed from the end of
 // generation 5 into a new archive): its first keyframe is generation 6's
-// start with the statistics of generations 1 ... 5 in it, a later keyframe
-// keeps them too, and each generation it holds replays as the run ran.
+// start with the statistics of generations 1 ... 5 in it (a save made there),
+// a later keyframe keeps them too, and each generation it holds replays as
+// the run ran.
 TEST(ArchiveStartingLater, ReplaysEveryGenerationItHolds)
 {
-    TempFolder dir;
-    const std::string whole = (dir / "whole.sqlite").string();
-    const std::string later = (dir / "later.sqlite").string();
-    EvolutionParameters small;
-    small.population = 8;
-    small.stepsPerGeneration = 300;
-    CWorld world(7, small);
-    world.unattendedGenerations = 12;
-    std::string keyframe6;
-    {
-        CArchive archive;
-        std::string error;
-        ASSERT_TRUE(archive.Open(whole.c_str(), world, "", error)) << error;
-        while (!world.playMode) {
-            world.Step(WorldControls{});
-            ASSERT_TRUE(archive.AfterStep(world, error)) << error;
-            if (world.generation == 5 && world.step == 0 && keyframe6.empty())
-                keyframe6 = SaveText(world, nullptr, InputFeed{}, 0);
-        }
-    }
-    ASSERT_FALSE(keyframe6.empty());
-    std::filesystem::copy_file(whole, later);
+    ProgramRun run;
+    const std::string parameters = "--generations 12 --set population=8 --set steps=300 --seed 7";
+    ASSERT_EQ(run.Run(parameters + " --archive whole.sqlite"), 0) << run.dir.ReadText("stderr.txt");
+    ASSERT_EQ(run.Run(parameters + " --frames 1500 --save g5.save"), 0) << run.dir.ReadText("stderr.txt");
+    const std::string save = run.dir.ReadText("g5.save");
+    ASSERT_NE(save.find(" generation 5 step 0 "), std::string::npos);
+    const std::filesystem::path later = run.dir / "later.sqlite";
+    std::filesystem::copy_file(run.dir / "whole.sqlite", later);
     Apply(later, "DELETE FROM generation WHERE generation <= 5; DELETE FROM creature WHERE generation <= 5;"
                  " DELETE FROM fin WHERE generation <= 5; DELETE FROM outside_change WHERE generation <= 5;"
                  " DELETE FROM keyframe WHERE generation = 1");
-    StoreKeyframe(later, 6, keyframe6);
+    StoreKeyframe(later, 6, save);
     // Keyframe 9 as such a writer writes it: the statistics of 1 ... 5 stay.
     std::string lines;
-    for (std::size_t at = keyframe6.find("\ngenerationStatistics "); at != std::string::npos;
-         at = keyframe6.find("\ngenerationStatistics ", at + 1))
-        lines += keyframe6.substr(at + 1, keyframe6.find('\n', at + 1) - at);
+    for (std::size_t at = save.find("\ngenerationStatistics "); at != std::string::npos;
+         at = save.find("\ngenerationStatistics ", at + 1))
+        lines += save.substr(at + 1, save.find('\n', at + 1) - at);
+    ASSERT_EQ(Lines(lines), 5u);
     const std::string stored9 = KeyframeOf(later, 9);
-    const std::size_t statistics = stored9.find("\nstatistics ");
+    const std::size_t statistics = stored9.find("\nstatistics 8 ");
     ASSERT_NE(statistics, std::string::npos);
     std::string keyframe9 = stored9;
     keyframe9.insert(stored9.find('\n', statistics + 1) + 1, lines);
@@ -495,29 +466,25 @@ TEST(ArchiveStartingLater, ReplaysEveryGenerationItHolds)
 
     for (std::uint32_t g = 6; g <= 12; ++g) {
         SCOPED_TRACE("generation " + std::to_string(g));
-        ReplayStart expected, start;
+        const std::string replay = " --generation " + std::to_string(g) + " --dump-state state.txt";
+        ASSERT_EQ(run.Run("--replay whole.sqlite" + replay), 0) << run.dir.ReadText("stderr.txt");
+        const std::string expected = run.dir.ReadText("state.txt");
+        ASSERT_EQ(run.Run("--replay later.sqlite" + replay), 0) << run.dir.ReadText("stderr.txt");
+        EXPECT_EQ(run.dir.ReadText("state.txt"), expected);
+        ReplayStart start;
         std::string error;
-        ASSERT_TRUE(ReadReplayStart(whole.c_str(), g, expected, error)) << error;
-        ASSERT_TRUE(ReadReplayStart(later.c_str(), g, start, error)) << error;
+        ASSERT_TRUE(ReadReplayStart(later.string().c_str(), g, start, error)) << error;
         EXPECT_EQ(start.first, 6u);
         EXPECT_EQ(start.generations, 12u);
-        CWorld a, b;
-        StartReplay(expected, g, a);
-        StartReplay(start, g, b);
-        while (!a.paused) {
-            a.Step(WorldControls{});
-            b.Step(WorldControls{});
-        }
-        EXPECT_EQ(DumpText(b), DumpText(a));
-        EXPECT_EQ(b.statistics.generations.size(), g);
+        EXPECT_EQ(start.keyframeGeneration, g < 9 ? 6u : 9u);
     }
     ReplayStart start;
     std::string error;
-    EXPECT_FALSE(ReadReplayStart(later.c_str(), 5, start, error));
+    EXPECT_FALSE(ReadReplayStart(later.string().c_str(), 5, start, error));
     EXPECT_EQ(error, "generation 5 is not in the archive (it holds 6 ... 12)");
     // Without the statistics of 1 ... 5, keyframe 9 cannot be completed.
     StoreKeyframe(later, 9, stored9);
-    EXPECT_FALSE(ReadReplayStart(later.c_str(), 10, start, error));
+    EXPECT_FALSE(ReadReplayStart(later.string().c_str(), 10, start, error));
     EXPECT_EQ(error, "the archive is damaged: the keyframe needs generation 1's row");
 }
 
