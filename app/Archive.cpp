@@ -26,7 +26,7 @@
 
 namespace {
 
-constexpr std::size_t MAX_KEYFRAME_BYTES = 4u << 20; // a save is about 330 KB
+constexpr std::size_t MAX_KEYFRAME_BYTES = 64u << 20; // a save file's own limit (a save is about 330 KB)
 const std::string GENERATION_RECORD = "generationStatistics ";
 
 constexpr const char* SCHEMA =
@@ -205,6 +205,28 @@ struct CColumnReader {
     }
     void operator()(const Word&) {}
 };
+
+// A keyframe's text, inflated a piece at a time up to a save's size: a fork
+// of a long run keeps the statistics of all its generations in it.
+bool Inflate(const void* data, int size, std::string& text)
+{
+    constexpr std::size_t PIECE_BYTES = 1u << 16;
+    z_stream stream{};
+    if (inflateInit(&stream) != Z_OK)
+        return false;
+    stream.next_in = const_cast<Bytef*>(static_cast<const Bytef*>(data)); // inflate only reads it
+    stream.avail_in = static_cast<uInt>(size);
+    std::vector<Bytef> piece(PIECE_BYTES);
+    int result = Z_OK;
+    while (result == Z_OK && text.size() <= MAX_KEYFRAME_BYTES) {
+        stream.next_out = piece.data();
+        stream.avail_out = static_cast<uInt>(piece.size());
+        result = inflate(&stream, Z_NO_FLUSH);
+        text.append(reinterpret_cast<const char*>(piece.data()), piece.size() - stream.avail_out);
+    }
+    inflateEnd(&stream);
+    return result == Z_STREAM_END && stream.avail_in == 0 && text.size() <= MAX_KEYFRAME_BYTES;
+}
 
 // An archive opened for reading, closed with its scope. SQLite opens it for
 // writing too, and nothing is written: only a connection that may write can
@@ -578,12 +600,9 @@ bool ReadReplayStart(const char* path, std::uint32_t generation, ReplayStart& ou
     }
     out.keyframeGeneration = static_cast<std::uint32_t>(keyframe.Int(0));
     const std::string keyframeOf = "the keyframe of generation " + std::to_string(out.keyframeGeneration);
-    std::string text(MAX_KEYFRAME_BYTES, '\0');
-    uLongf size = static_cast<uLongf>(text.size());
-    if (uncompress(reinterpret_cast<Bytef*>(text.data()), &size, static_cast<const Bytef*>(keyframe.Blob(1)),
-                   static_cast<uLong>(keyframe.Bytes(1))) != Z_OK)
+    std::string text;
+    if (!Inflate(keyframe.Blob(1), keyframe.Bytes(1), text))
         return Damaged(keyframeOf + " does not decompress", error);
-    text.resize(size);
     std::string why;
     if (!CompleteKeyframe(db, text, error))
         return false;

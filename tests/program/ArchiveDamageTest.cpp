@@ -292,6 +292,20 @@ TEST_F(DamagedArchive, AKeyframesStatisticsCountIsReadAsTheSavesReaderReadsIt)
     }
 }
 
+// A keyframe that inflates past a save's largest size, or has bytes after its
+// compressed stream, is refused without being inflated whole.
+TEST_F(DamagedArchive, AKeyframeLargerThanASaveIsRefused)
+{
+    const std::string keyframe = KeyframeOf(run->dir / "a.sqlite", 1);
+    ASSERT_FALSE(keyframe.empty());
+    StoreKeyframe(Damage(""), 1, keyframe + std::string(65u << 20, ' '));
+    EXPECT_EQ(Replay(2), 2);
+    EXPECT_NE(Stderr().find("the keyframe of generation 1 does not decompress"), std::string::npos) << Stderr();
+    Apply(Damage(""), "UPDATE keyframe SET save = save || x'00' WHERE generation = 1");
+    EXPECT_EQ(Replay(2), 2);
+    EXPECT_NE(Stderr().find("the keyframe of generation 1 does not decompress"), std::string::npos) << Stderr();
+}
+
 // Files that are no archive: each refused in one line, none waited on.
 TEST_F(DamagedArchive, APathThatIsNoArchiveIsRefusedInOneLine)
 {
