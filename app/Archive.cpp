@@ -2,9 +2,15 @@
 
 #if SWIMLAB_ARCHIVE
 
+#include "app/GenomeFile.h"
 #include "app/SaveFile.h"
+#include "app/SaveRecords.h"
+#include "engine/services/Printable.h"
 #include "engine/services/Version.h"
+#include "platform/FileIO.h"
 #include "platform/InputFeed.h"
+#include "platform/MemoryStream.h"
+#include "platform/StopSignal.h"
 #include "world/RecordText.h"
 #include "world/StatisticsRecords.h"
 #include "world/World.h"
@@ -13,13 +19,15 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <cfloat>
+#include <cmath>
+#include <cstdint>
 #include <ctime>
 #include <filesystem>
-#include <type_traits>
 
 namespace {
 
-constexpr std::size_t MAX_KEYFRAME_BYTES = 4u << 20; // a save is about 330 KB
+constexpr std::size_t MAX_KEYFRAME_BYTES = 64u << 20; // a save file's own limit (a save is about 330 KB)
 const std::string GENERATION_RECORD = "generationStatistics ";
 
 constexpr const char* SCHEMA =
@@ -106,15 +114,209 @@ struct CBindColumns {
     }
 };
 
-// An archive opened for reading, closed with its scope.
+// How long a reader waits for a writer's transaction (one generation's rows) to end.
+constexpr int READER_BUSY_TIMEOUT = 5000; // milliseconds
+// How often a running read looks at the stop signal.
+constexpr int READER_PROGRESS_PERIOD = 10000; // SQLite virtual machine instructions
+// The tables a reader asks; each must be a table (a view could make a read run for ever).
+constexpr const char* READ_TABLES = "'run', 'generation', 'creature', 'fin', 'keyframe', 'outside_change'";
+constexpr int READ_TABLE_COUNT = 6;
+
+bool Damaged(const std::string& what, std::string& error)
+{
+    error = "the archive is damaged: " + what;
+    return false;
+}
+
+// A column whose value is of another type or range than the program writes.
+bool DamagedValue(const std::string& what, std::string& error)
+{
+    return Damaged(what + " is not a value the program writes", error);
+}
+
+// A read that failed: a busy archive is no damage.
+bool ReadFailed(sqlite3* db, std::string& error)
+{
+    const int code = sqlite3_errcode(db);
+    if (code == SQLITE_BUSY || code == SQLITE_LOCKED)
+        error = "the archive is busy (another program holds it locked); try again";
+    else if (code == SQLITE_INTERRUPT)
+        error = "the reading was stopped";
+    else
+        error = "not a swimlab archive (" + PrintableExcerpt(sqlite3_errmsg(db)) + ")"; // it may quote the file
+    return false;
+}
+
+// Steps to the next row: row says whether there is one; false with the reason on a fault.
+bool NextRow(sqlite3* db, CStatement& statement, bool& row, std::string& error)
+{
+    const int result = sqlite3_step(statement.Handle());
+    row = result == SQLITE_ROW;
+    return row || result == SQLITE_DONE || ReadFailed(db, error);
+}
+
+// A row's columns read in the order of a record's fields and checked as the
+// save's reader checks its words; fault names the first field that is of
+// the wrong type or out of its range.
+struct CColumnReader {
+    sqlite3_stmt* statement;
+    int next = 0;
+    const char* fault = nullptr;
+
+    bool Integer(const char* name, std::int64_t min, std::int64_t max, std::int64_t& value)
+    {
+        const int column = next++;
+        value = sqlite3_column_int64(statement, column);
+        if (fault || (sqlite3_column_type(statement, column) == SQLITE_INTEGER && value >= min && value <= max))
+            return !fault;
+        fault = name;
+        return false;
+    }
+    template <typename T>
+    void operator()(const Whole& field, T& out)
+    {
+        std::int64_t value = 0;
+        const std::uint64_t max = std::min<std::uint64_t>(field.max, static_cast<std::uint64_t>(INT64_MAX));
+        if (Integer(field.name, static_cast<std::int64_t>(field.min), static_cast<std::int64_t>(max), value))
+            out = static_cast<T>(value);
+    }
+    template <typename T>
+    void operator()(const Signed& field, T& out)
+    {
+        std::int64_t value = 0;
+        if (Integer(field.name, field.min, field.max, value))
+            out = static_cast<T>(value);
+    }
+    template <typename T>
+    void operator()(const Flag& field, T& out)
+    {
+        std::int64_t value = 0;
+        if (Integer(field.name, 0, 1, value))
+            out = static_cast<T>(value != 0 ? field.on : 0);
+    }
+    void operator()(const Real& field, float& out)
+    {
+        const int column = next++;
+        const int type = sqlite3_column_type(statement, column);
+        if (fault)
+            return;
+        if (type == SQLITE_NULL && field.finishTime && field.min == UNFINISHED_TIME) {
+            out = UNFINISHED_TIME;
+            return;
+        }
+        const float value = static_cast<float>(sqlite3_column_double(statement, column));
+        if ((type == SQLITE_FLOAT || type == SQLITE_INTEGER) && std::isfinite(value) && value >= field.min &&
+            value <= field.max)
+            out = value;
+        else
+            fault = field.name;
+    }
+    void operator()(const Word&) {}
+};
+
+// A keyframe's text, inflated a piece at a time up to a save's size: a fork
+// of a long run keeps the statistics of all its generations in it.
+bool Inflate(const void* data, int size, std::string& text)
+{
+    constexpr std::size_t PIECE_BYTES = 1u << 16;
+    z_stream stream{};
+    if (inflateInit(&stream) != Z_OK)
+        return false;
+    stream.next_in = const_cast<Bytef*>(static_cast<const Bytef*>(data)); // inflate only reads it
+    stream.avail_in = static_cast<uInt>(size);
+    std::vector<Bytef> piece(PIECE_BYTES);
+    int result = Z_OK;
+    while (result == Z_OK && text.size() <= MAX_KEYFRAME_BYTES) {
+        stream.next_out = piece.data();
+        stream.avail_out = static_cast<uInt>(piece.size());
+        result = inflate(&stream, Z_NO_FLUSH);
+        text.append(reinterpret_cast<const char*>(piece.data()), piece.size() - stream.avail_out);
+    }
+    inflateEnd(&stream);
+    return result == Z_STREAM_END && stream.avail_in == 0 && text.size() <= MAX_KEYFRAME_BYTES;
+}
+
+// An archive opened for reading, closed with its scope. SQLite opens it for
+// writing too, and nothing is written: only a connection that may write can
+// recover the log a killed writer left with its index gone; query_only keeps
+// every row as it is.
 struct CReadOnlyArchive {
-    explicit CReadOnlyArchive(const char* path) : opened(sqlite3_open_v2(path, &db, SQLITE_OPEN_READONLY, nullptr)) {}
+    explicit CReadOnlyArchive(const char* path) : path(path) {}
     ~CReadOnlyArchive() { sqlite3_close(db); }
     CReadOnlyArchive(const CReadOnlyArchive&) = delete;
     CReadOnlyArchive& operator=(const CReadOnlyArchive&) = delete;
 
+    // False with one line: no regular file, not an archive, busy past the
+    // timeout, a run row that is not the program's.
+    bool Open(std::string& error)
+    {
+        switch (GetFileKind(path)) {
+        case FileKind::MISSING: error = "no such file"; return false;
+        case FileKind::FOLDER: error = "a folder, not an archive"; return false;
+        case FileKind::OTHER: error = "not a regular file"; return false;
+        case FileKind::REGULAR: break;
+        }
+        if (sqlite3_open_v2(path, &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
+            return Fail(db, error);
+        sqlite3_busy_timeout(db, READER_BUSY_TIMEOUT);
+        // A stop signal ends a long read.
+        sqlite3_progress_handler(db, READER_PROGRESS_PERIOD, [](void*) { return StopSignalReceived(); }, nullptr);
+        if (!Exec(db, "PRAGMA query_only = 1;", error))
+            return ReadFailed(db, error);
+        CStatement tables(db, (std::string("SELECT COUNT(*) FROM sqlite_master WHERE type = 'table' AND name IN (") +
+                               READ_TABLES + ")")
+                                  .c_str());
+        bool row = false;
+        if (!tables.Ok() || !NextRow(db, tables, row, error))
+            return ReadFailed(db, error);
+        if (tables.Int(0) != READ_TABLE_COUNT) {
+            error = "not a swimlab archive (it lacks its tables)";
+            return false;
+        }
+        CStatement run(db, "SELECT seed, generations, (SELECT COUNT(*) FROM run) FROM run");
+        if (!run.Ok() || !NextRow(db, run, row, error))
+            return ReadFailed(db, error);
+        CColumnReader read{run.Handle()};
+        read(Whole{"seed", 0, U32_MAX}, seed);
+        read(Whole{"generations", 0, MAX_UNATTENDED_GENERATIONS}, generations);
+        if (!row || run.Int(2) != 1)
+            return Damaged("it holds " + std::to_string(row ? run.Int(2) : 0) + " run rows, not one", error);
+        if (read.fault)
+            return DamagedValue("the run's " + std::string(read.fault), error);
+        return true;
+    }
+    // The generations it holds, first ... last (0 ... 0: none): in order,
+    // without gaps, none past the run's end.
+    bool ReadRange(std::string& error)
+    {
+        CStatement range(db, "SELECT MIN(generation), MAX(generation), COUNT(*) FROM generation");
+        bool row = false;
+        if (!range.Ok() || !NextRow(db, range, row, error))
+            return ReadFailed(db, error);
+        if (range.Int(2) == 0)
+            return true;
+        CColumnReader read{range.Handle()};
+        read(Whole{"generation", 1, generations}, first);
+        read(Whole{"generation", 1, generations}, last);
+        if (read.fault)
+            return Damaged("its generation rows are not 1 ... " + std::to_string(generations) +
+                               " (the run's generations)",
+                           error);
+        if (range.Int(2) != static_cast<std::int64_t>(last - first) + 1)
+            return Damaged("generations are missing between " + std::to_string(first) + " and " +
+                               std::to_string(last),
+                           error);
+        return true;
+    }
+    std::string Holds() const
+    {
+        return last == 0 ? std::string("none") : std::to_string(first) + " ... " + std::to_string(last);
+    }
+
+    const char* path;
     sqlite3* db = nullptr;
-    int opened;
+    std::uint32_t seed = 0, generations = 0; // the run row's
+    std::uint32_t first = 0, last = 0;       // ReadRange's
 };
 
 } // namespace
@@ -470,48 +672,66 @@ std::string KeyframeText(const CWorld& world, std::uint32_t firstHeld)
     return text;
 }
 
-// The keyframe's text with the generationStatistics lines of the generations
-// before it put back from the generation table.
+// The keyframe's text with the generationStatistics lines it leaves out put
+// back from the generation table: after its own lines, the rows of the
+// generations up to its statistics count. A text without a readable count
+// stays as it is, for the save's reader to refuse.
 bool CompleteKeyframe(sqlite3* db, std::string& text, std::string& error)
 {
-    CStatement rows(db, "SELECT * FROM generation ORDER BY generation");
+    const std::string countWord = "\nstatistics ";
+    const std::size_t statistics = text.find(countWord);
+    if (statistics == std::string::npos)
+        return true;
+    std::uint64_t count = 0;
+    std::size_t at = statistics + countWord.size();
+    for (; at < text.size() && text[at] >= '0' && text[at] <= '9' && count <= MAX_UNATTENDED_GENERATIONS; ++at)
+        count = count * 10 + static_cast<std::uint64_t>(text[at] - '0');
+    std::size_t insert = text.find('\n', at);
+    if (count > MAX_UNATTENDED_GENERATIONS || insert == std::string::npos)
+        return true;
+    std::uint64_t own = 0;
+    for (insert += 1; text.compare(insert, GENERATION_RECORD.size(), GENERATION_RECORD) == 0; ++own) {
+        insert = text.find('\n', insert);
+        if (insert == std::string::npos)
+            return true;
+        insert += 1;
+    }
+    if (own >= count)
+        return true;
+    CStatement rows(db, "SELECT * FROM generation WHERE generation > ? ORDER BY generation LIMIT ?");
     if (!rows.Ok())
-        return Fail(db, error);
-    std::FILE* out = std::tmpfile();
-    if (!out) {
-        error = "no room for the keyframe";
+        return ReadFailed(db, error);
+    rows.Bind(1, static_cast<std::int64_t>(own));
+    rows.Bind(2, static_cast<std::int64_t>(count - own));
+    CMemoryStream memory;
+    if (!memory.Stream()) {
+        error = "no memory for the keyframe";
         return false;
     }
-    CRecordWriter w(out);
-    const std::size_t statistics = text.find("\nstatistics ");
-    const std::size_t count = statistics == std::string::npos ? 0 : std::stoul(text.substr(statistics + 12));
-    for (std::size_t i = 0; i < count && rows.Row(); ++i) {
-        GenerationStatistics g;
-        int column = 0;
-        auto read = [&](const auto& field, auto& value) {
-            using T = std::remove_reference_t<decltype(value)>;
-            if constexpr (std::is_same_v<T, float>)
-                value = sqlite3_column_type(rows.Handle(), column) == SQLITE_NULL
-                            ? UNFINISHED_TIME
-                            : static_cast<float>(rows.Real(column));
-            else
-                value = static_cast<T>(rows.Int(column));
-            (void)field;
-            ++column;
-        };
-        GenerationStatisticsFields(read, g, RecordLimits{});
+    CRecordWriter w(memory.Stream());
+    for (std::uint64_t g = own + 1; g <= count; ++g) {
+        bool row = false;
+        if (!NextRow(db, rows, row, error))
+            return false;
+        GenerationStatistics statisticsRow;
+        CColumnReader read{rows.Handle()};
+        if (row)
+            GenerationStatisticsFields(read, statisticsRow, RecordLimits{});
+        if (!row || (!read.fault && statisticsRow.generation != g))
+            return Damaged("the keyframe needs generation " + std::to_string(g) + "'s row", error);
+        if (read.fault)
+            return DamagedValue("generation " + std::to_string(g) + "'s " + read.fault, error);
         w(Begin{"generationStatistics"});
-        w(Index{"generationStatistics"}, i);
-        GenerationStatisticsFields(w, g, RecordLimits{});
+        w(Index{"generationStatistics"}, static_cast<std::size_t>(g - 1));
+        GenerationStatisticsFields(w, statisticsRow, RecordLimits{});
         w.LineEnd();
     }
-    const long size = std::ftell(out);
-    std::string lines(static_cast<std::size_t>(size > 0 ? size : 0), '\0');
-    std::rewind(out);
-    lines.resize(std::fread(lines.data(), 1, lines.size(), out));
-    std::fclose(out);
-    if (statistics != std::string::npos)
-        text.insert(text.find('\n', statistics + 1) + 1, lines);
+    std::string lines;
+    if (!memory.Take(lines)) {
+        error = "no memory for the keyframe";
+        return false;
+    }
+    text.insert(insert, lines);
     return true;
 }
 
@@ -535,67 +755,138 @@ bool CArchive::StoreKeyframe(std::uint32_t generation, const std::vector<unsigne
 
 bool ReadReplayStart(const char* path, std::uint32_t generation, ReplayStart& out, std::string& error)
 {
-    const CReadOnlyArchive archive(path);
+    CReadOnlyArchive archive(path);
+    if (!archive.Open(error) || !archive.ReadRange(error))
+        return false;
     sqlite3* db = archive.db;
-    if (archive.opened != SQLITE_OK)
-        return Fail(db, error);
-    CStatement count(db, "SELECT COUNT(*) FROM generation");
-    if (!count.Ok()) {
-        error = "not a swimlab archive (" + std::string(sqlite3_errmsg(db)) + ")";
+    out.first = archive.first;
+    out.generations = archive.last;
+    if (archive.last == 0 || generation < archive.first || generation > archive.last) {
+        error = "generation " + std::to_string(generation) + " is not in the archive (it holds " + archive.Holds() + ")";
         return false;
     }
-    out.generations = count.Row() ? static_cast<std::uint32_t>(count.Int(0)) : 0;
-    if (generation < 1 || generation > out.generations) {
-        error = "generation " + std::to_string(generation) + " is not in the archive (it holds " +
-                (out.generations == 0 ? std::string("none") : "1 ... " + std::to_string(out.generations)) + ")";
-        return false;
-    }
+    const std::string of = "generation " + std::to_string(generation);
     CStatement creatures(db, "SELECT COUNT(*) FROM creature WHERE generation = ?");
+    bool row = false;
     if (!creatures.Ok())
-        return Fail(db, error);
+        return ReadFailed(db, error);
     creatures.Bind(1, static_cast<std::int64_t>(generation));
-    out.population = creatures.Row() ? static_cast<std::uint32_t>(creatures.Int(0)) : 0;
-    CStatement keyframe(db, "SELECT generation, save FROM keyframe WHERE generation <= ? ORDER BY generation DESC LIMIT 1");
+    if (!NextRow(db, creatures, row, error))
+        return false;
+    const std::int64_t population = creatures.Int(0);
+    if (population < MIN_POPULATION || population > MAX_POPULATION)
+        return Damaged(of + " has " + std::to_string(population) + " creatures", error);
+    out.population = static_cast<std::uint32_t>(population);
+
+    // The keyframe: the last one at or before the generation, of a generation the archive holds.
+    CStatement keyframe(db, "SELECT generation, save FROM keyframe WHERE generation >= ? AND generation <= ?"
+                            " ORDER BY generation DESC LIMIT 1");
     if (!keyframe.Ok())
-        return Fail(db, error);
-    keyframe.Bind(1, static_cast<std::int64_t>(generation));
-    if (!keyframe.Row()) {
-        error = "the archive holds no keyframe at or before generation " + std::to_string(generation);
+        return ReadFailed(db, error);
+    keyframe.Bind(1, static_cast<std::int64_t>(archive.first));
+    keyframe.Bind(2, static_cast<std::int64_t>(generation));
+    if (!NextRow(db, keyframe, row, error))
+        return false;
+    if (!row) {
+        error = "the archive holds no keyframe of generations " + std::to_string(archive.first) + " ... " +
+                std::to_string(generation);
         return false;
     }
     out.keyframeGeneration = static_cast<std::uint32_t>(keyframe.Int(0));
-    std::string text(MAX_KEYFRAME_BYTES, '\0');
-    uLongf size = static_cast<uLongf>(text.size());
-    if (uncompress(reinterpret_cast<Bytef*>(text.data()), &size, static_cast<const Bytef*>(keyframe.Blob(1)),
-                   static_cast<uLong>(keyframe.Bytes(1))) != Z_OK) {
-        error = "the keyframe of generation " + std::to_string(out.keyframeGeneration) + " is damaged";
-        return false;
-    }
-    text.resize(size);
+    const std::string keyframeOf = "the keyframe of generation " + std::to_string(out.keyframeGeneration);
+    std::string text;
+    if (!Inflate(keyframe.Blob(1), keyframe.Bytes(1), text))
+        return Damaged(keyframeOf + " does not decompress", error);
     std::string why;
     if (!CompleteKeyframe(db, text, error))
         return false;
-    if (!ParseSave(text, out.keyframe, why)) {
-        error = "the keyframe of generation " + std::to_string(out.keyframeGeneration) + ": " + why;
-        return false;
+    if (!ParseSave(text, out.keyframe, why))
+        return Damaged(keyframeOf + ": " + why, error);
+    const SaveState& k = out.keyframe;
+    if (k.generation + 1 != out.keyframeGeneration || k.step != 0 || k.playMode != 0)
+        return Damaged(keyframeOf + " holds " +
+                           (k.playMode != 0 ? std::string("play")
+                                            : "generation " + std::to_string(k.generation + 1) + " step " +
+                                                  std::to_string(k.step)),
+                       error);
+    if (k.startSeed != archive.seed)
+        return Damaged(keyframeOf + " is of seed " + std::to_string(k.startSeed) + ", the run of seed " +
+                           std::to_string(archive.seed),
+                       error);
+    if (k.unattendedGenerations < generation)
+        return Damaged(keyframeOf + " is of a run of " + std::to_string(k.unattendedGenerations) + " generations",
+                       error);
+    if (out.keyframeGeneration == generation && k.creatures.size() != out.population)
+        return Damaged(keyframeOf + " holds " + std::to_string(k.creatures.size()) + " creatures, its row " +
+                           std::to_string(out.population),
+                       error);
+
+    // Every generation from the keyframe's on: its frames, from the end of the one before.
+    const std::uint32_t from = std::max(archive.first, out.keyframeGeneration - 1);
+    CStatement ends(db, "SELECT generation, steps, end_step FROM generation WHERE generation >= ? AND generation <= ?"
+                        " ORDER BY generation");
+    if (!ends.Ok())
+        return ReadFailed(db, error);
+    ends.Bind(1, static_cast<std::int64_t>(from));
+    ends.Bind(2, static_cast<std::int64_t>(generation));
+    std::vector<std::uint32_t> starts; // of the generations keyframeGeneration ... generation, and the last's end
+    std::uint32_t end = k.frameCounter;
+    for (std::uint32_t g = from; g <= generation; ++g) {
+        if (!NextRow(db, ends, row, error))
+            return false;
+        std::uint32_t number = 0, steps = 0, endFrame = 0;
+        CColumnReader read{ends.Handle()};
+        read(Whole{"generation", g, g}, number);
+        read(Whole{"steps", 1, MAX_STEPS_PER_GENERATION}, steps);
+        read(Whole{"end_step", 0, U32_MAX}, endFrame);
+        if (!row)
+            return Damaged("generation " + std::to_string(g) + " has no row", error);
+        if (read.fault)
+            return DamagedValue("generation " + std::to_string(g) + "'s " + read.fault, error);
+        if (g < out.keyframeGeneration) {
+            if (endFrame != k.frameCounter)
+                return Damaged(keyframeOf + " starts at frame " + std::to_string(k.frameCounter) +
+                                   ", generation " + std::to_string(g) + " ended at " + std::to_string(endFrame),
+                               error);
+            continue;
+        }
+        if (static_cast<std::uint64_t>(end) + steps != endFrame)
+            return Damaged("generation " + std::to_string(g) + " ends at frame " + std::to_string(endFrame) +
+                               " after " + std::to_string(steps) + " steps from " + std::to_string(end),
+                           error);
+        starts.push_back(end);
+        end = endFrame;
     }
-    CStatement changes(db, "SELECT frame, kind, creature, held, x, y, z, render_frequency, draw_flag, generation"
+    starts.push_back(end);
+
+    // The outside changes, as the save's reader checks them, each in its own generation's frames.
+    CStatement changes(db, "SELECT kind, generation, frame, creature, held, x, y, z, render_frequency, draw_flag"
                            " FROM outside_change WHERE generation >= ? AND generation <= ? ORDER BY generation, seq");
     if (!changes.Ok())
-        return Fail(db, error);
+        return ReadFailed(db, error);
     changes.Bind(1, static_cast<std::int64_t>(out.keyframeGeneration));
     changes.Bind(2, static_cast<std::int64_t>(generation));
-    while (changes.Row()) {
+    const RecordLimits limits = RecordLimitsOf(k.parameters, k.fork);
+    out.changes.clear();
+    while (true) {
+        if (!NextRow(db, changes, row, error))
+            return false;
+        if (!row)
+            break;
         OutsideChange c;
-        c.frame = static_cast<std::uint32_t>(changes.Int(0));
-        c.kind = changes.Int(1) == 0 ? OutsideChange::Kind::DRAG : OutsideChange::Kind::RENDER_FREQUENCY;
-        c.index = static_cast<std::int32_t>(changes.Int(2));
-        c.held = changes.Int(3) != 0;
-        c.position = D3DXVECTOR3{static_cast<float>(changes.Real(4)), static_cast<float>(changes.Real(5)),
-                                 static_cast<float>(changes.Real(6))};
-        c.renderFrequency = static_cast<std::uint32_t>(changes.Int(7));
-        c.drawFlag = changes.Int(8) != 0;
-        c.generation = static_cast<std::uint32_t>(changes.Int(9));
+        CColumnReader read{changes.Handle()};
+        OutsideChangeFields(read, c, limits);
+        const std::string which = "an outside change of generation " + std::to_string(changes.Int(1));
+        if (read.fault)
+            return DamagedValue(which + ": its " + read.fault, error);
+        if (c.kind == OutsideChange::Kind::RENDER_FREQUENCY && c.renderFrequency < MIN_RENDER_FREQUENCY)
+            return Damaged(which + ": its renderFrequency " + std::to_string(c.renderFrequency), error);
+        const std::size_t at = c.generation - out.keyframeGeneration;
+        const std::uint32_t previous = out.changes.empty() ? 0 : out.changes.back().frame;
+        if (c.frame < starts[at] || c.frame > starts[at + 1] || c.frame < previous)
+            return Damaged(which + ": its frame " + std::to_string(c.frame) + " (the generation's are " +
+                               std::to_string(starts[at]) + " ... " + std::to_string(starts[at + 1]) + ")",
+                           error);
         out.changes.push_back(c);
     }
     return true;
@@ -603,31 +894,57 @@ bool ReadReplayStart(const char* path, std::uint32_t generation, ReplayStart& ou
 
 bool ReadArchivedGenome(const char* path, const CreatureId& id, CCreature& out, std::string& error)
 {
-    const CReadOnlyArchive archive(path);
-    sqlite3* db = archive.db;
-    if (archive.opened != SQLITE_OK)
-        return Fail(db, error);
-    CStatement creature(db, "SELECT red, green, blue, size FROM creature WHERE id = ?");
-    CStatement fins(db, "SELECT angle, power FROM fin WHERE creature = ? ORDER BY idx");
-    if (!creature.Ok() || !fins.Ok()) {
-        error = "not a swimlab archive (" + std::string(sqlite3_errmsg(db)) + ")";
+    CReadOnlyArchive archive(path);
+    if (!archive.Open(error))
         return false;
-    }
-    creature.Bind(1, CreatureIdText(id));
-    if (!creature.Row()) {
+    sqlite3* db = archive.db;
+    CStatement creature(db, "SELECT red, green, blue, size, fins FROM creature WHERE generation = ? AND idx = ?");
+    CStatement fins(db, "SELECT angle, power, idx FROM fin WHERE generation = ? AND creature = ? ORDER BY idx");
+    if (!creature.Ok() || !fins.Ok())
+        return ReadFailed(db, error);
+    creature.Bind(1, static_cast<std::int64_t>(id.generation));
+    creature.Bind(2, static_cast<std::int64_t>(id.index));
+    bool row = false;
+    if (!NextRow(db, creature, row, error))
+        return false;
+    if (!row) {
         error = "no creature " + CreatureIdText(id) + " in the archive";
         return false;
     }
+    // Finite numbers here; whether they make a genome is the genome file's to say.
+    const std::string damaged = "creature " + CreatureIdText(id) + "'s ";
     CCreature c;
+    CColumnReader read{creature.Handle()};
     for (int channel = 0; channel < 3; ++channel)
-        c.colour[channel] = static_cast<float>(creature.Real(channel));
-    c.SetSize(static_cast<float>(creature.Real(3)));
-    fins.Bind(1, CreatureIdText(id));
-    while (fins.Row()) {
-        CFin fin;
-        fin.SetAngle(static_cast<float>(fins.Real(0)));
-        fin.SetPower(static_cast<float>(fins.Real(1)));
-        c.AddMember(fin);
+        read(Real{"colour", -FLT_MAX, FLT_MAX}, c.colour[channel]);
+    float size = 0.0f;
+    std::uint32_t count = 0;
+    read(Real{"size", -FLT_MAX, FLT_MAX}, size);
+    read(Whole{"fins", 0, MAX_MEMBERS}, count);
+    if (read.fault)
+        return DamagedValue(damaged + read.fault, error);
+    c.SetSize(size);
+    fins.Bind(1, static_cast<std::int64_t>(id.generation));
+    fins.Bind(2, CreatureIdText(id));
+    for (std::uint32_t i = 0; i <= count; ++i) {
+        if (!NextRow(db, fins, row, error))
+            return false;
+        if (row != (i < count))
+            return Damaged(damaged + "fins are not its " + std::to_string(count), error);
+        if (!row)
+            break;
+        float angle = 0.0f, power = 0.0f;
+        std::uint32_t index = 0;
+        CColumnReader fin{fins.Handle()};
+        fin(Real{"angle", -FLT_MAX, FLT_MAX}, angle);
+        fin(Real{"power", -FLT_MAX, FLT_MAX}, power);
+        fin(Whole{"fin index", i, i}, index);
+        if (fin.fault)
+            return DamagedValue(damaged + fin.fault, error);
+        CFin member;
+        member.SetAngle(angle);
+        member.SetPower(power);
+        c.AddMember(member);
     }
     c.UpdateWeight();
     c.id = id;
@@ -637,30 +954,43 @@ bool ReadArchivedGenome(const char* path, const CreatureId& id, CCreature& out, 
 
 bool ReadAncestors(const char* path, const CreatureId& id, std::vector<AncestorRecord>& out, std::string& error)
 {
-    const CReadOnlyArchive archive(path);
+    CReadOnlyArchive archive(path);
+    if (!archive.Open(error))
+        return false;
     sqlite3* db = archive.db;
-    if (archive.opened != SQLITE_OK)
-        return Fail(db, error);
-    CStatement parent(db, "SELECT parent_a FROM creature WHERE id = ?");
-    CStatement row(db, "SELECT generation, idx, finished, finish_time FROM creature WHERE id = ?");
-    if (!parent.Ok() || !row.Ok())
-        return Fail(db, error);
-    out.clear();
-    for (std::string next = CreatureIdText(id); !next.empty();) {
-        row.Bind(1, next);
-        if (!row.Row())
-            return true;
+    CStatement row(db, "SELECT finished, finish_time, parent_a FROM creature WHERE generation = ? AND idx = ?");
+    if (!row.Ok())
+        return ReadFailed(db, error);
+    std::vector<AncestorRecord> line;
+    // Each parent is of an earlier generation than its child, so the line ends.
+    for (CreatureId next = id;;) {
+        row.Bind(1, static_cast<std::int64_t>(next.generation));
+        row.Bind(2, static_cast<std::int64_t>(next.index));
+        bool found = false;
+        if (!NextRow(db, row, found, error))
+            return false;
+        if (!found)
+            break;
         AncestorRecord a;
-        a.id = CreatureId{static_cast<std::uint32_t>(row.Int(0)), static_cast<std::uint32_t>(row.Int(1))};
-        a.finished = row.Int(2) != 0;
-        a.finishTime = static_cast<float>(row.Real(3));
+        a.id = next;
+        CColumnReader read{row.Handle()};
+        read(Flag{"finished"}, a.finished);
+        read(FinishTime("finish_time", a.finished, MAX_STEP_CLOCK), a.finishTime);
+        const unsigned char* parent = sqlite3_column_text(row.Handle(), 2);
+        CreatureId parentId;
+        if (!read.fault && parent &&
+            (!ParseCreatureId(reinterpret_cast<const char*>(parent), parentId) ||
+             parentId.generation >= next.generation))
+            read.fault = "parent_a";
+        if (read.fault)
+            return DamagedValue("creature " + CreatureIdText(next) + "'s " + read.fault, error);
+        line.push_back(a);
+        if (!parent)
+            break;
         sqlite3_reset(row.Handle());
-        out.push_back(a);
-        parent.Bind(1, next);
-        const unsigned char* text = parent.Row() ? sqlite3_column_text(parent.Handle(), 0) : nullptr;
-        next = text ? reinterpret_cast<const char*>(text) : "";
-        sqlite3_reset(parent.Handle());
+        next = parentId;
     }
+    out = std::move(line);
     return true;
 }
 

@@ -85,17 +85,21 @@ private:
 struct ReplayStart {
     SaveState keyframe;
     std::uint32_t keyframeGeneration = 0;
-    std::uint32_t generations = 0; // ended generations the archive holds
+    std::uint32_t first = 0;       // the generations the archive holds: first ...
+    std::uint32_t generations = 0; // ... this one
     std::uint32_t population = 0;  // creatures of the replayed generation
     std::vector<OutsideChange> changes;
 };
 
-// False with one line in error: a file that is not an archive, a generation it does not hold.
+// False with one line in error: a file that is not an archive, a generation
+// it does not hold, a busy archive, and any value the program would not have
+// written (the range of generations, the keyframe, the outside changes).
 bool ReadReplayStart(const char* path, std::uint32_t generation, ReplayStart& out, std::string& error);
 // The genome (colour, size, fins) of the creature of that id; false with one line.
 bool ReadArchivedGenome(const char* path, const CreatureId& id, CCreature& out, std::string& error);
-// The archived creature of that id and its line of first parents back to generation 1; false with one line.
+// The archived creature of that id and its line of first parents back to the
+// first the archive holds; false with one line.
 bool ReadAncestors(const char* path, const CreatureId& id, std::vector<AncestorRecord>& out, std::string& error);
 // Puts the start of the replayed generation in the world: the keyframe, then
-// the generations after it run without drawing.
+// the generations after it run without drawing. A stop signal ends it early.
 void StartReplay(const ReplayStart& start, std::uint32_t generation, CWorld& world);

@@ -292,16 +292,19 @@ int main(int argc, char** argv)
         const KeyControls keys = ReadKeyControls();
         if (replaying && app->World()) {
             // Another generation of the archive, from its own start.
-            const bool previous = keys[Control::REPLAY_PREVIOUS] && replayedGeneration > 1;
+            const bool previous = keys[Control::REPLAY_PREVIOUS] && replayedGeneration > replayStart.first;
             const bool next = keys[Control::REPLAY_NEXT] && replayedGeneration < replayStart.generations;
+            const std::uint32_t asked = replayedGeneration + (next ? 1 : 0) - (previous ? 1 : 0);
             std::string why;
             ReplayStart other;
-            if ((previous || next) &&
-                ReadReplayStart(options.replay.c_str(), replayedGeneration + (next ? 1 : 0) - (previous ? 1 : 0),
-                                other, why)) {
-                replayedGeneration = replayedGeneration + (next ? 1 : 0) - (previous ? 1 : 0);
-                replayStart = std::move(other);
-                StartReplay(replayStart, replayedGeneration, *app->World());
+            if (previous || next) {
+                if (ReadReplayStart(options.replay.c_str(), asked, other, why)) {
+                    replayedGeneration = asked;
+                    replayStart = std::move(other);
+                    StartReplay(replayStart, replayedGeneration, *app->World());
+                } else {
+                    app->ShowMessage("cannot replay generation " + std::to_string(asked) + ": " + why);
+                }
             }
         }
         CWorld* world = app->World();
@@ -313,18 +316,22 @@ int main(int argc, char** argv)
                 world->ancestorsOf = selected.id;
                 world->ancestors.clear();
                 std::string why;
-                if (selected.parents[0].Known())
-                    ReadAncestors(archivePath.c_str(), selected.parents[0], world->ancestors, why);
+                if (selected.parents[0].Known() &&
+                    !ReadAncestors(archivePath.c_str(), selected.parents[0], world->ancestors, why))
+                    app->ShowMessage("cannot read the ancestors in " + archivePath + ": " + why);
             }
             const CreatureId parent = selected.parents[0];
             ReplayStart other;
             std::string why;
-            if (replaying && keys[Control::REPLAY_PARENT] && parent.Known() &&
-                ReadReplayStart(options.replay.c_str(), parent.generation, other, why)) {
-                replayedGeneration = parent.generation;
-                replayStart = std::move(other);
-                StartReplay(replayStart, replayedGeneration, *world);
-                world->selectedIndex = static_cast<std::int32_t>(parent.index);
+            if (replaying && keys[Control::REPLAY_PARENT] && parent.Known()) {
+                if (ReadReplayStart(options.replay.c_str(), parent.generation, other, why)) {
+                    replayedGeneration = parent.generation;
+                    replayStart = std::move(other);
+                    StartReplay(replayStart, replayedGeneration, *world);
+                    world->selectedIndex = static_cast<std::int32_t>(parent.index);
+                } else {
+                    app->ShowMessage("cannot replay generation " + std::to_string(parent.generation) + ": " + why);
+                }
             }
         }
         if (!keys[Control::SAVE])

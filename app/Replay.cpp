@@ -2,6 +2,7 @@
 // generations after it run without drawing up to the replayed one's start.
 #include "app/Archive.h"
 
+#include "platform/StopSignal.h"
 #include "world/Controls.h"
 #include "world/World.h"
 
@@ -18,6 +19,8 @@ void StartReplay(const ReplayStart& start, std::uint32_t generation, CWorld& wor
     world.replay.active = true;
     world.replay.generation = generation;
     world.replay.changes = start.changes;
-    while (world.generation + 1 < generation)
+    // A keyframe ReadReplayStart took is of a run that breeds past the
+    // generation; play or a stop signal ends the loop all the same.
+    while (world.generation + 1 < generation && !world.playMode && StopSignalReceived() == 0)
         world.Step(WorldControls{});
 }

@@ -13,7 +13,7 @@ dir="$root/build-fuzz"
 CC=clang CXX=clang++ QUIET=1 "$root/scripts/build.sh" build-fuzz RelWithDebInfo -DSWIMLAB_FUZZ=ON \
     -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
 
-harnesses=(TargaFuzz FontFuzz ProfileFuzz InputScriptFuzz OptionsFuzz SaveFuzz)
+harnesses=(TargaFuzz FontFuzz ProfileFuzz InputScriptFuzz OptionsFuzz SaveFuzz ArchiveFuzz)
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 stamp="$dir/fuzz-start"

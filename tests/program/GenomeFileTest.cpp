@@ -164,7 +164,7 @@ TEST(GenomeFile, AnArchivedCreatureNoGenomeFileHoldsIsNotExported)
         const char* expected;
     } cases[] = {
         {"UPDATE creature SET red = 5 WHERE id = '1.3'", "creature 1.3 is no genome a genome file can hold: colour 5 is outside 0 ... 1"},
-        {"UPDATE fin SET angle = 9e999 WHERE creature = '1.3' AND idx = 0", "angle inf is not a finite number"},
+        {"UPDATE fin SET angle = 9e999 WHERE creature = '1.3' AND idx = 0", "creature 1.3's angle is not a value the program writes"},
     };
     const std::string clean = run.dir.Read("a.sqlite");
     for (const auto& c : cases) {

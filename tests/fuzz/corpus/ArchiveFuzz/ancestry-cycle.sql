@@ -1,0 +1,1 @@
+UPDATE creature SET parent_a = '10.0' WHERE generation = 9;

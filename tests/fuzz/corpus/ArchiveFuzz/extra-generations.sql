@@ -1,0 +1,1 @@
+INSERT INTO generation SELECT generation + 10, steps, end_step + 400, finished, dead, best_time, median_time, worst_time, parents, mean_fins, mean_size, mean_weight, mean_fin_power, mean_energy, mean_firings_per_step FROM generation; UPDATE run SET generations = 20;

@@ -1,0 +1,1 @@
+UPDATE outside_change SET render_frequency = 0 WHERE seq = 3;
