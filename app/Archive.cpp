@@ -923,7 +923,8 @@ bool ReadArchivedGenome(const char* path, const CreatureId& id, CCreature& out, 
     read(Whole{"fins", 0, MAX_MEMBERS}, count);
     if (read.fault)
         return DamagedValue(damaged + read.fault, error);
-    c.SetSize(size);
+    // As archived, unclamped: the export checks what it writes as --plant checks what it reads.
+    c.size = size;
     fins.Bind(1, static_cast<std::int64_t>(id.generation));
     fins.Bind(2, CreatureIdText(id));
     for (std::uint32_t i = 0; i <= count; ++i) {
@@ -943,8 +944,9 @@ bool ReadArchivedGenome(const char* path, const CreatureId& id, CCreature& out, 
             return DamagedValue(damaged + fin.fault, error);
         CFin member;
         member.SetAngle(angle);
-        member.SetPower(power);
-        c.AddMember(member);
+        member.power = power;
+        // As bred: a mutation's new angle may lie closer to another fin than AddMember lets a fin be added.
+        c.members.push_back(member);
     }
     c.UpdateWeight();
     c.id = id;

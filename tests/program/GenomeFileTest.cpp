@@ -165,6 +165,8 @@ TEST(GenomeFile, AnArchivedCreatureNoGenomeFileHoldsIsNotExported)
     } cases[] = {
         {"UPDATE creature SET red = 5 WHERE id = '1.3'", "creature 1.3 is no genome a genome file can hold: colour 5 is outside 0 ... 1"},
         {"UPDATE fin SET angle = 9e999 WHERE creature = '1.3' AND idx = 0", "creature 1.3's angle is not a value the program writes"},
+        {"UPDATE creature SET size = 0.1 WHERE id = '1.3'", "size 0.100000001 is outside"},
+        {"UPDATE fin SET power = 3 WHERE creature = '1.3' AND idx = 0", "power 3 is outside"},
     };
     const std::string clean = run.dir.Read("a.sqlite");
     for (const auto& c : cases) {
@@ -179,6 +181,30 @@ TEST(GenomeFile, AnArchivedCreatureNoGenomeFileHoldsIsNotExported)
         EXPECT_NE(error.find(c.expected), std::string::npos) << error;
         EXPECT_EQ(error.find('\n'), error.size() - 1) << error;
         EXPECT_FALSE(std::filesystem::exists(run.dir / "g.txt")) << c.change;
+    }
+}
+
+// Every bred creature exports from the archive as it swam: mutation places a
+// fin closer to another than a fin may be added, and none is dropped.
+TEST(GenomeFile, EveryArchivedCreatureExportsWithAllItsFins)
+{
+    ProgramRun run;
+    ASSERT_EQ(run.Run("--generations 10 --archive a.sqlite"), 0) << run.dir.ReadText("stderr.txt");
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open((run.dir / "a.sqlite").c_str(), &db), SQLITE_OK);
+    std::vector<std::pair<std::string, int>> creatures;
+    sqlite3_exec(
+        db, "SELECT id, fins FROM creature WHERE generation >= 8",
+        [](void* out, int, char** values, char**) {
+            static_cast<decltype(creatures)*>(out)->emplace_back(values[0], std::stoi(values[1]));
+            return 0;
+        },
+        &creatures, nullptr);
+    sqlite3_close(db);
+    ASSERT_EQ(creatures.size(), 3u * 64u);
+    for (const auto& [id, fins] : creatures) {
+        ASSERT_EQ(run.Run("--replay a.sqlite --export-genome " + id + " g.txt"), 0) << run.dir.ReadText("stderr.txt");
+        EXPECT_NE(run.dir.ReadText("g.txt").find("\nfins " + std::to_string(fins) + "\n"), std::string::npos) << id;
     }
 }
 #endif
