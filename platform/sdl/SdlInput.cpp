@@ -103,11 +103,6 @@ void FeedKeyEvent(InputFeed& feed, const SDL_KeyboardEvent& key)
 
 // The frame's size and the window's, in window points (which the mouse
 // events are in); the cursor is fed in frame pixels.
-struct CursorMapping {
-    int frameWidth = 0, frameHeight = 0;
-    int windowWidth = 0, windowHeight = 0;
-};
-
 CursorMapping& Mapping()
 {
     static CursorMapping mapping;
@@ -116,10 +111,7 @@ CursorMapping& Mapping()
 
 void FeedCursor(InputFeed& feed, int x, int y)
 {
-    const CursorMapping& m = Mapping();
-    if (m.frameWidth != m.windowWidth || m.frameHeight != m.windowHeight)
-        AreaToFrame(Letterbox(m.frameWidth, m.frameHeight, m.windowWidth, m.windowHeight), m.frameWidth,
-                    m.frameHeight, x, y);
+    MapCursorToFrame(Mapping(), x, y);
     feed.cursorX = x;
     feed.cursorY = y;
 }
@@ -158,8 +150,8 @@ void FeedWindow(InputFeed& feed, const SDL_WindowEvent& window)
         break;
     case SDL_WINDOWEVENT_FOCUS_LOST: feed.focused = false; break;
     case SDL_WINDOWEVENT_SIZE_CHANGED:
-        Mapping().windowWidth = window.data1;
-        Mapping().windowHeight = window.data2;
+        Mapping().areaWidth = window.data1;
+        Mapping().areaHeight = window.data2;
         break;
     default: break;
     }

@@ -82,11 +82,8 @@ bool AnyButtonHeld(const InputFeed& feed)
     return std::any_of(std::begin(feed.buttons), std::end(feed.buttons), [](std::uint8_t b) { return b != 0; });
 }
 
-struct CursorMapping {
-    int frameWidth = 0, frameHeight = 0;
-    int clientWidth = 0, clientHeight = 0;
-};
-
+// The frame's size and the client area's, in the pixels the mouse messages
+// are in.
 CursorMapping& Mapping()
 {
     static CursorMapping mapping;
@@ -95,10 +92,7 @@ CursorMapping& Mapping()
 
 void FeedClientCursor(InputFeed& feed, int x, int y)
 {
-    const CursorMapping& m = Mapping();
-    if (m.frameWidth > 0 && (m.frameWidth != m.clientWidth || m.frameHeight != m.clientHeight))
-        AreaToFrame(Letterbox(m.frameWidth, m.frameHeight, m.clientWidth, m.clientHeight), m.frameWidth,
-                    m.frameHeight, x, y);
+    MapCursorToFrame(Mapping(), x, y);
     feed.cursorX = x;
     feed.cursorY = y;
 }
@@ -156,8 +150,8 @@ bool FeedWindowMessage(InputFeed& feed, HWND window, UINT message, WPARAM wParam
     case WM_MOUSEWHEEL: feed.wheel += GET_WHEEL_DELTA_WPARAM(wParam); return true;
     case WM_SIZE:
         if (wParam != SIZE_MINIMIZED) {
-            Mapping().clientWidth = LOWORD(lParam);
-            Mapping().clientHeight = HIWORD(lParam);
+            Mapping().areaWidth = LOWORD(lParam);
+            Mapping().areaHeight = HIWORD(lParam);
         }
         return true;
     case WM_SETFOCUS:

@@ -55,6 +55,28 @@ TEST(Letterbox, AnAreaPixelMapsToTheFramePixelUnderItsCorner)
     }
 }
 
+// What both input feeds do with a mouse position.
+TEST(Letterbox, TheCursorIsMappedOnlyWhenTheAreaIsNotTheFramesSize)
+{
+    const struct {
+        CursorMapping mapping;
+        int x, y, frameX, frameY;
+    } cases[] = {
+        {{800, 600, 800, 600}, 799, -5, 799, -5},   // the frame's own size
+        {{800, 600, 400, 400}, 300, 125, 600, 150}, // scaled, with bars
+        {{800, 600, 400, 400}, 0, 49, 0, -2},       // on a bar
+        {{800, 600, 800, 300}, 250, 0, 100, 0},     // only the height differs: bars left and right
+        {{0, 0, 640, 480}, 300, 125, 300, 125},     // no frame yet
+        {{}, 17, 23, 17, 23},
+    };
+    for (const auto& c : cases) {
+        int x = c.x, y = c.y;
+        MapCursorToFrame(c.mapping, x, y);
+        EXPECT_EQ(x, c.frameX) << c.mapping.areaWidth << "x" << c.mapping.areaHeight << " at " << c.x << ", " << c.y;
+        EXPECT_EQ(y, c.frameY) << c.mapping.areaWidth << "x" << c.mapping.areaHeight << " at " << c.x << ", " << c.y;
+    }
+}
+
 TEST(Letterbox, AWindowThatFitsKeepsItsSizeAndOneThatDoesNotShrinksToFit)
 {
     const struct {
