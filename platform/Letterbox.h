@@ -26,10 +26,6 @@ struct CursorMapping {
     int areaWidth = 0, areaHeight = 0;
 };
 
-// The area's point (x, y) as a frame pixel, in place; left as it is when the
-// area is the frame's size or there is no frame.
-void MapCursorToFrame(const CursorMapping& mapping, int& x, int& y);
-
 // The largest size with the frame's aspect that fits in available, or the
 // frame's own when it fits.
 void FitToArea(int frameWidth, int frameHeight, int availableWidth, int availableHeight, int& width, int& height);

@@ -34,14 +34,6 @@ void AreaToFrame(const LetterboxRect& rect, int frameWidth, int frameHeight, int
     y = static_cast<int>(FloorDivide((std::int64_t{y} - rect.y) * frameHeight, rect.height));
 }
 
-void MapCursorToFrame(const CursorMapping& mapping, int& x, int& y)
-{
-    const int frameWidth = mapping.frameWidth, frameHeight = mapping.frameHeight;
-    if (frameWidth > 0 && (frameWidth != mapping.areaWidth || frameHeight != mapping.areaHeight))
-        AreaToFrame(Letterbox(frameWidth, frameHeight, mapping.areaWidth, mapping.areaHeight), frameWidth, frameHeight,
-                    x, y);
-}
-
 void FitToArea(int frameWidth, int frameHeight, int availableWidth, int availableHeight, int& width, int& height)
 {
     width = frameWidth;

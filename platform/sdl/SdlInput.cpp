@@ -109,16 +109,9 @@ CursorMapping& Mapping()
     return mapping;
 }
 
-void FeedCursor(InputFeed& feed, int x, int y)
-{
-    MapCursorToFrame(Mapping(), x, y);
-    feed.cursorX = x;
-    feed.cursorY = y;
-}
-
 void FeedButtonEvent(InputFeed& feed, const SDL_MouseButtonEvent& button)
 {
-    FeedCursor(feed, button.x, button.y);
+    FeedMappedCursor(feed, Mapping(), button.x, button.y);
     const int index = ButtonIndex(button.button);
     if (index >= 0)
         FeedButton(feed, index, button.state == SDL_PRESSED);
@@ -178,7 +171,7 @@ void FeedSdlEvent(const SDL_Event& event)
     case SDL_KEYDOWN:
     case SDL_KEYUP: FeedKeyEvent(feed, event.key); break;
     case SDL_MOUSEMOTION:
-        FeedCursor(feed, event.motion.x, event.motion.y);
+        FeedMappedCursor(feed, Mapping(), event.motion.x, event.motion.y);
         // Relative motion is the mouse's own, as the input API reports it
         // whatever the window's size.
         feed.motionX += event.motion.xrel;

@@ -90,13 +90,6 @@ CursorMapping& Mapping()
     return mapping;
 }
 
-void FeedClientCursor(InputFeed& feed, int x, int y)
-{
-    MapCursorToFrame(Mapping(), x, y);
-    feed.cursorX = x;
-    feed.cursorY = y;
-}
-
 } // namespace
 
 void MapWin32Cursor(int frameWidth, int frameHeight, int clientWidth, int clientHeight)
@@ -138,7 +131,7 @@ bool FeedWindowMessage(InputFeed& feed, HWND window, UINT message, WPARAM wParam
     case WM_MBUTTONUP:
     case WM_XBUTTONDOWN:
     case WM_XBUTTONUP: {
-        FeedClientCursor(feed, GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
+        FeedMappedCursor(feed, Mapping(), GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
         if (const int index = ButtonIndex(message, wParam); index >= 0)
             feed.buttons[index] = IsButtonDown(message) ? 1 : 0;
         if (IsButtonDown(message))
@@ -182,5 +175,5 @@ void FeedCursor(InputFeed& feed, HWND window, CursorSample& previous)
     previous.screen = screen;
     POINT client = screen;
     if (ScreenToClient(window, &client))
-        FeedClientCursor(feed, client.x, client.y);
+        FeedMappedCursor(feed, Mapping(), client.x, client.y);
 }

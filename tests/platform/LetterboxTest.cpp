@@ -1,6 +1,8 @@
 // Where a frame goes in a window of another size, and where the cursor maps back to.
 #include "platform/Letterbox.h"
 
+#include "platform/InputFeed.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -70,10 +72,10 @@ TEST(Letterbox, TheCursorIsMappedOnlyWhenTheAreaIsNotTheFramesSize)
         {{}, 17, 23, 17, 23},
     };
     for (const auto& c : cases) {
-        int x = c.x, y = c.y;
-        MapCursorToFrame(c.mapping, x, y);
-        EXPECT_EQ(x, c.frameX) << c.mapping.areaWidth << "x" << c.mapping.areaHeight << " at " << c.x << ", " << c.y;
-        EXPECT_EQ(y, c.frameY) << c.mapping.areaWidth << "x" << c.mapping.areaHeight << " at " << c.x << ", " << c.y;
+        InputFeed feed;
+        FeedMappedCursor(feed, c.mapping, c.x, c.y);
+        EXPECT_EQ(feed.cursorX, c.frameX) << c.mapping.areaWidth << "x" << c.mapping.areaHeight << " at " << c.x;
+        EXPECT_EQ(feed.cursorY, c.frameY) << c.mapping.areaWidth << "x" << c.mapping.areaHeight << " at " << c.y;
     }
 }
 
