@@ -15,10 +15,9 @@ constexpr DWORD WHITE = 0xFFFFFFFFu;
 
 CSprite* MakePanelSprite(const char* textureName)
 {
-    CTexture* texture =
-        currentBitmapManager
-            ? currentBitmapManager->AddBitmap(textureName, D3DFMT_A8R8G8B8, PANEL_TEXTURE_SIDE, PANEL_TEXTURE_SIDE)
-            : nullptr;
+    CTexture* texture = currentBitmapManager ? currentBitmapManager->AddBitmap(textureName, D3DFMT_A8R8G8B8,
+                                                                               PANEL_TEXTURE_SIDE, PANEL_TEXTURE_SIDE)
+                                             : nullptr;
     if (texture && texture->Lock(true, false)) {
         for (UINT y = 0; y < texture->levelDesc.Height; ++y)
             for (UINT x = 0; x < texture->levelDesc.Width; ++x)

@@ -24,8 +24,8 @@ void FeedMappedCursor(InputFeed& feed, const CursorMapping& mapping, int x, int 
 {
     const int frameWidth = mapping.frameWidth, frameHeight = mapping.frameHeight;
     if (frameWidth > 0 && (frameWidth != mapping.areaWidth || frameHeight != mapping.areaHeight))
-        AreaToFrame(Letterbox(frameWidth, frameHeight, mapping.areaWidth, mapping.areaHeight), frameWidth, frameHeight,
-                    x, y);
+        AreaToFrame(Letterbox(frameWidth, frameHeight, mapping.areaWidth, mapping.areaHeight), frameWidth,
+                    frameHeight, x, y);
     feed.cursorX = x;
     feed.cursorY = y;
 }
