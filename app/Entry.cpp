@@ -83,7 +83,7 @@ int main(int argc, char** argv)
         return 2;
     }
     if (options.version && !options.help) {
-        std::printf("%s\n", PROGRAM_VERSION);
+        std::printf("%s\n%s\n", PROGRAM_VERSION, PROGRAM_LICENCE);
         return 0;
     }
     if (options.help) {

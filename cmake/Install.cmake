@@ -50,7 +50,7 @@ install(FILES ${CMAKE_SOURCE_DIR}/README.md ${SWIMLAB_PACKAGING}/copyright ${SWI
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME swimlab)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
-set(CPACK_PACKAGE_CONTACT "Swimlab developers <swimlab@swimlab.invalid>")
+set(CPACK_PACKAGE_CONTACT "The Swimlab developers <swimlab@swimlab.invalid>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "interactive evolution sandbox of swimming creatures")
 set(CPACK_PACKAGE_DESCRIPTION "Sixty-four small swimming creatures live in a two-dimensional tank with a
 rippling pond. A genetic algorithm breeds them for twenty generations,

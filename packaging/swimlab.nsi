@@ -2,8 +2,10 @@
 ; -DVERSION, -DSTAGE (the installed files), -DUNINSTALL_FILES (their Delete
 ; and RMDir lines) and -DOUTFILE. A per-user install without administrator
 ; rights into the user's programs folder, a Start-menu entry, and an
-; uninstaller registered with Windows. The files keep the layout an installed
-; program looks for: bin\swimlab.exe beside share\swimlab\ (main.INI, Data\).
+; uninstaller registered with Windows; the licence is shown before the
+; folder is chosen and installed beside the readme. The files keep the layout
+; an installed program looks for: bin\swimlab.exe beside share\swimlab\
+; (main.INI, Data\).
 Unicode true
 SetCompressor /SOLID lzma
 RequestExecutionLevel user
@@ -17,6 +19,8 @@ UninstallIcon "${STAGE}\share\swimlab\swimlab.ico"
 InstallDir "$LOCALAPPDATA\Programs\Swimlab"
 InstallDirRegKey HKCU "Software\Swimlab" "InstallDir"
 
+LicenseData "${STAGE}\LICENSE.txt"
+Page license
 Page directory
 Page instfiles
 UninstPage uninstConfirm
@@ -33,7 +37,7 @@ Section
     WriteRegStr HKCU "Software\Swimlab" "InstallDir" "$INSTDIR"
     WriteRegStr HKCU "${UNINSTALL_KEY}" "DisplayName" "Swimlab"
     WriteRegStr HKCU "${UNINSTALL_KEY}" "DisplayVersion" "${VERSION}"
-    WriteRegStr HKCU "${UNINSTALL_KEY}" "Publisher" "Swimlab developers"
+    WriteRegStr HKCU "${UNINSTALL_KEY}" "Publisher" "The Swimlab developers"
     WriteRegStr HKCU "${UNINSTALL_KEY}" "DisplayIcon" "$INSTDIR\share\swimlab\swimlab.ico"
     WriteRegStr HKCU "${UNINSTALL_KEY}" "InstallLocation" "$INSTDIR"
     WriteRegStr HKCU "${UNINSTALL_KEY}" "UninstallString" '"$INSTDIR\uninstall.exe"'

@@ -4,6 +4,8 @@
 // codes (PC set-1 scancodes, extended keys at 0x80 | code).
 #pragma once
 
+#include "platform/Letterbox.h"
+
 #include <cstdint>
 
 struct InputFeed {
@@ -22,6 +24,9 @@ struct InputFeed {
 // A key or button event (index as in keys and buttons).
 void FeedKey(InputFeed& feed, int code, bool down);
 void FeedButton(InputFeed& feed, int index, bool down);
+// The cursor at the area's point (x, y), fed in frame pixels: as it is when
+// the area is the frame's size or there is no frame.
+void FeedMappedCursor(InputFeed& feed, const CursorMapping& mapping, int x, int y);
 
 // The one feed of the process, written by the shell's event pump (and by a
 // replayed input script), read by the input devices.

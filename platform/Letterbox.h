@@ -18,6 +18,14 @@ LetterboxRect Letterbox(int frameWidth, int frameHeight, int areaWidth, int area
 // cursor held outside an unscaled window lies outside its client area.
 void AreaToFrame(const LetterboxRect& rect, int frameWidth, int frameHeight, int& x, int& y);
 
+// What an input feed keeps to give the cursor in frame pixels: the frame's
+// size and that of the area it is shown in (window points or client pixels).
+// A frame of width 0 is not mapped.
+struct CursorMapping {
+    int frameWidth = 0, frameHeight = 0;
+    int areaWidth = 0, areaHeight = 0;
+};
+
 // The largest size with the frame's aspect that fits in available, or the
 // frame's own when it fits.
 void FitToArea(int frameWidth, int frameHeight, int availableWidth, int availableHeight, int& width, int& height);

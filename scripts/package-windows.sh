@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # Writes the Windows releases into build-windows/: the archives
 # swimlab-windows-x86_64.zip and swimlab-windows-i686.zip (the program,
-# main.INI, Data/, a short readme and the whole README as HTML in one folder
-# "swimlab"), and the installer swimlab-<version>-setup.exe of the 64-bit
-# program with its icon (packaging/swimlab.nsi). Text files end their lines in CRLF. Brings
-# the programs' builds up to date first.
+# main.INI, Data/, a short readme, the licence and the whole README as HTML
+# in one folder "swimlab"), and the installer swimlab-<version>-setup.exe of
+# the 64-bit program with its icon (packaging/swimlab.nsi). Text files end
+# their lines in CRLF. Brings the programs' builds up to date first.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 "$root/scripts/setup-windows.sh" >/dev/null
@@ -21,9 +21,10 @@ readme_html() {
     printf '</body>\n</html>\n'
 }
 
-# The readme, README.html and main.INI of one program into folder.
+# The readme, README.html and the licence of one program into folder.
 user_files() {
     local folder="$1" version="$2" bits="$3"
+    crlf <"$root/LICENSE" >"$folder/LICENSE.txt"
     sed "s/@VERSION@/$version/; s/@BITS@/$bits/" "$root/packaging/README-windows.txt" | crlf >"$folder/README.txt"
     readme_html | crlf >"$folder/README.html"
 }

@@ -98,6 +98,7 @@ shortcut="$(wine_path "$(wine_run cmd /c echo %APPDATA%\\Microsoft\\Windows\\Sta
 [ -f "$shortcut" ] || fail "no Start-menu entry"
 [ -f "$programs/bin/swimlab.exe" ] || fail "no program in $programs"
 [ -f "$programs/README.html" ] && [ -f "$programs/README.txt" ] || fail "no readme in $programs"
+[ -f "$programs/LICENSE.txt" ] || fail "no licence in $programs"
 wine_run reg query 'HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\Swimlab' /v UninstallString \
     >/dev/null 2>&1 || fail "the uninstaller is not registered"
 mkdir "$work/wine-run"

@@ -4,7 +4,6 @@
 //   make_icon <Data folder> <side in pixels> <output.png>
 #include "creature/Creature.h"
 #include "creature/Member.h"
-#include "engine/graphics/Draw2D.h"
 #include "engine/services/Angle.h"
 #include "tools/CreatureStage.h"
 
@@ -85,24 +84,11 @@ int main(int argc, char** argv)
         return 2;
     }
     const std::string output = std::filesystem::absolute(argv[3]).string();
-    std::error_code error;
-    std::filesystem::current_path(argv[1], error);
-    if (error) {
-        std::fprintf(stderr, "cannot enter %s\n", argv[1]);
+    if (!CreatureStage::EnterDataFolder(argv[1]))
         return 1;
-    }
 
     CreatureStage stage(side);
-    IDirect3DDevice8* device = stage.device;
-    const CreatureSprites& sprites = stage.sprites;
-
-    device->Clear(0, nullptr, D3DCLEAR_TARGET, WATER_TEAL, 1.0f, 0);
-    device->BeginScene();
-    BeginDraw2D();
-    DrawIconCreature(sprites);
-    EndDraw2D();
-    device->EndScene();
-    const std::vector<unsigned char> rgba = CutDisc(device->BackBufferPixels(), side);
+    const std::vector<unsigned char> rgba = CutDisc(stage.DrawOverWater(DrawIconCreature), side);
     const bool written = stbi_write_png(output.c_str(), side, side, 4, rgba.data(), side * 4) != 0;
 
     if (!written) {

@@ -9,7 +9,6 @@
 // at every size, so a smaller one is drawn at the scale of size 1.
 #include "creature/Creature.h"
 #include "creature/Member.h"
-#include "engine/graphics/Draw2D.h"
 #include "platform/portable/Screenshot.h"
 #include "tools/CreatureStage.h"
 
@@ -91,16 +90,10 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "cannot read %s\n", genomes.string().c_str());
         return 2;
     }
-    std::error_code error;
-    std::filesystem::current_path(argv[1], error);
-    if (error) {
-        std::fprintf(stderr, "cannot enter %s\n", argv[1]);
+    if (!CreatureStage::EnterDataFolder(argv[1]))
         return 1;
-    }
 
     CreatureStage stage(side);
-    IDirect3DDevice8* device = stage.device;
-    const CreatureSprites& sprites = stage.sprites;
 
     int status = 0;
     std::string line;
@@ -112,15 +105,10 @@ int main(int argc, char** argv)
             status = 2;
             break;
         }
-        device->Clear(0, nullptr, D3DCLEAR_TARGET, WATER_TEAL, 1.0f, 0);
-        device->BeginScene();
-        BeginDraw2D();
-        DrawGenome(creature, sprites);
-        EndDraw2D();
-        device->EndScene();
+        const std::uint32_t* pixels =
+            stage.DrawOverWater([&creature](const CreatureSprites& sprites) { DrawGenome(creature, sprites); });
         std::string writeError;
-        if (!WriteScreenshotFile((output / (name + ".png")).string().c_str(), device->BackBufferPixels(), side, side,
-                                writeError)) {
+        if (!WriteScreenshotFile((output / (name + ".png")).string().c_str(), pixels, side, side, writeError)) {
             std::fprintf(stderr, "cannot write %s\n", writeError.c_str());
             status = 1;
         }

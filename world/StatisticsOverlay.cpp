@@ -1,11 +1,10 @@
 #include "world/StatisticsOverlay.h"
 
 #include "creature/Goals.h"
-#include "engine/graphics/BitmapManager.h"
 #include "engine/graphics/Draw2D.h"
 #include "engine/graphics/MatrixOps.h"
+#include "engine/graphics/PanelSprite.h"
 #include "engine/graphics/Sprite.h"
-#include "engine/graphics/Texture.h"
 #include "engine/services/BitmapFont.h"
 #include "engine/services/FileFunctions.h"
 #include "engine/services/TextPrinter.h"
@@ -20,11 +19,7 @@
 namespace {
 
 constexpr const char* WHITE_TEXTURE_NAME = "StatisticsOverlayWhite";
-constexpr int WHITE_TEXTURE_SIDE = 8;
-constexpr DWORD WHITE = 0xFFFFFFFFu;
 
-constexpr D3DCOLOR PANEL_COLOUR = 0xC0101820u; // dark, translucent
-constexpr D3DCOLOR TEXT_COLOUR = 0xFFFFFFFFu;
 constexpr D3DCOLOR AXIS_COLOUR = 0xFFB0B0B0u;
 constexpr D3DCOLOR GRID_COLOUR = 0x40FFFFFFu;
 constexpr D3DCOLOR BAR_COLOUR = 0xFF4FA3FFu;
@@ -80,43 +75,9 @@ float ScaledPixels(float referencePixels)
 
 } // namespace
 
-CStatisticsOverlay::CStatisticsOverlay()
-{
-    CTexture* texture = currentBitmapManager
-                            ? currentBitmapManager->AddBitmap(WHITE_TEXTURE_NAME, D3DFMT_A8R8G8B8, WHITE_TEXTURE_SIDE,
-                                                              WHITE_TEXTURE_SIDE)
-                            : nullptr;
-    if (texture && texture->Lock(true, false)) {
-        for (UINT y = 0; y < texture->levelDesc.Height; ++y)
-            for (UINT x = 0; x < texture->levelDesc.Width; ++x)
-                texture->SetPixel(static_cast<int>(x), static_cast<int>(y), WHITE);
-        texture->Unlock();
-    }
-    white = new CSprite();
-    if (texture) {
-        white->AttachTexture(texture, true);
-        white->ownedTexture = texture;
-    }
-    white->blendMode = BLEND_ALPHA;
-}
+CStatisticsOverlay::CStatisticsOverlay() : white(MakePanelSprite(WHITE_TEXTURE_NAME)) {}
 
 CStatisticsOverlay::~CStatisticsOverlay() { delete white; }
-
-void CStatisticsOverlay::FillRect(float left, float bottom, float right, float top, D3DCOLOR colour)
-{
-    if (white->baseWidth <= 0.0f || white->baseHeight <= 0.0f)
-        return;
-    D3DXMATRIX identity;
-    D3DXMatrixIdentity(&identity);
-    SetWorldTransform(identity);
-    white->posX = (left + right) * 0.5f;
-    white->posY = (bottom + top) * 0.5f;
-    white->scaleX = (right - left) / white->baseWidth;
-    white->scaleY = (top - bottom) / white->baseHeight;
-    for (D3DCOLOR& corner : white->colour)
-        corner = colour;
-    white->Draw();
-}
 
 void CStatisticsOverlay::Line(float x0, float y0, float x1, float y1, float widthPixels, D3DCOLOR colour)
 {
@@ -180,10 +141,10 @@ void CStatisticsOverlay::Draw(const CWorld& world)
         lineHeight * (4.0f + experimentLines + 0.5f + 1.5f) + chartHeight + lineHeight * (2.0f + 1.0f);
     const float top = PANEL_TOP;
     const float bottom = top - contentHeight - 2.0f * PADDING_LINES * lineHeight;
-    FillRect(PANEL_LEFT, bottom, PANEL_RIGHT, top, PANEL_COLOUR);
+    FillPanelRect(*white, PANEL_LEFT, bottom, PANEL_RIGHT, top, OVERLAY_PANEL_COLOUR);
 
     SetUniformScale2D(&textMatrix, FULL_SIZE);
-    textColor = TEXT_COLOUR;
+    textColor = OVERLAY_TEXT_COLOUR;
     const float left = PANEL_LEFT + PADDING_X;
     const float right = PANEL_RIGHT - PADDING_X;
     float y = top - PADDING_LINES * lineHeight;
@@ -249,7 +210,7 @@ void CStatisticsOverlay::Draw(const CWorld& world)
         y -= lineHeight;
         textColor = EXPERIMENT_COLOUR;
         Print(left, y, experiment.c_str());
-        textColor = TEXT_COLOUR;
+        textColor = OVERLAY_TEXT_COLOUR;
     }
     y -= 1.5f * lineHeight;
 
@@ -257,7 +218,7 @@ void CStatisticsOverlay::Draw(const CWorld& world)
     const float chartBottom = chartTop - chartHeight;
     DrawChart(world, left, chartBottom, right, y);
 
-    textColor = TEXT_COLOUR;
+    textColor = OVERLAY_TEXT_COLOUR;
     y = chartBottom - 2.0f * lineHeight;
     Print(left, y, ControlHintLine(world.playMode != 0).c_str());
 
@@ -296,11 +257,11 @@ void CStatisticsOverlay::DrawChart(const CWorld& world, float left, float bottom
     const float swatchW = ScaledPixels(SWATCH_PIXELS) / static_cast<float>(std::max<UINT>(screenWidth, 1));
     const float swatchH = ScaledPixels(SWATCH_PIXELS) / static_cast<float>(std::max<UINT>(screenHeight, 1));
     const float swatchTop = titleTop - 0.5f * (lineHeight - swatchH);
-    FillRect(plotLeft, swatchTop - swatchH, plotLeft + swatchW, swatchTop, BAR_COLOUR);
+    FillPanelRect(*white, plotLeft, swatchTop - swatchH, plotLeft + swatchW, swatchTop, BAR_COLOUR);
     Print(plotLeft + 2.0f * swatchW, titleTop, "finished");
     const float timeTitle = MeasureText(font, "best time");
-    FillRect(plotRight - timeTitle - 2.0f * swatchW, swatchTop - swatchH, plotRight - timeTitle - swatchW, swatchTop,
-             BEST_TIME_COLOUR);
+    FillPanelRect(*white, plotRight - timeTitle - 2.0f * swatchW, swatchTop - swatchH, plotRight - timeTitle - swatchW,
+                  swatchTop, BEST_TIME_COLOUR);
     PrintRightAligned(plotRight, titleTop, "best time");
 
     // Grid and tick labels, shared by both scales: finishers on the left,
@@ -330,17 +291,18 @@ void CStatisticsOverlay::DrawChart(const CWorld& world, float left, float bottom
     auto slotCentre = [&](std::size_t i) { return plotLeft + (static_cast<float>(i) + 0.5f) * slot; };
     auto bar = [&](std::size_t i, std::uint32_t finished, D3DCOLOR colour) {
         if (finished > 0)
-            FillRect(plotLeft + (static_cast<float>(i) + BAR_GAP_SHARE) * slot, bottom,
-                     plotLeft + (static_cast<float>(i) + 1.0f - BAR_GAP_SHARE) * slot,
-                     bottom + std::min(static_cast<float>(finished), population) / population * plotHeight,
-                     colour); // a fork may have made the population smaller
+            FillPanelRect(*white, plotLeft + (static_cast<float>(i) + BAR_GAP_SHARE) * slot, bottom,
+                          plotLeft + (static_cast<float>(i) + 1.0f - BAR_GAP_SHARE) * slot,
+                          bottom + std::min(static_cast<float>(finished), population) / population * plotHeight,
+                          colour); // a fork may have made the population smaller
     };
     auto timeY = [&](float time) { return bottom + std::min(time, generationSteps) / generationSteps * plotHeight; };
     const float pointW = ScaledPixels(POINT_PIXELS) / static_cast<float>(std::max<UINT>(screenWidth, 1));
     const float pointH = ScaledPixels(POINT_PIXELS) / static_cast<float>(std::max<UINT>(screenHeight, 1));
     auto point = [&](std::size_t i, float time) {
         const float x = slotCentre(i), y = timeY(time);
-        FillRect(x - 0.5f * pointW, y - 0.5f * pointH, x + 0.5f * pointW, y + 0.5f * pointH, BEST_TIME_COLOUR);
+        FillPanelRect(*white, x - 0.5f * pointW, y - 0.5f * pointH, x + 0.5f * pointW, y + 0.5f * pointH,
+                      BEST_TIME_COLOUR);
     };
 
     for (std::size_t i = 0; i < generations.size(); ++i)
@@ -402,9 +364,9 @@ void CStatisticsOverlay::DrawPausedBadge(const CWorld& world)
     const float halfWidth = 0.5f * MeasureText(font, PAUSED_TEXT) + PADDING_X;
     const float left = -halfWidth;
     const float bottom = BADGE_TOP - lineHeight * (1.0f + 2.0f * BADGE_PADDING_LINES);
-    FillRect(left, bottom, halfWidth, BADGE_TOP, PANEL_COLOUR);
+    FillPanelRect(*white, left, bottom, halfWidth, BADGE_TOP, OVERLAY_PANEL_COLOUR);
     SetUniformScale2D(&textMatrix, FULL_SIZE);
-    textColor = TEXT_COLOUR;
+    textColor = OVERLAY_TEXT_COLOUR;
     Print(left + PADDING_X, BADGE_TOP - BADGE_PADDING_LINES * lineHeight, PAUSED_TEXT);
     textColor = HUD_TEXT_COLOUR;
 }

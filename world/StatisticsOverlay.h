@@ -12,6 +12,10 @@ class CWorld;
 class CSprite;
 class CBitmapFont;
 
+// The panel's colours, which the program's notices share.
+constexpr D3DCOLOR OVERLAY_PANEL_COLOUR = 0xC0101820u; // dark, translucent
+constexpr D3DCOLOR OVERLAY_TEXT_COLOUR = 0xFFFFFFFFu;
+
 class CStatisticsOverlay {
 public:
     // Needs the bitmap manager: the panel, bars and lines are one white
@@ -28,7 +32,6 @@ public:
     void DrawPausedBadge(const CWorld& world);
 
 private:
-    void FillRect(float left, float bottom, float right, float top, D3DCOLOR colour);
     // A straight line of the given width in pixels, whatever its direction.
     void Line(float x0, float y0, float x1, float y1, float widthPixels, D3DCOLOR colour);
     void DrawChart(const CWorld& world, float left, float bottom, float right, float top);

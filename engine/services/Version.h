@@ -3,3 +3,7 @@
 #pragma once
 
 extern const char PROGRAM_VERSION[];
+
+// The line --version prints after the version. The log and the files the
+// program writes name the version alone.
+constexpr char PROGRAM_LICENCE[] = "MIT licence: see LICENSE";

@@ -19,3 +19,13 @@ void FeedButton(InputFeed& feed, int index, bool down)
     if (down)
         feed.buttonsWentDown[index] = 1;
 }
+
+void FeedMappedCursor(InputFeed& feed, const CursorMapping& mapping, int x, int y)
+{
+    const int frameWidth = mapping.frameWidth, frameHeight = mapping.frameHeight;
+    if (frameWidth > 0 && (frameWidth != mapping.areaWidth || frameHeight != mapping.areaHeight))
+        AreaToFrame(Letterbox(frameWidth, frameHeight, mapping.areaWidth, mapping.areaHeight), frameWidth,
+                    frameHeight, x, y);
+    feed.cursorX = x;
+    feed.cursorY = y;
+}

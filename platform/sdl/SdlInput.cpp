@@ -103,30 +103,15 @@ void FeedKeyEvent(InputFeed& feed, const SDL_KeyboardEvent& key)
 
 // The frame's size and the window's, in window points (which the mouse
 // events are in); the cursor is fed in frame pixels.
-struct CursorMapping {
-    int frameWidth = 0, frameHeight = 0;
-    int windowWidth = 0, windowHeight = 0;
-};
-
 CursorMapping& Mapping()
 {
     static CursorMapping mapping;
     return mapping;
 }
 
-void FeedCursor(InputFeed& feed, int x, int y)
-{
-    const CursorMapping& m = Mapping();
-    if (m.frameWidth != m.windowWidth || m.frameHeight != m.windowHeight)
-        AreaToFrame(Letterbox(m.frameWidth, m.frameHeight, m.windowWidth, m.windowHeight), m.frameWidth,
-                    m.frameHeight, x, y);
-    feed.cursorX = x;
-    feed.cursorY = y;
-}
-
 void FeedButtonEvent(InputFeed& feed, const SDL_MouseButtonEvent& button)
 {
-    FeedCursor(feed, button.x, button.y);
+    FeedMappedCursor(feed, Mapping(), button.x, button.y);
     const int index = ButtonIndex(button.button);
     if (index >= 0)
         FeedButton(feed, index, button.state == SDL_PRESSED);
@@ -158,8 +143,8 @@ void FeedWindow(InputFeed& feed, const SDL_WindowEvent& window)
         break;
     case SDL_WINDOWEVENT_FOCUS_LOST: feed.focused = false; break;
     case SDL_WINDOWEVENT_SIZE_CHANGED:
-        Mapping().windowWidth = window.data1;
-        Mapping().windowHeight = window.data2;
+        Mapping().areaWidth = window.data1;
+        Mapping().areaHeight = window.data2;
         break;
     default: break;
     }
@@ -186,7 +171,7 @@ void FeedSdlEvent(const SDL_Event& event)
     case SDL_KEYDOWN:
     case SDL_KEYUP: FeedKeyEvent(feed, event.key); break;
     case SDL_MOUSEMOTION:
-        FeedCursor(feed, event.motion.x, event.motion.y);
+        FeedMappedCursor(feed, Mapping(), event.motion.x, event.motion.y);
         // Relative motion is the mouse's own, as the input API reports it
         // whatever the window's size.
         feed.motionX += event.motion.xrel;

@@ -82,25 +82,12 @@ bool AnyButtonHeld(const InputFeed& feed)
     return std::any_of(std::begin(feed.buttons), std::end(feed.buttons), [](std::uint8_t b) { return b != 0; });
 }
 
-struct CursorMapping {
-    int frameWidth = 0, frameHeight = 0;
-    int clientWidth = 0, clientHeight = 0;
-};
-
+// The frame's size and the client area's, in the pixels the mouse messages
+// are in.
 CursorMapping& Mapping()
 {
     static CursorMapping mapping;
     return mapping;
-}
-
-void FeedClientCursor(InputFeed& feed, int x, int y)
-{
-    const CursorMapping& m = Mapping();
-    if (m.frameWidth > 0 && (m.frameWidth != m.clientWidth || m.frameHeight != m.clientHeight))
-        AreaToFrame(Letterbox(m.frameWidth, m.frameHeight, m.clientWidth, m.clientHeight), m.frameWidth,
-                    m.frameHeight, x, y);
-    feed.cursorX = x;
-    feed.cursorY = y;
 }
 
 } // namespace
@@ -144,7 +131,7 @@ bool FeedWindowMessage(InputFeed& feed, HWND window, UINT message, WPARAM wParam
     case WM_MBUTTONUP:
     case WM_XBUTTONDOWN:
     case WM_XBUTTONUP: {
-        FeedClientCursor(feed, GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
+        FeedMappedCursor(feed, Mapping(), GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
         if (const int index = ButtonIndex(message, wParam); index >= 0)
             feed.buttons[index] = IsButtonDown(message) ? 1 : 0;
         if (IsButtonDown(message))
@@ -156,8 +143,8 @@ bool FeedWindowMessage(InputFeed& feed, HWND window, UINT message, WPARAM wParam
     case WM_MOUSEWHEEL: feed.wheel += GET_WHEEL_DELTA_WPARAM(wParam); return true;
     case WM_SIZE:
         if (wParam != SIZE_MINIMIZED) {
-            Mapping().clientWidth = LOWORD(lParam);
-            Mapping().clientHeight = HIWORD(lParam);
+            Mapping().areaWidth = LOWORD(lParam);
+            Mapping().areaHeight = HIWORD(lParam);
         }
         return true;
     case WM_SETFOCUS:
@@ -188,5 +175,5 @@ void FeedCursor(InputFeed& feed, HWND window, CursorSample& previous)
     previous.screen = screen;
     POINT client = screen;
     if (ScreenToClient(window, &client))
-        FeedClientCursor(feed, client.x, client.y);
+        FeedMappedCursor(feed, Mapping(), client.x, client.y);
 }

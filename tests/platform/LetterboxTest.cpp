@@ -1,6 +1,8 @@
 // Where a frame goes in a window of another size, and where the cursor maps back to.
 #include "platform/Letterbox.h"
 
+#include "platform/InputFeed.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -52,6 +54,28 @@ TEST(Letterbox, AnAreaPixelMapsToTheFramePixelUnderItsCorner)
         AreaToFrame(c.rect, c.frameWidth, c.frameHeight, x, y);
         EXPECT_EQ(x, c.frameX) << c.x << ", " << c.y;
         EXPECT_EQ(y, c.frameY) << c.x << ", " << c.y;
+    }
+}
+
+// What both input feeds do with a mouse position.
+TEST(Letterbox, TheCursorIsMappedOnlyWhenTheAreaIsNotTheFramesSize)
+{
+    const struct {
+        CursorMapping mapping;
+        int x, y, frameX, frameY;
+    } cases[] = {
+        {{800, 600, 800, 600}, 799, -5, 799, -5},   // the frame's own size
+        {{800, 600, 400, 400}, 300, 125, 600, 150}, // scaled, with bars
+        {{800, 600, 400, 400}, 0, 49, 0, -2},       // on a bar
+        {{800, 600, 800, 300}, 250, 0, 100, 0},     // only the height differs: bars left and right
+        {{0, 0, 640, 480}, 300, 125, 300, 125},     // no frame yet
+        {{}, 17, 23, 17, 23},
+    };
+    for (const auto& c : cases) {
+        InputFeed feed;
+        FeedMappedCursor(feed, c.mapping, c.x, c.y);
+        EXPECT_EQ(feed.cursorX, c.frameX) << c.mapping.areaWidth << "x" << c.mapping.areaHeight << " at " << c.x;
+        EXPECT_EQ(feed.cursorY, c.frameY) << c.mapping.areaWidth << "x" << c.mapping.areaHeight << " at " << c.y;
     }
 }
 

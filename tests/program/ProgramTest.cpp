@@ -6,6 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
 
 namespace {
 
@@ -76,17 +79,23 @@ TEST(Program, BadOptionsQuoteTheWholePathEscapingOnlyControlCharacters)
     }
 }
 
-// --version prints the version alone and starts nothing; --help begins with it.
+// --version prints the version and the licence and starts nothing; --help
+// begins with the version.
 TEST(Program, VersionIsPrintedAloneAndHeadsTheHelp)
 {
     ProgramRun run;
     ASSERT_EQ(run.Run("--version"), 0);
-    EXPECT_EQ(run.dir.ReadText("stdout.txt"), std::string(PROGRAM_VERSION) + "\n");
+    EXPECT_EQ(run.dir.ReadText("stdout.txt"), std::string(PROGRAM_VERSION) + "\nMIT licence: see LICENSE\n");
     EXPECT_FALSE(std::filesystem::exists(run.dir / "Log.txt") &&
                  run.dir.ReadText("Log.txt").find("Main.cpp") != std::string::npos);
     ASSERT_EQ(run.Run("--help"), 0);
     EXPECT_EQ(run.dir.ReadText("stdout.txt").rfind(std::string(PROGRAM_VERSION) + "\nusage: swimlab", 0), 0u);
     EXPECT_EQ(run.Run("--version --bogus"), 2);
+    // The file it points to is in the source tree, and holds that licence.
+    std::ifstream licence(std::filesystem::path(SWIMLAB_SOURCE_DIR) / "LICENSE");
+    std::string firstLine;
+    EXPECT_TRUE(std::getline(licence, firstLine));
+    EXPECT_EQ(firstLine, "MIT License");
 }
 
 // The picture is written in the format its name's extension says, whatever
