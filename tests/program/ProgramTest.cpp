@@ -56,8 +56,14 @@ TEST(Program, BadOptionsStopBeforeAnythingStarts)
 // as they are and only what would move or restyle the terminal escaped.
 TEST(Program, BadOptionsQuoteTheWholePathEscapingOnlyControlCharacters)
 {
+#ifdef _WIN32
+    // Windows names hold no control characters: there the long name is shown whole.
+    const std::string folder = std::string(150, 'd');
+    const std::string shown = folder;
+#else
     const std::string folder = std::string(150, 'd') + "\xC3\xA9\x1B[1m";
     const std::string shown = std::string(150, 'd') + "\xC3\xA9\\x1B[1m";
+#endif
     ProgramRun run;
     std::filesystem::create_directory(run.dir / folder);
     const struct {
