@@ -47,9 +47,9 @@ bool AddSetting(const std::string& where, const std::string& name, const std::st
 {
     const ParameterInfo* info = FindParameter(name);
     if (!info) {
-        const ParameterInfo* near = NearestParameter(name);
+        const ParameterInfo* nearest = NearestParameter(name);
         error = where + "unknown parameter " + PrintableExcerpt(name) + " (" +
-                (near ? std::string("did you mean ") + near->name + "? " : std::string()) + "swimlab --help lists them)";
+                (nearest ? std::string("did you mean ") + nearest->name + "? " : std::string()) + "swimlab --help lists them)";
         return false;
     }
     if (std::any_of(settings.begin(), settings.end(), [&](const ParameterSetting& s) { return s.info == info; })) {
