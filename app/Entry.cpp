@@ -31,6 +31,10 @@
 
 namespace {
 
+// One line on stderr, the text whole: only what could move or restyle the
+// terminal is escaped (a path may hold anything).
+void Refuse(const std::string& line) { std::fprintf(stderr, "swimlab: %s\n", PrintablePath(line).c_str()); }
+
 // The folder the user started the program from: the working directory, or
 // the one the script that started it names (./run moves into the checkout
 // first). False with a one-line reason when the script names no folder.
@@ -66,7 +70,7 @@ bool WriteSave(CMainApp& app, const std::string& path, std::uint64_t turn)
         LogPrintf("\nSaved %s", path.c_str());
         return true;
     }
-    app.ShowMessage("cannot write the save " + error);
+    app.ShowMessage(PrintablePath("cannot write the save " + error));
     return false;
 }
 
@@ -79,7 +83,7 @@ int main(int argc, char** argv)
     ProgramOptions options;
     std::string error;
     if (!ParseProgramOptions(argc, argv, options, error)) {
-        std::fprintf(stderr, "swimlab: %s\n%s", error.c_str(), PROGRAM_USAGE);
+        std::fprintf(stderr, "swimlab: %s\n%s", PrintablePath(error).c_str(), PROGRAM_USAGE);
         return 2;
     }
     if (options.version && !options.help) {
@@ -98,7 +102,7 @@ int main(int argc, char** argv)
 
     std::string startFolder;
     if (!FindStartFolder(startFolder, error)) {
-        std::fprintf(stderr, "swimlab: %s\n", error.c_str());
+        Refuse(error);
         return 2;
     }
     for (std::string* file : {&options.shell.screenshot, &options.inputScript, &options.dumpState, &options.stats,
@@ -110,7 +114,7 @@ int main(int argc, char** argv)
     char userFiles[HOST_PATH_BUFFER];
     const std::string saveFolder = RunsInstalled() ? GetUserFilesFolder(userFiles, sizeof userFiles) : startFolder;
     if (!CheckOutputFiles(options, error)) {
-        std::fprintf(stderr, "swimlab: %s\n", error.c_str());
+        Refuse(error);
         return 2;
     }
 
@@ -118,7 +122,7 @@ int main(int argc, char** argv)
     SaveState loaded;
     const bool resume = !options.load.empty();
     if (resume && !ReadSaveFile(options.load.c_str(), loaded, error)) {
-        std::fprintf(stderr, "swimlab: cannot load %s: %s\n", options.load.c_str(), error.c_str());
+        Refuse("cannot load " + options.load + ": " + error);
         return 2;
     }
     if ((!options.archive.empty() || !options.replay.empty()) && !ArchiveAvailable()) {
@@ -139,24 +143,24 @@ int main(int argc, char** argv)
             return 2;
         }
         if (!FindGenome(source, id, genome, error)) {
-            std::fprintf(stderr, "swimlab: cannot read %s: %s\n", source.c_str(), error.c_str());
+            Refuse("cannot read " + source + ": " + error);
             return 2;
         }
         if (!WriteGenomeFile(options.exportGenome.c_str(), genome, error)) {
-            std::fprintf(stderr, "swimlab: cannot write the genome %s\n", error.c_str());
+            Refuse("cannot write the genome " + error);
             return EXIT_OUTPUT_FAILED;
         }
         return 0;
     }
     CCreature planted;
     if (!options.plant.empty() && !ReadGenomeFile(options.plant.c_str(), planted, error)) {
-        std::fprintf(stderr, "swimlab: cannot plant %s: %s\n", options.plant.c_str(), error.c_str());
+        Refuse("cannot plant " + options.plant + ": " + error);
         return 2;
     }
     ReplayStart replayStart;
     const bool replaying = !options.replay.empty();
     if (replaying && !ReadReplayStart(options.replay.c_str(), options.replayGeneration, replayStart, error)) {
-        std::fprintf(stderr, "swimlab: cannot replay %s: %s\n", options.replay.c_str(), error.c_str());
+        Refuse("cannot replay " + options.replay + ": " + error);
         return 2;
     }
     if (replaying && options.follow >= 0 && static_cast<std::uint32_t>(options.follow) >= replayStart.population) {
@@ -172,13 +176,13 @@ int main(int argc, char** argv)
     const std::uint64_t turnsBefore = resume ? loaded.turn : 0;
 
     if (!options.experiment.empty() && !ReadExperimentFile(options.experiment, options.settings, error)) {
-        std::fprintf(stderr, "swimlab: %s\n", error.c_str());
+        Refuse(error);
         return 2;
     }
 
     InputScript script;
     if (!options.inputScript.empty() && !LoadInputScript(options.inputScript.c_str(), script, error)) {
-        std::fprintf(stderr, "%s\n", error.c_str());
+        std::fprintf(stderr, "%s\n", PrintablePath(error).c_str());
         return 2;
     }
 
@@ -204,19 +208,19 @@ int main(int argc, char** argv)
         identity.resumed = resume;
         identity.generation = loaded.generation;
         if (!archive.Open(options.archive.c_str(), identity, error)) {
-            std::fprintf(stderr, "swimlab: cannot write the archive %s: %s\n", options.archive.c_str(), error.c_str());
+            Refuse("cannot write the archive " + options.archive + ": " + error);
             return 2;
         }
     }
 
     CStatisticsCsv statistics;
     if (!options.stats.empty() && !statistics.Open(options.stats.c_str())) {
-        std::fprintf(stderr, "swimlab: cannot write the statistics file %s\n", statistics.Error().c_str());
+        Refuse("cannot write the statistics file " + statistics.Error());
         return 2;
     }
     if (!options.stats.empty() &&
         !WriteExperimentFile(ExperimentFileOf(options.stats), runSeed, parameters, fork, options.plant, error)) {
-        std::fprintf(stderr, "swimlab: cannot write the statistics' experiment file %s\n", error.c_str());
+        Refuse("cannot write the statistics' experiment file " + error);
         return 2;
     }
 
@@ -249,12 +253,12 @@ int main(int argc, char** argv)
     bool statisticsFailed = false;
     auto archiveFailure = [&](const std::string& why) {
         archiveFailed = outputFailed = true;
-        app->ShowMessage("cannot write the archive " + options.archive + ": " + why);
+        app->ShowMessage(PrintablePath("cannot write the archive " + options.archive + ": " + why));
     };
     auto appendStatistics = [&](const CWorld& world) {
         if (writeStatistics && !statisticsFailed && !statistics.Append(world.statistics)) {
             statisticsFailed = outputFailed = true;
-            app->ShowMessage("cannot write the statistics file " + statistics.Error());
+            app->ShowMessage(PrintablePath("cannot write the statistics file " + statistics.Error()));
         }
     };
     const bool writeArchive = !options.archive.empty();
@@ -303,7 +307,7 @@ int main(int argc, char** argv)
                     replayStart = std::move(other);
                     StartReplay(replayStart, replayedGeneration, *app->World());
                 } else {
-                    app->ShowMessage("cannot replay generation " + std::to_string(asked) + ": " + why);
+                    app->ShowMessage(PrintablePath("cannot replay generation " + std::to_string(asked) + ": " + why));
                 }
             }
         }
@@ -318,7 +322,7 @@ int main(int argc, char** argv)
                 std::string why;
                 if (selected.parents[0].Known() &&
                     !ReadAncestors(archivePath.c_str(), selected.parents[0], world->ancestors, why))
-                    app->ShowMessage("cannot read the ancestors in " + archivePath + ": " + why);
+                    app->ShowMessage(PrintablePath("cannot read the ancestors in " + archivePath + ": " + why));
             }
             const CreatureId parent = selected.parents[0];
             ReplayStart other;
@@ -330,7 +334,8 @@ int main(int argc, char** argv)
                     StartReplay(replayStart, replayedGeneration, *world);
                     world->selectedIndex = static_cast<std::int32_t>(parent.index);
                 } else {
-                    app->ShowMessage("cannot replay generation " + std::to_string(parent.generation) + ": " + why);
+                    app->ShowMessage(
+                        PrintablePath("cannot replay generation " + std::to_string(parent.generation) + ": " + why));
                 }
             }
         }
@@ -353,7 +358,7 @@ int main(int argc, char** argv)
         std::string error;
         if (!options.dumpState.empty() && app->World() &&
             !WriteStateDump(*app->World(), options.dumpState.c_str(), error)) {
-            app->ShowMessage("cannot write the state dump " + error);
+            app->ShowMessage(PrintablePath("cannot write the state dump " + error));
             outputFailed = true;
         }
         if (!options.save.empty() &&
@@ -368,7 +373,7 @@ int main(int argc, char** argv)
     if (!options.record.empty()) {
         if (!recorder.Open(options.record, static_cast<int>(app->ClientWidth()), static_cast<int>(app->ClientHeight()),
                            options.recordFps, error)) {
-            std::fprintf(stderr, "swimlab: cannot record %s\n", error.c_str());
+            Refuse("cannot record " + error);
             delete app;
             return 1;
         }
@@ -415,7 +420,7 @@ int main(int argc, char** argv)
     const int result = app->RunMessageLoop();
     delete app;
     if (!options.record.empty() && !recorder.Finish(error)) {
-        std::fprintf(stderr, "swimlab: cannot write the recording %s\n", error.c_str());
+        Refuse("cannot write the recording " + error);
         outputFailed = true;
     }
     if (endReached && endedByEvent)

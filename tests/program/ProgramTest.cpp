@@ -83,6 +83,15 @@ TEST(Program, BadOptionsQuoteTheWholePathEscapingOnlyControlCharacters)
         const std::string error = run.dir.ReadText("stderr.txt");
         EXPECT_EQ(error.substr(0, error.find('\n')), c.expected);
     }
+    // Input files that cannot be read are named whole in their one line too.
+    for (const std::string option : {"--load", "--plant", "--replay", "--experiment", "--input"}) {
+        const std::string arguments = option + " '" + folder + "/none'" + (option == "--replay" ? " --generation 1" : "");
+        EXPECT_EQ(run.Run(arguments), 2) << option;
+        const std::string error = run.dir.ReadText("stderr.txt");
+        EXPECT_NE(error.find(shown + "/none"), std::string::npos) << error;
+        EXPECT_EQ(error.find('\x1B'), std::string::npos) << error;
+        EXPECT_EQ(error.find('\n'), error.size() - 1) << error;
+    }
 }
 
 // --version prints the version and the licence and starts nothing; --help
