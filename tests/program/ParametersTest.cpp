@@ -125,8 +125,8 @@ TEST(Parameters, ANearMissNamesTheParameterItMisspells)
         {"size", nullptr},                 {"x", nullptr},           {"", nullptr}};
     for (const auto& [typed, meant] : cases) {
         EXPECT_EQ(FindParameter(typed), nullptr) << typed;
-        const ParameterInfo* near = NearestParameter(typed);
-        EXPECT_EQ(near ? near->name : "(none)", std::string(meant ? meant : "(none)")) << typed;
+        const ParameterInfo* nearest = NearestParameter(typed);
+        EXPECT_EQ(nearest ? nearest->name : "(none)", std::string(meant ? meant : "(none)")) << typed;
     }
 }
 
