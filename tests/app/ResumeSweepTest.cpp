@@ -1,8 +1,10 @@
 // Saves on many seeds and two parameter sets: a run relayed through a save at
 // the end of every generation (written, read and put into a freshly built
 // world, which goes on in its place) is at every generation's end the run
-// that never stopped. In process and on threads, as the program's turns step
-// a world without input, so that 40 seeds of 20 generations stay affordable.
+// that never stopped. In process, as the program's turns step a world without
+// input, so that 40 seeds of 20 generations stay affordable; one world at a
+// time, since a world registers its managers in process-wide slots. ctest runs
+// the shards side by side.
 #include "app/SaveFile.h"
 #include "platform/InputFeed.h"
 #include "world/Controls.h"
@@ -15,15 +17,13 @@
 #include <cstdint>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace {
 
 constexpr std::uint32_t GENERATIONS = UNATTENDED_GENERATIONS;
 constexpr std::size_t SEED_COUNT = 40;
-constexpr std::size_t SHARDS = 8; // tests of SEED_COUNT / SHARDS seeds each, a few seconds apiece
-constexpr unsigned THREADS = 2;
+constexpr std::size_t SHARDS = 10; // tests of SEED_COUNT / SHARDS seeds each, a few seconds apiece
 // The sanitizers make a run some twenty times slower: there each shard runs
 // its first seed (the first four shards begin with 24, 26, 27 and 4294967295).
 #if defined(__SANITIZE_ADDRESS__)
@@ -112,18 +112,11 @@ TEST_P(ResumeSweep, ASaveAtEveryGenerationsEndGoesOnAsTheRunThatNeverStopped)
     for (std::size_t i = shard.index; i < all.size() && seeds.size() < SEEDS_PER_SHARD; i += SHARDS)
         seeds.push_back(all[i]);
 
-    std::vector<std::uint32_t> failed(seeds.size(), 0);
-    std::vector<std::string> why(seeds.size());
-    std::vector<std::thread> threads;
-    for (unsigned t = 0; t < THREADS; ++t)
-        threads.emplace_back([&, t] {
-            for (std::size_t i = t; i < seeds.size(); i += THREADS)
-                failed[i] = FirstDifference(seeds[i], parameters, why[i]);
-        });
-    for (std::thread& thread : threads)
-        thread.join();
-    for (std::size_t i = 0; i < seeds.size(); ++i)
-        EXPECT_EQ(failed[i], 0u) << "seed " << seeds[i] << ", generation " << failed[i] << ": " << why[i];
+    for (const std::uint32_t seed : seeds) {
+        std::string why;
+        const std::uint32_t failed = FirstDifference(seed, parameters, why);
+        EXPECT_EQ(failed, 0u) << "seed " << seed << ", generation " << failed << ": " << why;
+    }
 }
 
 std::vector<Shard> AllShards()

@@ -93,7 +93,7 @@ TEST(GenomeFile, AFolderOrAFifoIsRefusedWithoutWaiting)
 {
     ProgramRun run;
     std::filesystem::create_directory(run.dir / "folder");
-    std::vector<std::pair<std::string, std::string>> cases{{"folder", "/folder: is a directory\n"}};
+    std::vector<std::pair<std::string, std::string>> cases{{"folder", "folder: is a directory\n"}};
 #ifndef _WIN32
     ASSERT_EQ(mkfifo((run.dir / "fifo").c_str(), 0600), 0);
     cases.emplace_back("fifo", "/fifo: is not a regular file (a FIFO, a socket or a device)\n");

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -57,12 +58,15 @@ TEST(Program, BadOptionsStopBeforeAnythingStarts)
 TEST(Program, BadOptionsQuoteTheWholePathEscapingOnlyControlCharacters)
 {
 #ifdef _WIN32
-    // Windows names hold no control characters: there the long name is shown whole.
+    // Windows names hold no control characters: there the long name is shown
+    // whole; its command line takes it unquoted.
     const std::string folder = std::string(150, 'd');
     const std::string shown = folder;
+    const std::string quote;
 #else
     const std::string folder = std::string(150, 'd') + "\xC3\xA9\x1B[1m";
     const std::string shown = std::string(150, 'd') + "\xC3\xA9\\x1B[1m";
+    const std::string quote = "'";
 #endif
     ProgramRun run;
     std::filesystem::create_directory(run.dir / folder);
@@ -70,11 +74,11 @@ TEST(Program, BadOptionsQuoteTheWholePathEscapingOnlyControlCharacters)
         std::string arguments;
         std::string expected; // the first line of stderr
     } cases[] = {
-        {"--screenshot '" + folder + "/shot.jpg'",
+        {"--screenshot " + quote + folder + "/shot.jpg" + quote,
          "swimlab: --screenshot " + shown + "/shot.jpg: the name must end in .png, .bmp or .tga, the format written"},
-        {"--record '" + folder + "/run.avi'",
+        {"--record " + quote + folder + "/run.avi" + quote,
          "swimlab: --record needs a .mp4, .webm, .gif or .mkv name: " + shown + "/run.avi"},
-        {"--save '" + folder + "/x.save' --dump-state '" + folder + "/x.save'",
+        {"--save " + quote + folder + "/x.save" + quote + " --dump-state " + quote + folder + "/x.save" + quote,
          "swimlab: --save names the file of --dump-state (" + (run.dir / shown).string() +
              "/x.save): one file holds one output"},
     };
@@ -84,8 +88,13 @@ TEST(Program, BadOptionsQuoteTheWholePathEscapingOnlyControlCharacters)
         EXPECT_EQ(error.substr(0, error.find('\n')), c.expected);
     }
     // Input files that cannot be read are named whole in their one line too.
-    for (const std::string option : {"--load", "--plant", "--replay", "--experiment", "--input"}) {
-        const std::string arguments = option + " '" + folder + "/none'" + (option == "--replay" ? " --generation 1" : "");
+    std::vector<std::string> inputs{"--load", "--plant", "--experiment", "--input"};
+#if SWIMLAB_ARCHIVE
+    inputs.push_back("--replay");
+#endif
+    for (const std::string& option : inputs) {
+        const std::string arguments =
+            option + " " + quote + folder + "/none" + quote + (option == "--replay" ? " --generation 1" : "");
         EXPECT_EQ(run.Run(arguments), 2) << option;
         const std::string error = run.dir.ReadText("stderr.txt");
         EXPECT_NE(error.find(shown + "/none"), std::string::npos) << error;
