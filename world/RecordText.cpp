@@ -53,8 +53,9 @@ void CRecordWriter::Count(const char* word, std::size_t count)
     WriteWhole(count);
 }
 
-CRecordReader::CRecordReader(const std::string& text)
+std::vector<std::string> RecordLines(const std::string& text)
 {
+    std::vector<std::string> lines;
     std::size_t start = 0;
     while (start < text.size()) {
         std::size_t end = text.find('\n', start);
@@ -63,7 +64,10 @@ CRecordReader::CRecordReader(const std::string& text)
         lines.push_back(text.substr(start, end - start));
         start = end + 1;
     }
+    return lines;
 }
+
+CRecordReader::CRecordReader(const std::string& text) : lines(RecordLines(text)) {}
 
 bool CRecordReader::Fail(const std::string& what)
 {

@@ -55,6 +55,9 @@ private:
     std::FILE* out;
 };
 
+// The text's lines without their '\n' ends; a last line without one counts too.
+std::vector<std::string> RecordLines(const std::string& text);
+
 // Reads records line by line and word by word. The first fault ends the
 // reading: error holds "line N: <what>", and every later call does nothing.
 class CRecordReader {

@@ -8,6 +8,7 @@
 #include "platform/InputFeed.h"
 #include "tests/support/StandaloneWorld.h"
 #include "tests/fuzz/FuzzFolder.h"
+#include "world/RecordText.h"
 
 #include <cstdint>
 #include <fstream>
@@ -20,20 +21,6 @@ namespace {
 constexpr int STEPPED_TURNS = 5;
 constexpr const char* SPLICED_INTO = "/tests/fuzz/corpus/SaveFuzz/play-held.save";
 
-std::vector<std::string> Lines(const std::string& text)
-{
-    std::vector<std::string> lines;
-    std::size_t start = 0;
-    while (start < text.size()) {
-        std::size_t end = text.find('\n', start);
-        if (end == std::string::npos)
-            end = text.size();
-        lines.push_back(text.substr(start, end - start));
-        start = end + 1;
-    }
-    return lines;
-}
-
 // The line's first two words ("creature 5", "heights 1"), or its first.
 std::string Key(const std::string& line)
 {
@@ -45,9 +32,9 @@ std::string Spliced(const std::string& records)
 {
     static const std::vector<std::string> save = [] {
         std::ifstream in(std::string(SWIMLAB_SOURCE_DIR) + SPLICED_INTO, std::ios::binary);
-        return Lines(std::string(std::istreambuf_iterator<char>(in), {}));
+        return RecordLines(std::string(std::istreambuf_iterator<char>(in), {}));
     }();
-    const std::vector<std::string> lines = Lines(records);
+    const std::vector<std::string> lines = RecordLines(records);
     std::size_t at = 0;
     while (at < save.size() && (lines.empty() || Key(save[at]) != Key(lines.front())))
         ++at;
