@@ -6,5 +6,5 @@ set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 "$root/scripts/setup.sh"
 QUIET=1 "$root/scripts/build.sh" build Release
-SWIMLAB_UPDATE_PINNED=1 "$root/build/tests/swimlab_tests" --gtest_filter='Frames/PinnedFrameTest.*:PinnedOutput.*'
+SWIMLAB_UPDATE_PINNED=1 "$root/build/tests/swimlab_tests" --gtest_filter='Frames/PinnedFrames.*:PinnedOutput.*'
 git -C "$root" status --short -- tests/pinned

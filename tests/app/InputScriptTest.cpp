@@ -18,7 +18,7 @@ InputScript Parsed(const std::string& text)
     return script;
 }
 
-TEST(InputScriptTest, EachEventKindIsRead)
+TEST(InputScript, EachEventKindIsRead)
 {
     struct Case {
         const char* line;
@@ -64,7 +64,7 @@ TEST(InputScriptTest, EachEventKindIsRead)
     }
 }
 
-TEST(InputScriptTest, CommentsAndBlankLinesAreSkippedAndEqualTurnsKeepFileOrder)
+TEST(InputScript, CommentsAndBlankLinesAreSkippedAndEqualTurnsKeepFileOrder)
 {
     const InputScript script = Parsed("# a script\n\n   \n3 key 29 down\n  # indented comment\n3 button 0 down\n"
                                       "3 button 0 up\n4 key 29 up");
@@ -77,7 +77,7 @@ TEST(InputScriptTest, CommentsAndBlankLinesAreSkippedAndEqualTurnsKeepFileOrder)
     EXPECT_TRUE(Parsed("# only a comment").events.empty());
 }
 
-TEST(InputScriptTest, MalformedLinesAreRejectedWithTheirLineNumber)
+TEST(InputScript, MalformedLinesAreRejectedWithTheirLineNumber)
 {
     struct Case {
         const char* line;
@@ -129,7 +129,7 @@ TEST(InputScriptTest, MalformedLinesAreRejectedWithTheirLineNumber)
 // A bad token reaches the terminal: control bytes (a crafted script could
 // clear the screen, a zero byte would cut the message) are shown escaped,
 // and a huge token only by its first 40 bytes.
-TEST(InputScriptTest, BadTokensAreShownEscapedAndShort)
+TEST(InputScript, BadTokensAreShownEscapedAndShort)
 {
     struct Case {
         std::string line;
@@ -153,7 +153,7 @@ TEST(InputScriptTest, BadTokensAreShownEscapedAndShort)
     }
 }
 
-TEST(InputScriptTest, ADecreasingTurnIsRejected)
+TEST(InputScript, ADecreasingTurnIsRejected)
 {
     InputScript script;
     std::string error;
@@ -162,7 +162,7 @@ TEST(InputScriptTest, ADecreasingTurnIsRejected)
     EXPECT_TRUE(script.events.empty()) << "nothing is kept from a rejected script";
 }
 
-class InputScriptApplyTest : public testing::Test {
+class InputScriptApply : public testing::Test {
 protected:
     void SetUp() override
     {
@@ -172,7 +172,7 @@ protected:
     InputFeed feed;
 };
 
-TEST_F(InputScriptApplyTest, EventsApplyOnTheirTurnInFileOrder)
+TEST_F(InputScriptApply, EventsApplyOnTheirTurnInFileOrder)
 {
     InputScript script = Parsed("2 key 57 down\n2 button 1 down\n2 button 1 up\n4 key 57 up\n4 wheel 120\n"
                                 "4 wheel 240\n6 focus lost\n7 focus gained\n");
@@ -193,7 +193,7 @@ TEST_F(InputScriptApplyTest, EventsApplyOnTheirTurnInFileOrder)
     EXPECT_EQ(script.next, script.events.size());
 }
 
-TEST_F(InputScriptApplyTest, EventsOfTurnsNotCalledAreAppliedWithTheNextTurn)
+TEST_F(InputScriptApply, EventsOfTurnsNotCalledAreAppliedWithTheNextTurn)
 {
     InputScript script = Parsed("2 key 1 down\n3 key 29 down\n9 key 57 down\n");
     ApplyInputScriptTurn(script, 5, feed);
@@ -202,7 +202,7 @@ TEST_F(InputScriptApplyTest, EventsOfTurnsNotCalledAreAppliedWithTheNextTurn)
     EXPECT_EQ(feed.keys[DIK_SPACE], 0);
 }
 
-TEST_F(InputScriptApplyTest, MotionIsTheDifferenceOfTheCursorEventsSinceTheLastUpdate)
+TEST_F(InputScriptApply, MotionIsTheDifferenceOfTheCursorEventsSinceTheLastUpdate)
 {
     InputScript script = Parsed("1 cursor 100 50\n1 cursor 160 40\n2 cursor 150 40\n3 cursor -20 700\n");
     ApplyInputScriptTurn(script, 1, feed);
@@ -221,7 +221,7 @@ TEST_F(InputScriptApplyTest, MotionIsTheDifferenceOfTheCursorEventsSinceTheLastU
 
 // The process's own feed, focused and at rest, read by a mouse made after
 // it (so the mouse is acquired at once).
-class InputScriptMouseTest : public testing::Test {
+class InputScriptMouse : public testing::Test {
 protected:
     static InputFeed& FocusedFeed()
     {
@@ -233,7 +233,7 @@ protected:
     CMouse mouse;
 };
 
-TEST_F(InputScriptMouseTest, ReplayedCursorMovesTheMouse)
+TEST_F(InputScriptMouse, ReplayedCursorMovesTheMouse)
 {
     InputScript script = Parsed("1 cursor 30 -4\n1 wheel 120\n2 cursor 25 6\n");
     ApplyInputScriptTurn(script, 1, feed);
@@ -249,7 +249,7 @@ TEST_F(InputScriptMouseTest, ReplayedCursorMovesTheMouse)
     EXPECT_EQ(mouse.GetX(), 25);
 }
 
-TEST_F(InputScriptMouseTest, ADownAndUpInOneTurnIsAClick)
+TEST_F(InputScriptMouse, ADownAndUpInOneTurnIsAClick)
 {
     InputScript script = Parsed("8 button 0 down\n8 button 0 up\n");
     mouse.Update();
@@ -260,7 +260,7 @@ TEST_F(InputScriptMouseTest, ADownAndUpInOneTurnIsAClick)
     EXPECT_FALSE(mouse.IsDown(0));
 }
 
-TEST(InputScriptFileTest, AScriptIsLoadedFromAFileAndAMissingFileIsAnError)
+TEST(InputScriptFile, AScriptIsLoadedFromAFileAndAMissingFileIsAnError)
 {
     TempFolder folder;
     folder.Write("script.txt", "# replay\r\n10 key 1 down\r\n11 key 1 up\r\n");
@@ -283,7 +283,7 @@ TEST(InputScriptFileTest, AScriptIsLoadedFromAFileAndAMissingFileIsAnError)
 
 // A script is capped as a save is: one of exactly the cap loads, one byte
 // more is refused in one line before it is parsed.
-TEST(InputScriptFileTest, AScriptLongerThanTheCapIsRefused)
+TEST(InputScriptFile, AScriptLongerThanTheCapIsRefused)
 {
     TempFolder folder;
     const std::string event = "1 key 57 down\n#";

@@ -21,7 +21,7 @@
 
 namespace {
 
-TEST(CreatureColourTest, ChannelsRoundToBytesInArgbOrder)
+TEST(CreatureColour, ChannelsRoundToBytesInArgbOrder)
 {
     struct Case {
         float colour[4];
@@ -45,7 +45,7 @@ constexpr UINT SIDE = 64;
 
 // A 64 × 64 back buffer with a 64 × 64 reference, so the 8 × 8 white fixture
 // images give quads of a few pixels; creatures are drawn additively on black.
-class CreatureDrawTest : public testing::Test {
+class CreatureDraw : public testing::Test {
 protected:
     void SetUp() override
     {
@@ -123,7 +123,7 @@ protected:
     float heldPhase = 0.0f;
 };
 
-TEST_F(CreatureDrawTest, LoadingMakesTheFourSpritesAndReleasingHandsTheImagesBack)
+TEST_F(CreatureDraw, LoadingMakesTheFourSpritesAndReleasingHandsTheImagesBack)
 {
     CSprite* const* parts[] = {&sprites.cell, &sprites.deadCell, &sprites.member, &sprites.deadMember};
     const char* names[] = {"Cell", "Cell1", "Member1", "MemberDead"};
@@ -148,7 +148,7 @@ TEST_F(CreatureDrawTest, LoadingMakesTheFourSpritesAndReleasingHandsTheImagesBac
     sprites = LoadCreatureSprites();
 }
 
-TEST_F(CreatureDrawTest, AnUprightFinRunsFromTheRimOutwards)
+TEST_F(CreatureDraw, AnUprightFinRunsFromTheRimOutwards)
 {
     CCreature creature = UprightFinCreature();
     // Placed elsewhere: the given matrix wins over the creature's transform.
@@ -169,7 +169,7 @@ TEST_F(CreatureDrawTest, AnUprightFinRunsFromTheRimOutwards)
     EXPECT_EQ(DrawAndMap(creature, nullptr), Expected({{15, 18, 17, 24}, {14, 30, 18, 34}}));
 }
 
-TEST_F(CreatureDrawTest, DeadCreaturesUseTheDeadImagesInTheirOwnColour)
+TEST_F(CreatureDraw, DeadCreaturesUseTheDeadImagesInTheirOwnColour)
 {
     constexpr D3DCOLOR untouched = 0x12345678;
     for (CSprite* sprite : {sprites.cell, sprites.deadCell, sprites.member, sprites.deadMember})
@@ -201,7 +201,7 @@ TEST_F(CreatureDrawTest, DeadCreaturesUseTheDeadImagesInTheirOwnColour)
     EXPECT_EQ(DrawAndMap(bare, &scaleFour), Expected({{30, 30, 34, 34}}));
 }
 
-TEST_F(CreatureDrawTest, OnlyHeldCreaturesAdvanceTheWigglePhase)
+TEST_F(CreatureDraw, OnlyHeldCreaturesAdvanceTheWigglePhase)
 {
     CCreature creature = UprightFinCreature();
     const float start = heldPhase;
@@ -221,7 +221,7 @@ namespace {
 
 // The images shipped in Data/: present, of the sizes the drawing assumes,
 // with black backgrounds for the additive parts.
-class ShippedImageTest : public testing::Test {
+class ShippedImage : public testing::Test {
 protected:
     void SetUp() override { SetD3DDevice(&device); }
     void TearDown() override
@@ -259,7 +259,7 @@ protected:
     D3DSURFACE_DESC desc = {};
 };
 
-TEST_F(ShippedImageTest, EveryImageLoadsAtItsSize)
+TEST_F(ShippedImage, EveryImageLoadsAtItsSize)
 {
     struct Image {
         const char* name;
@@ -280,7 +280,7 @@ TEST_F(ShippedImageTest, EveryImageLoadsAtItsSize)
     }
 }
 
-TEST_F(ShippedImageTest, BodiesCoverTheFinRootsOnBlack)
+TEST_F(ShippedImage, BodiesCoverTheFinRootsOnBlack)
 {
     DWORD brightest[2] = {0, 0};
     const char* names[] = {"Cell", "Cell1"};
@@ -302,7 +302,7 @@ TEST_F(ShippedImageTest, BodiesCoverTheFinRootsOnBlack)
     EXPECT_LT(brightest[1], brightest[0] / 2) << "dead bodies are dim";
 }
 
-TEST_F(ShippedImageTest, MembersPointAlongXFromTheirLeftEdge)
+TEST_F(ShippedImage, MembersPointAlongXFromTheirLeftEdge)
 {
     ASSERT_TRUE(Load("Member1"));
     EXPECT_GT(Colour(0, 32) & 0xFF, 0x80u);
@@ -312,7 +312,7 @@ TEST_F(ShippedImageTest, MembersPointAlongXFromTheirLeftEdge)
     EXPECT_EQ(Colour(64, 63), 0u);
 }
 
-TEST_F(ShippedImageTest, TheHallTileIsSemiTransparent)
+TEST_F(ShippedImage, TheHallTileIsSemiTransparent)
 {
     ASSERT_TRUE(Load("CellBkg"));
     EXPECT_GT(Alpha(32, 32), 0x80u);

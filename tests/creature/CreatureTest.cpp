@@ -6,7 +6,7 @@
 
 namespace {
 
-TEST(CreatureTest, NewCreatureIsAWhiteOpaqueStartState)
+TEST(Creature, NewCreatureIsAWhiteOpaqueStartState)
 {
     const CCreature c;
     for (const float channel : c.colour)
@@ -34,7 +34,7 @@ TEST(CreatureTest, NewCreatureIsAWhiteOpaqueStartState)
     EXPECT_EQ(c.Radius(), 0.05f);
 }
 
-TEST(CreatureTest, SizeAndEnergyClampsAndCaps)
+TEST(Creature, SizeAndEnergyClampsAndCaps)
 {
     const struct {
         float startEnergy, size, energy; // energy set after the size
@@ -60,7 +60,7 @@ TEST(CreatureTest, SizeAndEnergyClampsAndCaps)
     }
 }
 
-TEST(CreatureTest, ShrinkingCapsEnergyButGrowingNeverRaisesIt)
+TEST(Creature, ShrinkingCapsEnergyButGrowingNeverRaisesIt)
 {
     CCreature c;
     c.SetSize(0.3f);
@@ -72,7 +72,7 @@ TEST(CreatureTest, ShrinkingCapsEnergyButGrowingNeverRaisesIt)
     EXPECT_EQ(c.energy, -10.0f); // a dead creature stays dead
 }
 
-TEST(CreatureTest, CanAddMemberMeasuresAroundTheCircle)
+TEST(Creature, CanAddMemberMeasuresAroundTheCircle)
 {
     const struct {
         float existing, candidate;
@@ -94,7 +94,7 @@ TEST(CreatureTest, CanAddMemberMeasuresAroundTheCircle)
     }
 }
 
-TEST(CreatureTest, AddMemberRefusesCloseOrSeventeenthMembersAndClearsCounters)
+TEST(Creature, AddMemberRefusesCloseOrSeventeenthMembersAndClearsCounters)
 {
     CCreature c;
     const float* capacityProbe = nullptr;
@@ -121,7 +121,7 @@ TEST(CreatureTest, AddMemberRefusesCloseOrSeventeenthMembersAndClearsCounters)
     EXPECT_EQ(d.members.size(), 1u);
 }
 
-TEST(CreatureTest, AdvanceGoalStopsAtTheLastGoal)
+TEST(Creature, AdvanceGoalStopsAtTheLastGoal)
 {
     CCreature c;
     EXPECT_FALSE(c.AdvanceGoal(1));
@@ -136,7 +136,7 @@ TEST(CreatureTest, AdvanceGoalStopsAtTheLastGoal)
     EXPECT_FALSE(e.AdvanceGoal(0));
 }
 
-TEST(CreatureTest, CopiesAreDeepAndSelfAssignmentKeepsEverything)
+TEST(Creature, CopiesAreDeepAndSelfAssignmentKeepsEverything)
 {
     CCreature original;
     original.AddMember(FinAt(0.5f, 1.5f));
@@ -167,7 +167,7 @@ TEST(CreatureTest, CopiesAreDeepAndSelfAssignmentKeepsEverything)
     EXPECT_EQ(original.energy, 1234.0f);
 }
 
-TEST(CreatureTest, ResetStateKeepsTheGenomeAndRestartsTheState)
+TEST(Creature, ResetStateKeepsTheGenomeAndRestartsTheState)
 {
     for (const float size : {0.3f, 0.5f, 2.0f}) {
         CCreature c;
@@ -208,7 +208,7 @@ TEST(CreatureTest, ResetStateKeepsTheGenomeAndRestartsTheState)
     }
 }
 
-TEST(CreatureTest, SetDefaultsRestoresTheDefaultGenome)
+TEST(Creature, SetDefaultsRestoresTheDefaultGenome)
 {
     CCreature c;
     c.colour[2] = 0.1f;

@@ -36,7 +36,7 @@ bool MembersQuietThen(ShadowRandom& r, int members, int kind)
     return change && r.Next() % 3 == kind;
 }
 
-TEST(GenomeTest, AddRandomMemberOnAFullCreatureDrawsNothing)
+TEST(Genome, AddRandomMemberOnAFullCreatureDrawsNothing)
 {
     CRandom random;
     CCreature c;
@@ -48,7 +48,7 @@ TEST(GenomeTest, AddRandomMemberOnAFullCreatureDrawsNothing)
     EXPECT_EQ(c.members.size(), 16u);
 }
 
-TEST(GenomeTest, AddRandomMemberDrawsAngleThenPowerAndRetriesTakenAngles)
+TEST(Genome, AddRandomMemberDrawsAngleThenPowerAndRetriesTakenAngles)
 {
     CRandom random;
     // Two angle draws far enough apart for the second to be free.
@@ -85,7 +85,7 @@ TEST(GenomeTest, AddRandomMemberDrawsAngleThenPowerAndRetriesTakenAngles)
     EXPECT_EQ(taken.members[1].power, secondPower);
 }
 
-TEST(GenomeTest, MutateWithoutCreatureChangeDrawsOncePerMemberAndOnce)
+TEST(Genome, MutateWithoutCreatureChangeDrawsOncePerMemberAndOnce)
 {
     CRandom random;
     const CCreature original = WithMembers({0.5f, 1.5f, 2.5f});
@@ -103,7 +103,7 @@ TEST(GenomeTest, MutateWithoutCreatureChangeDrawsOncePerMemberAndOnce)
     EXPECT_EQ(c.colour[0], 1.0f);
 }
 
-TEST(GenomeTest, MutateColourDrawsTheValueBeforeTheChannel)
+TEST(Genome, MutateColourDrawsTheValueBeforeTheChannel)
 {
     CRandom random;
     const std::uint32_t seed = FindSeed([](ShadowRandom& r) { return MembersQuietThen(r, 1, 0); });
@@ -120,7 +120,7 @@ TEST(GenomeTest, MutateColourDrawsTheValueBeforeTheChannel)
         EXPECT_EQ(c.colour[i], i == channel ? value : 1.0f) << "channel " << i;
 }
 
-TEST(GenomeTest, MutateSizeMovesAtMostFourAndClamps)
+TEST(Genome, MutateSizeMovesAtMostFourAndClamps)
 {
     CRandom random;
     const struct {
@@ -160,7 +160,7 @@ TEST(GenomeTest, MutateSizeMovesAtMostFourAndClamps)
     }
 }
 
-TEST(GenomeTest, MutateMembersRemovesTheLastOrAddsOne)
+TEST(Genome, MutateMembersRemovesTheLastOrAddsOne)
 {
     CRandom random;
     const CCreature original = WithMembers({0.5f, 1.5f, 2.5f});
@@ -215,7 +215,7 @@ CCreature MakeParent(const std::vector<float>& angles, float red, float size, st
     return c;
 }
 
-TEST(GenomeTest, CrossoverOfThreeAndSevenMembersFollowsTheDrawOrder)
+TEST(Genome, CrossoverOfThreeAndSevenMembersFollowsTheDrawOrder)
 {
     CRandom random;
     const CCreature a = MakeParent({0.5f, 1.0f, 1.5f}, 0.2f, 0.8f, 100);
@@ -271,7 +271,7 @@ TEST(GenomeTest, CrossoverOfThreeAndSevenMembersFollowsTheDrawOrder)
     }
 }
 
-TEST(GenomeTest, CrossoverWithItselfAdjustsPowersByUseAndDropsSpentMembers)
+TEST(Genome, CrossoverWithItselfAdjustsPowersByUseAndDropsSpentMembers)
 {
     CRandom random;
     CCreature parent;
@@ -298,7 +298,7 @@ TEST(GenomeTest, CrossoverWithItselfAdjustsPowersByUseAndDropsSpentMembers)
     EXPECT_EQ(DrawsSince(random, 8), 5 + 2 * 3);
 }
 
-TEST(GenomeTest, CopiedMinimumPowerMemberNeedsMoreThanOnePercentUse)
+TEST(Genome, CopiedMinimumPowerMemberNeedsMoreThanOnePercentUse)
 {
     CRandom random;
     // The younger parent's age sets the bar: ⌊age × 0.0099999998⌋ in float,
@@ -335,7 +335,7 @@ TEST(GenomeTest, CopiedMinimumPowerMemberNeedsMoreThanOnePercentUse)
     }
 }
 
-TEST(GenomeTest, CrossoverChildKeepsFullEnergyWhateverItsSize)
+TEST(Genome, CrossoverChildKeepsFullEnergyWhateverItsSize)
 {
     CRandom random;
     CCreature small;

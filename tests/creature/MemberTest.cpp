@@ -8,7 +8,7 @@
 
 namespace {
 
-TEST(MemberTest, NewFinHasFinDefaults)
+TEST(Member, NewFinHasFinDefaults)
 {
     const CFin fin;
 
@@ -29,7 +29,7 @@ TEST(MemberTest, NewFinHasFinDefaults)
     EXPECT_FALSE(base.strongWiggle);
 }
 
-TEST(MemberTest, SetPowerClampsToItsRange)
+TEST(Member, SetPowerClampsToItsRange)
 {
     const struct {
         float in, out;
@@ -44,7 +44,7 @@ TEST(MemberTest, SetPowerClampsToItsRange)
     }
 }
 
-TEST(MemberTest, SetAngleSetsOffsetOnTheRim)
+TEST(Member, SetAngleSetsOffsetOnTheRim)
 {
     CFin fin;
     fin.SetAngle(1.5707964f);
@@ -57,7 +57,7 @@ TEST(MemberTest, SetAngleSetsOffsetOnTheRim)
     EXPECT_NEAR(fin.offset.y, 0.0f, 1e-8f);
 }
 
-TEST(MemberTest, ThrustPushesTowardsTheCentreAndCostsFullPower)
+TEST(Member, ThrustPushesTowardsTheCentreAndCostsFullPower)
 {
     const struct {
         float angle, power, outside;
@@ -85,7 +85,7 @@ TEST(MemberTest, ThrustPushesTowardsTheCentreAndCostsFullPower)
     }
 }
 
-TEST(MemberTest, ThrustClampsEfficiencyAndCostsEvenWithoutPush)
+TEST(Member, ThrustClampsEfficiencyAndCostsEvenWithoutPush)
 {
     CMember member;
     member.SetAngle(0.0f);
@@ -106,7 +106,7 @@ TEST(MemberTest, ThrustClampsEfficiencyAndCostsEvenWithoutPush)
 
 // The child takes one parent's angle, each parent's for some seeds, and a
 // power between the parents' powers as adjusted by how often they fired.
-TEST(MemberTest, RecombineBlendsUseAdjustedPowersWithTwoDraws)
+TEST(Member, RecombineBlendsUseAdjustedPowersWithTwoDraws)
 {
     CRandom random;
     const CFin a = FinAt(0.5f, 1.0f, 50);  // fired in half of 100 steps: 1.0
@@ -131,7 +131,7 @@ TEST(MemberTest, RecombineBlendsUseAdjustedPowersWithTwoDraws)
     EXPECT_GT(fromB, 0);
 }
 
-TEST(MemberTest, RecombineClampsTheBlend)
+TEST(Member, RecombineClampsTheBlend)
 {
     CRandom random;
     const struct {
@@ -152,7 +152,7 @@ TEST(MemberTest, RecombineClampsTheBlend)
     }
 }
 
-TEST(MemberTest, RecombineOfParentsAgedZeroCountsThemAsNeverFired)
+TEST(Member, RecombineOfParentsAgedZeroCountsThemAsNeverFired)
 {
     CRandom random;
     // A creature held through a whole generation never ages.
@@ -171,7 +171,7 @@ TEST(MemberTest, RecombineOfParentsAgedZeroCountsThemAsNeverFired)
     EXPECT_FLOAT_EQ(child.power, 1.0f);
 }
 
-TEST(MemberTest, MutateDrawsOneNumberOrThree)
+TEST(Member, MutateDrawsOneNumberOrThree)
 {
     CRandom random;
     const CFin original = FinAt(1.0f, 1.0f);
@@ -212,7 +212,7 @@ TEST(MemberTest, MutateDrawsOneNumberOrThree)
     EXPECT_EQ(fin.power, original.power);
 }
 
-TEST(MemberTest, MutationChanceEndsAtDraw2184)
+TEST(Member, MutationChanceEndsAtDraw2184)
 {
     CRandom random;
     for (const int draw : {2184, 2185}) {

@@ -14,7 +14,7 @@ namespace {
 constexpr float RIGHT = 0.0f;  // a fin here pushes towards −x
 constexpr float LEFT = 3.1415927f; // a fin here pushes towards +x
 
-class PhysicsTest : public PondFixture {
+class Physics : public PondFixture {
 protected:
     // One physics step towards the fixture's goals, in its pond.
     void Step(CCreature& c) { c.PhysicsStep(goals, stepClock, *scenery); }
@@ -49,7 +49,7 @@ protected:
     float stepClock = 0.0f;
 };
 
-TEST_F(PhysicsTest, HeldCreatureIsFrozen)
+TEST_F(Physics, HeldCreatureIsFrozen)
 {
     goals = {{0.3f, 0.0f, 0.0f, 10000.0f}};
     CCreature c = At(-0.4f, -0.2f, {LEFT});
@@ -64,7 +64,7 @@ TEST_F(PhysicsTest, HeldCreatureIsFrozen)
     EXPECT_EQ(StirredCells(), 0);
 }
 
-TEST_F(PhysicsTest, CreaturesThatCannotSteerDriftToAHalt)
+TEST_F(Physics, CreaturesThatCannotSteerDriftToAHalt)
 {
     const struct {
         const char* what;
@@ -104,7 +104,7 @@ TEST_F(PhysicsTest, CreaturesThatCannotSteerDriftToAHalt)
     }
 }
 
-TEST_F(PhysicsTest, CreatureWithoutMembersStaysPutButAges)
+TEST_F(Physics, CreatureWithoutMembersStaysPutButAges)
 {
     goals = {{0.3f, 0.0f, 0.0f, 10000.0f}};
     CCreature c = At(0.1f, 0.0f);
@@ -116,7 +116,7 @@ TEST_F(PhysicsTest, CreatureWithoutMembersStaysPutButAges)
     EXPECT_EQ(c.energy, 10000.0f);
 }
 
-TEST_F(PhysicsTest, FiresOnlyMembersThatPushTowardsTheGoal)
+TEST_F(Physics, FiresOnlyMembersThatPushTowardsTheGoal)
 {
     // Outside the water: 0.2 of the power, 0.001 per unit of force and weight.
     goals = {{0.3f, 0.0f, 0.0f, 10000.0f}};
@@ -137,7 +137,7 @@ TEST_F(PhysicsTest, FiresOnlyMembersThatPushTowardsTheGoal)
     EXPECT_EQ(c.turnRate, 0.0f);
 }
 
-TEST_F(PhysicsTest, SettlesAtAThousandthPerStepInTheWater)
+TEST_F(Physics, SettlesAtAThousandthPerStepInTheWater)
 {
     goals = {{-0.25f, -0.2f, 0.0f, 10000.0f}};
     CCreature c = At(-0.52f, -0.2f, {LEFT});
@@ -152,7 +152,7 @@ TEST_F(PhysicsTest, SettlesAtAThousandthPerStepInTheWater)
     EXPECT_EQ(c.transform._21, 0.0f);
 }
 
-TEST_F(PhysicsTest, OutsideTheWaterNothingIsStirred)
+TEST_F(Physics, OutsideTheWaterNothingIsStirred)
 {
     goals = {{0.3f, 0.3f, 0.0f, 10000.0f}};
     CCreature c = At(0.0f, 0.0f, {LEFT, 2.0f, 4.0f});
@@ -162,7 +162,7 @@ TEST_F(PhysicsTest, OutsideTheWaterNothingIsStirred)
     EXPECT_GT(c.transform._41, 0.0f);
 }
 
-TEST_F(PhysicsTest, EatsOnlyWhenCloseAndAtRest)
+TEST_F(Physics, EatsOnlyWhenCloseAndAtRest)
 {
     // The distance is measured after the move, the speed after the damping (0.4 here).
     const struct {
@@ -198,7 +198,7 @@ TEST_F(PhysicsTest, EatsOnlyWhenCloseAndAtRest)
     }
 }
 
-TEST_F(PhysicsTest, GoalsServeCreaturesInPopulationOrder)
+TEST_F(Physics, GoalsServeCreaturesInPopulationOrder)
 {
     goals = {{0.1f, 0.0f, 0.0f, 300.0f}, {0.2f, 0.0f, 0.0f, 10000.0f}};
     std::vector<CCreature> population(2, At(0.1f, 0.0f));
@@ -213,7 +213,7 @@ TEST_F(PhysicsTest, GoalsServeCreaturesInPopulationOrder)
     EXPECT_EQ(population[1].goalIndex, 1u);
 }
 
-TEST_F(PhysicsTest, EnergyBeyondTheCapIsLostNotLeftInTheGoal)
+TEST_F(Physics, EnergyBeyondTheCapIsLostNotLeftInTheGoal)
 {
     goals = {{0.1f, 0.0f, 0.0f, 10000.0f}, {0.2f, 0.0f, 0.0f, 10000.0f}};
     CCreature c = At(0.1f, 0.0f);
@@ -224,7 +224,7 @@ TEST_F(PhysicsTest, EnergyBeyondTheCapIsLostNotLeftInTheGoal)
     EXPECT_EQ(goals[0].store, 9500.0f);
 }
 
-TEST_F(PhysicsTest, LastGoalFinishesWithThestepClock)
+TEST_F(Physics, LastGoalFinishesWithThestepClock)
 {
     goals = {{0.1f, 0.0f, 0.0f, 10000.0f}};
     stepClock = 1234.0f;
@@ -243,7 +243,7 @@ TEST_F(PhysicsTest, LastGoalFinishesWithThestepClock)
     EXPECT_EQ(c.transform._41, 0.1005f);
 }
 
-TEST_F(PhysicsTest, StarvingCreatureDiesAndStopsFiring)
+TEST_F(Physics, StarvingCreatureDiesAndStopsFiring)
 {
     goals = {{0.4f, 0.0f, 0.0f, 10000.0f}};
     CCreature c = At(0.0f, 0.0f, {LEFT});
@@ -259,7 +259,7 @@ TEST_F(PhysicsTest, StarvingCreatureDiesAndStopsFiring)
     EXPECT_EQ(c.energy, -0.5f);
 }
 
-TEST_F(PhysicsTest, SwimsToEveryGoalAndFinishes)
+TEST_F(Physics, SwimsToEveryGoalAndFinishes)
 {
     goals = {{0.05f, 0.0f, 0.0f, 10000.0f}, {0.05f, 0.05f, 0.0f, 10000.0f}, {0.0f, 0.05f, 0.0f, 10000.0f}};
     CCreature c = At(0.0f, 0.0f);
@@ -280,7 +280,7 @@ TEST_F(PhysicsTest, SwimsToEveryGoalAndFinishes)
         EXPECT_LT(goal.store, 10000.0f);
 }
 
-TEST_F(PhysicsTest, TransformFollowsTheHeadingWithThePositionKept)
+TEST_F(Physics, TransformFollowsTheHeadingWithThePositionKept)
 {
     goals = {{0.3f, 0.0f, 0.0f, 10000.0f}};
     const struct {
@@ -306,7 +306,7 @@ TEST_F(PhysicsTest, TransformFollowsTheHeadingWithThePositionKept)
 
 namespace {
 
-TEST(RestingRotationTest, IsTheRotationOfHeadingZeroBitForBit)
+TEST(RestingRotation, IsTheRotationOfHeadingZeroBitForBit)
 {
     D3DXMATRIX rotated;
     D3DXMatrixIdentity(&rotated);

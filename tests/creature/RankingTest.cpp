@@ -40,7 +40,7 @@ std::vector<int> Tags(const std::vector<CCreature>& population)
     return tags;
 }
 
-TEST(RankingTest, RanksBeforeIsAStrictFinishTimeOrder)
+TEST(Ranking, RanksBeforeIsAStrictFinishTimeOrder)
 {
     EXPECT_TRUE(RanksBefore(Tagged(0, 120.0f), Tagged(1, 300.0f)));
     EXPECT_FALSE(RanksBefore(Tagged(0, 300.0f), Tagged(1, 120.0f)));
@@ -49,14 +49,14 @@ TEST(RankingTest, RanksBeforeIsAStrictFinishTimeOrder)
     EXPECT_TRUE(RanksBefore(Tagged(0, 11999.0f), Tagged(1, UNFINISHED_TIME)));
 }
 
-TEST(RankingTest, FinishersComeFirstFastestFirst)
+TEST(Ranking, FinishersComeFirstFastestFirst)
 {
     std::vector<CCreature> population = Population({500.0f, 120.0f, UNFINISHED_TIME, 300.0f});
     SortByRank(population);
     EXPECT_EQ(Tags(population), (std::vector<int>{1, 3, 0, 2}));
 }
 
-TEST(RankingTest, EmptyAndSingleArraysStayAsTheyAre)
+TEST(Ranking, EmptyAndSingleArraysStayAsTheyAre)
 {
     std::vector<CCreature> none;
     SortByRank(none);
@@ -68,7 +68,7 @@ TEST(RankingTest, EmptyAndSingleArraysStayAsTheyAre)
 
 // Equal finish times show which steps ran: insertion sort alone keeps their
 // order, one partition of 17 swaps them end for end around the middle.
-TEST(RankingTest, SixteenTiesAreLeftInOrderSeventeenArePartitioned)
+TEST(Ranking, SixteenTiesAreLeftInOrderSeventeenArePartitioned)
 {
     std::vector<CCreature> sixteen = Population(std::vector<float>(16, UNFINISHED_TIME));
     SortByRank(sixteen);
@@ -85,7 +85,7 @@ TEST(RankingTest, SixteenTiesAreLeftInOrderSeventeenArePartitioned)
     EXPECT_EQ(Tags(seventeen), reversed);
 }
 
-TEST(RankingTest, TiesAmongFinishersFollowTheAlgorithmNotPopulationOrder)
+TEST(Ranking, TiesAmongFinishersFollowTheAlgorithmNotPopulationOrder)
 {
     // 18 creatures: the pivot is the median of 50 (first), 50 (middle) and 10 (last).
     std::vector<float> times(18, 50.0f);
@@ -103,7 +103,7 @@ TEST(RankingTest, TiesAmongFinishersFollowTheAlgorithmNotPopulationOrder)
 // pivot is their median, and which one it is shows in where the ties end up.
 // Every order of the three, ties included; a pivot picked wrongly reorders
 // the ties or never ends the partition.
-TEST(RankingTest, ThePivotIsTheMedianOfFirstMiddleAndLast)
+TEST(Ranking, ThePivotIsTheMedianOfFirstMiddleAndLast)
 {
     const struct {
         float firstMiddleLast[3];
@@ -133,7 +133,7 @@ TEST(RankingTest, ThePivotIsTheMedianOfFirstMiddleAndLast)
     }
 }
 
-TEST(RankingTest, RandomPopulationsSortAndRepeat)
+TEST(Ranking, RandomPopulationsSortAndRepeat)
 {
     ShadowRandom random(2024);
     for (const int size : {2, 15, 16, 17, 31, 64, 65, 200}) {

@@ -29,9 +29,9 @@ struct ScanCase {
 
 void PrintTo(const ScanCase& c, std::ostream* out) { *out << c.label; }
 
-class ScanLineTest : public testing::TestWithParam<ScanCase> {};
+class ScanLine : public testing::TestWithParam<ScanCase> {};
 
-TEST_P(ScanLineTest, FollowsTheScanFormatWithinTheData)
+TEST_P(ScanLine, FollowsTheScanFormatWithinTheData)
 {
     const ScanCase& c = GetParam();
     const std::string storage = c.text + c.beyond;
@@ -47,7 +47,7 @@ TEST_P(ScanLineTest, FollowsTheScanFormatWithinTheData)
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Lines, ScanLineTest,
+    Lines, ScanLine,
     testing::Values(ScanCase{"Plain", "A = 34 0 11 16\n", "", true, {'A', 34, 0, 11, 16}},
                     ScanCase{"NoSpaces", "A=1 2 3 4", "", true, {'A', 1, 2, 3, 4}},
                     ScanCase{"SpaceCharacter", "  = 0 0 4 19\n", "", true, {' ', 0, 0, 4, 19}},
@@ -77,7 +77,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 // -- Fonts read from files -------------------------------------------------
 
-class BitmapFontTest : public testing::Test {
+class BitmapFont : public testing::Test {
 protected:
     void SetUp() override
     {
@@ -131,7 +131,7 @@ bool AllZero(const GlyphInfo* glyphs)
     return true;
 }
 
-TEST_F(BitmapFontTest, TwoLinesGiveRecordsAverageWidthAndTallestHeight)
+TEST_F(BitmapFont, TwoLinesGiveRecordsAverageWidthAndTallestHeight)
 {
     WriteMetrics("T", "A = 0 0 10 16\nB = 10 0 12 14\n");
     CBitmapFont font("T");
@@ -155,9 +155,9 @@ struct MetricsCase {
 
 void PrintTo(const MetricsCase& c, std::ostream* out) { *out << c.label; }
 
-class MetricsFileTest : public BitmapFontTest, public testing::WithParamInterface<MetricsCase> {};
+class MetricsFile : public BitmapFont, public testing::WithParamInterface<MetricsCase> {};
 
-TEST_P(MetricsFileTest, ParsesUntilTheFirstBadLineAndNeverPastTheEnd)
+TEST_P(MetricsFile, ParsesUntilTheFirstBadLineAndNeverPastTheEnd)
 {
     const MetricsCase& c = GetParam();
     WriteMetrics("T", c.text);
@@ -170,7 +170,7 @@ TEST_P(MetricsFileTest, ParsesUntilTheFirstBadLineAndNeverPastTheEnd)
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Files, MetricsFileTest,
+    Files, MetricsFile,
     testing::Values(
         MetricsCase{"AverageTruncatesToWholeTexels", "A = 0 0 10 16\nB = 10 0 13 16\n", 11, 16, 'B',
                     {10, 0, 12, 15, 13}},
@@ -187,7 +187,7 @@ INSTANTIATE_TEST_SUITE_P(
         MetricsCase{"SpaceAndEqualsAreGlyphsToo", "  = 0 0 4 19\n= = 4 0 8 19\n", 6, 19, '=', {4, 0, 7, 18, 8}}),
     [](const testing::TestParamInfo<MetricsCase>& info) { return std::string(info.param.label); });
 
-TEST_F(BitmapFontTest, UnreadableMetricsLeaveAnEmptyFont)
+TEST_F(BitmapFont, UnreadableMetricsLeaveAnEmptyFont)
 {
     WriteMetrics("Bad", "no glyph here\nA = 0 0 10 16\n");
     CBitmapFont bad("Bad");
@@ -203,7 +203,7 @@ TEST_F(BitmapFontTest, UnreadableMetricsLeaveAnEmptyFont)
     ASSERT_NE(missing.texture, nullptr); // the glyph page still exists, blank
 }
 
-TEST_F(BitmapFontTest, LoadMetricsFromAnotherFileKeepsUnlistedGlyphs)
+TEST_F(BitmapFont, LoadMetricsFromAnotherFileKeepsUnlistedGlyphs)
 {
     WriteMetrics("T", "A = 0 0 10 16\nB = 10 0 12 14\n");
     WriteMetrics("U", "B = 1 2 4 8\n");
@@ -215,7 +215,7 @@ TEST_F(BitmapFontTest, LoadMetricsFromAnotherFileKeepsUnlistedGlyphs)
     EXPECT_EQ(font.lineHeight, 8.0f * refHeightInv);
 }
 
-TEST_F(BitmapFontTest, AFontAskedForTwiceIsReadOnce)
+TEST_F(BitmapFont, AFontAskedForTwiceIsReadOnce)
 {
     WriteMetrics("T", "A = 0 0 10 16\n");
     CBitmapFont* first = Fonts()->Get("T");
@@ -234,7 +234,7 @@ TEST_F(BitmapFontTest, AFontAskedForTwiceIsReadOnce)
     EXPECT_NE(Fonts()->Get("t"), first);
 }
 
-TEST_F(BitmapFontTest, RefreshRereadsOnlyANewerMetricsFile)
+TEST_F(BitmapFont, RefreshRereadsOnlyANewerMetricsFile)
 {
     WriteMetrics("T", "A = 0 0 10 16\n", 1000000000);
     CBitmapFont* font = Fonts()->Get("T");
@@ -263,7 +263,7 @@ TEST_F(BitmapFontTest, RefreshRereadsOnlyANewerMetricsFile)
     EXPECT_EQ(font->glyphs['A'].extentX, 39);
 }
 
-TEST_F(BitmapFontTest, TheManagerOwnsThePrinterStateAndReleasesTheGlyphPages)
+TEST_F(BitmapFont, TheManagerOwnsThePrinterStateAndReleasesTheGlyphPages)
 {
     WriteMetrics("T", "A = 0 0 10 16\n");
     textMatrix._11 = 3.0f;
@@ -278,7 +278,7 @@ TEST_F(BitmapFontTest, TheManagerOwnsThePrinterStateAndReleasesTheGlyphPages)
     EXPECT_EQ(page->refCount, -1); // handed back once to the bitmap manager
 }
 
-TEST(ShippedFontTest, HasEveryPrintableCharacterInOneLineHeight)
+TEST(ShippedFont, HasEveryPrintableCharacterInOneLineHeight)
 {
     const float savedWidthInv = refWidthInv;
     const float savedHeightInv = refHeightInv;

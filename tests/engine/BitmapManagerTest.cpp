@@ -10,7 +10,7 @@
 
 namespace {
 
-class BitmapManagerTest : public testing::Test {
+class BitmapManager : public testing::Test {
 protected:
     void SetUp() override
     {
@@ -36,7 +36,7 @@ protected:
 
 } // namespace
 
-TEST_F(BitmapManagerTest, StartsWithTheRegisteredPlaceholderOnly)
+TEST_F(BitmapManager, StartsWithTheRegisteredPlaceholderOnly)
 {
     EXPECT_EQ(currentBitmapManager, nullptr);
     CBitmapResourceAddManager manager(BITMAP_MANAGER_CAPACITY);
@@ -54,7 +54,7 @@ TEST_F(BitmapManagerTest, StartsWithTheRegisteredPlaceholderOnly)
     EXPECT_EQ(LogText(), "");
 }
 
-TEST_F(BitmapManagerTest, RepeatRequestsKeepTheFirstFormatAndSize)
+TEST_F(BitmapManager, RepeatRequestsKeepTheFirstFormatAndSize)
 {
     dir.Write("Rock.TGA", targa::Solid(4, 2, 0xFF808080));
     dir.Write("WaterBuf.TGA", targa::Solid(4, 2, 0xFF808080));
@@ -79,7 +79,7 @@ TEST_F(BitmapManagerTest, RepeatRequestsKeepTheFirstFormatAndSize)
     EXPECT_EQ(direct->width, 16) << "a direct Get loads from the file (here the missing-file blank)";
 }
 
-TEST_F(BitmapManagerTest, RefreshAllReloadsNewerFilesOnly)
+TEST_F(BitmapManager, RefreshAllReloadsNewerFilesOnly)
 {
     dir.Write("Goal.TGA", targa::Solid(2, 2, 0xFFFFFFFF));
     SetFileTimes("Goal.TGA", 1000000000);
@@ -95,7 +95,7 @@ TEST_F(BitmapManagerTest, RefreshAllReloadsNewerFilesOnly)
     EXPECT_EQ(manager.placeholder->width, 32) << "the placeholder has no file and stays";
 }
 
-TEST_F(BitmapManagerTest, DestructionFreesEveryTextureAndClearsTheCurrentManager)
+TEST_F(BitmapManager, DestructionFreesEveryTextureAndClearsTheCurrentManager)
 {
     IDirect3DTexture8* made[2];
     {

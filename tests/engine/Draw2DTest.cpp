@@ -20,7 +20,7 @@ Offset WorldToPixels(IDirect3DDevice8& device, float x, float y)
     return {x * world._11 + y * world._21 + world._41, x * world._12 + y * world._22 + world._42};
 }
 
-class Draw2DTest : public testing::Test {
+class Draw2D : public testing::Test {
 protected:
     void Use(UINT width, UINT height)
     {
@@ -38,7 +38,7 @@ protected:
     std::unique_ptr<IDirect3DDevice8> device;
 };
 
-TEST_F(Draw2DTest, ScreenUnitsSpanTheBackBuffer)
+TEST_F(Draw2D, ScreenUnitsSpanTheBackBuffer)
 {
     Use(800, 600);
     BeginDraw2D();
@@ -57,7 +57,7 @@ TEST_F(Draw2DTest, ScreenUnitsSpanTheBackBuffer)
     EndDraw2D();
 }
 
-TEST_F(Draw2DTest, ARotatedQuadKeepsItsShapeInPixels)
+TEST_F(Draw2D, ARotatedQuadKeepsItsShapeInPixels)
 {
     Use(1024, 768);
     BeginDraw2D();
@@ -74,7 +74,7 @@ TEST_F(Draw2DTest, ARotatedQuadKeepsItsShapeInPixels)
     EndDraw2D();
 }
 
-TEST_F(Draw2DTest, LeavingTheModePutsBackEveryStateAndTexture)
+TEST_F(Draw2D, LeavingTheModePutsBackEveryStateAndTexture)
 {
     Use(8, 8);
     IDirect3DTexture8* a = NewTexture(8);
@@ -114,7 +114,7 @@ TEST_F(Draw2DTest, LeavingTheModePutsBackEveryStateAndTexture)
     b->Release();
 }
 
-TEST_F(Draw2DTest, OnlyTheThreeBlendModesChangeBlending)
+TEST_F(Draw2D, OnlyTheThreeBlendModesChangeBlending)
 {
     Use(8, 8);
     struct Case {
@@ -139,7 +139,7 @@ TEST_F(Draw2DTest, OnlyTheThreeBlendModesChangeBlending)
     }
 }
 
-TEST_F(Draw2DTest, ABlendModeScopePutsTheBlendStatesBackOnTheDevice)
+TEST_F(Draw2D, ABlendModeScopePutsTheBlendStatesBackOnTheDevice)
 {
     Use(8, 8);
     SetRenderStateCached(D3DRS_ALPHABLENDENABLE, TRUE);
@@ -167,7 +167,7 @@ TEST_F(Draw2DTest, ABlendModeScopePutsTheBlendStatesBackOnTheDevice)
 // device directly). Such a stale entry is only ever compared: rebinding it,
 // or binding another texture over it, never touches the freed memory (the
 // sanitizer build would stop here if it did).
-TEST_F(Draw2DTest, TheBindingCacheNeverTouchesATextureFreedSince)
+TEST_F(Draw2D, TheBindingCacheNeverTouchesATextureFreedSince)
 {
     Use(8, 8);
     IDirect3DTexture8* released = NewTexture(2);
@@ -187,7 +187,7 @@ TEST_F(Draw2DTest, TheBindingCacheNeverTouchesATextureFreedSince)
 }
 
 #if defined(SWIMLAB_ASSERTIONS)
-TEST_F(Draw2DTest, AStagePastTheCacheStopsTheCheckedBuild)
+TEST_F(Draw2D, AStagePastTheCacheStopsTheCheckedBuild)
 {
     Use(8, 8);
     EXPECT_DEATH(BindTextureCached(D3D_TEXTURE_STAGE_COUNT, nullptr), "assertion failed");

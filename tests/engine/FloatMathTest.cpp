@@ -28,7 +28,7 @@ constexpr float INF = std::numeric_limits<float>::infinity();
 constexpr float NOT_A_NUMBER = std::numeric_limits<float>::quiet_NaN();
 constexpr float SMALLEST = std::numeric_limits<float>::denorm_min();
 
-TEST(FloatMathTest, SpecialValuesFollowTheCLibrary)
+TEST(FloatMath, SpecialValuesFollowTheCLibrary)
 {
     EXPECT_EQ(Bits(FloatSin(0.0f)), Bits(0.0f));
     EXPECT_EQ(Bits(FloatSin(-0.0f)), Bits(-0.0f));
@@ -80,7 +80,7 @@ TEST(FloatMathTest, SpecialValuesFollowTheCLibrary)
 // evaluation cannot decide them and the double-double one must. The last sine
 // and cosine rows are the floats nearest to a multiple of pi/2, overall and
 // below 2^20, where the argument reductions cancel most.
-TEST(FloatMathTest, HardCasesAreCorrectlyRounded)
+TEST(FloatMath, HardCasesAreCorrectlyRounded)
 {
     const struct {
         std::uint32_t x, result;
@@ -137,7 +137,7 @@ bool Nearest(long double ref, float argument, float& out)
 
 // Every angle the program can give a fin or a goal, and the fin's direction:
 // all 65536 fractions of a turn NextRandom can draw.
-TEST(FloatMathTest, EveryAngleTheProgramDrawsIsCorrectlyRounded)
+TEST(FloatMath, EveryAngleTheProgramDrawsIsCorrectlyRounded)
 {
     static_assert(std::numeric_limits<long double>::digits >= 64, "the reference needs extended precision");
     int decided = 0;
@@ -165,7 +165,7 @@ TEST(FloatMathTest, EveryAngleTheProgramDrawsIsCorrectlyRounded)
 
 // A seeded sample of arguments of every magnitude up to 2^10 (the phases and
 // rolls of long runs grow), with both signs, against the long-double library.
-TEST(FloatMathTest, SeededSampleMatchesTheLongDoubleReference)
+TEST(FloatMath, SeededSampleMatchesTheLongDoubleReference)
 {
     std::mt19937 generator(14);
     std::uniform_int_distribution<std::uint32_t> mantissa(0, 0x7FFFFF);

@@ -19,7 +19,7 @@ constexpr int LEFT_BUTTON = 0;
 constexpr int RIGHT_BUTTON = 1;
 
 // A focused 640 × 480 window with nothing pressed and the cursor at (0, 0).
-class InputDevicesTest : public testing::Test {
+class InputDevices : public testing::Test {
 protected:
     void SetUp() override
     {
@@ -63,7 +63,7 @@ const std::vector<Reading> READ = {
     {false, true, false},  {false, false, false}, {true, true, true},
 };
 
-TEST_F(InputDevicesTest, KeyHeldOverSeveralUpdatesIsPressedOnlyInTheFirst)
+TEST_F(InputDevices, KeyHeldOverSeveralUpdatesIsPressedOnlyInTheFirst)
 {
     for (int key : {DIK_ESCAPE, DIK_SPACE, DIK_LCONTROL, DIK_PRIOR, DIK_NEXT}) {
         CKeyboard keyboard;
@@ -73,7 +73,7 @@ TEST_F(InputDevicesTest, KeyHeldOverSeveralUpdatesIsPressedOnlyInTheFirst)
     }
 }
 
-TEST_F(InputDevicesTest, ButtonHeldOverSeveralUpdatesIsPressedOnlyInTheFirst)
+TEST_F(InputDevices, ButtonHeldOverSeveralUpdatesIsPressedOnlyInTheFirst)
 {
     for (int button : {LEFT_BUTTON, RIGHT_BUTTON, 7}) {
         CMouse mouse;
@@ -82,7 +82,7 @@ TEST_F(InputDevicesTest, ButtonHeldOverSeveralUpdatesIsPressedOnlyInTheFirst)
     }
 }
 
-TEST_F(InputDevicesTest, ReleaseAndPressBetweenTwoUpdatesIsNotSeen)
+TEST_F(InputDevices, ReleaseAndPressBetweenTwoUpdatesIsNotSeen)
 {
     CKeyboard keyboard;
     CMouse mouse;
@@ -104,7 +104,7 @@ TEST_F(InputDevicesTest, ReleaseAndPressBetweenTwoUpdatesIsNotSeen)
 
 // A quick tap, or a slow frame: the press and the release both come before
 // the update. The press is latched, so the update still sees it once.
-TEST_F(InputDevicesTest, APressReleasedBeforeTheUpdateReadsDownForThatUpdateOnly)
+TEST_F(InputDevices, APressReleasedBeforeTheUpdateReadsDownForThatUpdateOnly)
 {
     CKeyboard keyboard;
     CMouse mouse;
@@ -134,7 +134,7 @@ TEST_F(InputDevicesTest, APressReleasedBeforeTheUpdateReadsDownForThatUpdateOnly
     EXPECT_FALSE(keyboard.IsDown(DIK_SPACE));
 }
 
-TEST_F(InputDevicesTest, IndicesOutsideTheDeviceReadUp)
+TEST_F(InputDevices, IndicesOutsideTheDeviceReadUp)
 {
     CKeyboard keyboard;
     CMouse mouse;
@@ -153,7 +153,7 @@ TEST_F(InputDevicesTest, IndicesOutsideTheDeviceReadUp)
     }
 }
 
-TEST_F(InputDevicesTest, KeyboardHasNoMovement)
+TEST_F(InputDevices, KeyboardHasNoMovement)
 {
     CKeyboard keyboard;
     feed().motionX = 7;
@@ -163,7 +163,7 @@ TEST_F(InputDevicesTest, KeyboardHasNoMovement)
     EXPECT_EQ(keyboard.GetDeltaZ(), 0);
 }
 
-TEST_F(InputDevicesTest, MovementShowsForOneUpdateAndAddsUpInTheTotals)
+TEST_F(InputDevices, MovementShowsForOneUpdateAndAddsUpInTheTotals)
 {
     CMouse mouse;
     feed().motionX = 5;
@@ -189,7 +189,7 @@ TEST_F(InputDevicesTest, MovementShowsForOneUpdateAndAddsUpInTheTotals)
     EXPECT_EQ(mouse.GetZ(), 240);
 }
 
-TEST_F(InputDevicesTest, MotionBeyondOneStateFieldIsClampedAndTotalsWrap)
+TEST_F(InputDevices, MotionBeyondOneStateFieldIsClampedAndTotalsWrap)
 {
     CMouse mouse;
     feed().motionX = 5000000000LL;
@@ -205,7 +205,7 @@ struct CursorCase {
     float cursorX, cursorY;
 };
 
-TEST_F(InputDevicesTest, CursorIsNormalisedToTheClientAreaAndClampedToItsEdges)
+TEST_F(InputDevices, CursorIsNormalisedToTheClientAreaAndClampedToItsEdges)
 {
     const CursorCase cases[] = {
         {320, 240, 320.0f / 641.0f - 0.5f, 0.5f - 240.0f / 481.0f},
@@ -226,7 +226,7 @@ TEST_F(InputDevicesTest, CursorIsNormalisedToTheClientAreaAndClampedToItsEdges)
     EXPECT_LT(640.0f / 641.0f - 0.5f, 0.5f);
 }
 
-TEST_F(InputDevicesTest, ClipRectFollowsTheClientSize)
+TEST_F(InputDevices, ClipRectFollowsTheClientSize)
 {
     CMouse mouse;
     mouse.SetClipRect(nullptr);
@@ -240,7 +240,7 @@ TEST_F(InputDevicesTest, ClipRectFollowsTheClientSize)
     EXPECT_EQ(mouse.cursorY, 0.5f - 550.0f / 601.0f);
 }
 
-TEST_F(InputDevicesTest, FirstUpdateUsesTheInitialRectangleWithoutClamping)
+TEST_F(InputDevices, FirstUpdateUsesTheInitialRectangleWithoutClamping)
 {
     CMouse mouse;
     EXPECT_EQ(mouse.cursorX, 0.0f);
@@ -256,7 +256,7 @@ TEST_F(InputDevicesTest, FirstUpdateUsesTheInitialRectangleWithoutClamping)
 
 // Rectangles of any two LONGs, as a damaged memory might hold: the sides are
 // taken in 64 bits (the sanitizer build refuses a signed overflow).
-TEST_F(InputDevicesTest, ARectangleOfTheWidestLongsGivesAFiniteCursor)
+TEST_F(InputDevices, ARectangleOfTheWidestLongsGivesAFiniteCursor)
 {
     constexpr LONG LEAST = std::numeric_limits<LONG>::min(), MOST = std::numeric_limits<LONG>::max();
     const struct {
@@ -281,7 +281,7 @@ TEST_F(InputDevicesTest, ARectangleOfTheWidestLongsGivesAFiniteCursor)
     }
 }
 
-TEST_F(InputDevicesTest, CursorDeltasAreTheChangeOfTheLastUpdate)
+TEST_F(InputDevices, CursorDeltasAreTheChangeOfTheLastUpdate)
 {
     CMouse mouse;
     mouse.SetClipRect(nullptr);
@@ -299,7 +299,7 @@ TEST_F(InputDevicesTest, CursorDeltasAreTheChangeOfTheLastUpdate)
     EXPECT_EQ(mouse.cursorDeltaY, 0.0f);
 }
 
-TEST_F(InputDevicesTest, WithoutFocusEverythingReadsUpAndActivationReadsHeldInputPressedAgain)
+TEST_F(InputDevices, WithoutFocusEverythingReadsUpAndActivationReadsHeldInputPressedAgain)
 {
     CInputDeviceSet set;
     CMouse& mouse = *set.GetMouse();
@@ -338,7 +338,7 @@ TEST_F(InputDevicesTest, WithoutFocusEverythingReadsUpAndActivationReadsHeldInpu
     EXPECT_FALSE(keyboard.WasPressed(DIK_LCONTROL));
 }
 
-TEST_F(InputDevicesTest, AFailedReadAcquiresAgainForTheNextUpdate)
+TEST_F(InputDevices, AFailedReadAcquiresAgainForTheNextUpdate)
 {
     CKeyboard keyboard;
     feed().keys[DIK_ESCAPE] = 1;
@@ -352,7 +352,7 @@ TEST_F(InputDevicesTest, AFailedReadAcquiresAgainForTheNextUpdate)
     EXPECT_TRUE(keyboard.WasPressed(DIK_ESCAPE));
 }
 
-TEST_F(InputDevicesTest, DevicesCreatedWithoutFocusAreAcquiredOnActivation)
+TEST_F(InputDevices, DevicesCreatedWithoutFocusAreAcquiredOnActivation)
 {
     feed().focused = false;
     CInputDeviceSet set;
@@ -363,7 +363,7 @@ TEST_F(InputDevicesTest, DevicesCreatedWithoutFocusAreAcquiredOnActivation)
     EXPECT_TRUE(set.GetKeyboard()->WasPressed(DIK_SPACE));
 }
 
-TEST_F(InputDevicesTest, TheSetIsRegisteredWhileItExists)
+TEST_F(InputDevices, TheSetIsRegisteredWhileItExists)
 {
     EXPECT_EQ(currentInputDeviceSet, nullptr);
     {
@@ -416,7 +416,7 @@ struct Reader : CInputDevice {
     void Acquire() override {}
 };
 
-TEST(InputDeviceReadTest, ReacquisitionOfALostDeviceIsBoundedPerUpdate)
+TEST(InputDeviceRead, ReacquisitionOfALostDeviceIsBoundedPerUpdate)
 {
     struct Case {
         HRESULT read;
@@ -440,7 +440,7 @@ TEST(InputDeviceReadTest, ReacquisitionOfALostDeviceIsBoundedPerUpdate)
     }
 }
 
-TEST(InputDeviceReadTest, ADeviceNeverCreatedLeavesTheTargetAlone)
+TEST(InputDeviceRead, ADeviceNeverCreatedLeavesTheTargetAlone)
 {
     BYTE state[4] = {1, 2, 3, 4};
     Reader::ReadImmediateState(nullptr, state, sizeof state);
@@ -448,7 +448,7 @@ TEST(InputDeviceReadTest, ADeviceNeverCreatedLeavesTheTargetAlone)
     EXPECT_EQ(state[3], 4);
 }
 
-TEST_F(InputDevicesTest, StandInFollowsTheForegroundRules)
+TEST_F(InputDevices, StandInFollowsTheForegroundRules)
 {
     EXPECT_EQ(DirectInput8Create(GetModuleHandleA(nullptr), 0x0700, nullptr), DIERR_INVALIDPARAM);
     IDirectInput8* input = nullptr;

@@ -39,7 +39,7 @@ public:
 };
 
 // A log of its own in a temporary folder, read back as text.
-class RegistryTest : public testing::Test {
+class Registry : public testing::Test {
 protected:
     void SetUp() override
     {
@@ -79,7 +79,7 @@ TEST(NameChecksum, SumsOfSignedBytesModulo255)
     EXPECT_EQ(CResource(nullptr).nameHash, 0);
 }
 
-TEST_F(RegistryTest, RepeatRequestsShareOneResourceAndAreLogged)
+TEST_F(Registry, RepeatRequestsShareOneResourceAndAreLogged)
 {
     CProbeManager manager(8);
     CResource* first = manager.Get("Cell");
@@ -99,7 +99,7 @@ TEST_F(RegistryTest, RepeatRequestsShareOneResourceAndAreLogged)
     EXPECT_EQ(manager.Find("CELL"), nullptr);
 }
 
-TEST_F(RegistryTest, ReleasesOnlyLowerTheCount)
+TEST_F(Registry, ReleasesOnlyLowerTheCount)
 {
     CProbeManager manager(8);
     CResource* texture = manager.Get("Rock");
@@ -118,7 +118,7 @@ TEST_F(RegistryTest, ReleasesOnlyLowerTheCount)
     EXPECT_TRUE(events.empty());
 }
 
-TEST_F(RegistryTest, DuplicateAddIsLoggedAndRegisteredButTheFirstIsFound)
+TEST_F(Registry, DuplicateAddIsLoggedAndRegisteredButTheFirstIsFound)
 {
     CProbeManager manager(8);
     CResource* first = new CProbe(nullptr);
@@ -136,7 +136,7 @@ TEST_F(RegistryTest, DuplicateAddIsLoggedAndRegisteredButTheFirstIsFound)
     EXPECT_EQ(manager.count, 3u);
 }
 
-TEST_F(RegistryTest, RefreshAllVisitsEveryResourceInOrder)
+TEST_F(Registry, RefreshAllVisitsEveryResourceInOrder)
 {
     CProbeManager manager(8);
     EXPECT_EQ(manager.RefreshAll(), 0u);
@@ -151,7 +151,7 @@ TEST_F(RegistryTest, RefreshAllVisitsEveryResourceInOrder)
     EXPECT_EQ(events, (std::vector<std::string>{"refresh:a", "refresh:b", "refresh:c"}));
 }
 
-TEST_F(RegistryTest, ReleaseFromDestroysTheTailInOrderAndTheDestructorTheRest)
+TEST_F(Registry, ReleaseFromDestroysTheTailInOrderAndTheDestructorTheRest)
 {
     {
         CProbeManager manager(8);
@@ -176,7 +176,7 @@ TEST_F(RegistryTest, ReleaseFromDestroysTheTailInOrderAndTheDestructorTheRest)
     EXPECT_EQ(emptied.Find("x"), nullptr);
 }
 
-TEST_F(RegistryTest, AFullRegistryGrows)
+TEST_F(Registry, AFullRegistryGrows)
 {
     CProbeManager manager(2);
     std::vector<CResource*> made;
@@ -194,7 +194,7 @@ TEST_F(RegistryTest, AFullRegistryGrows)
     EXPECT_EQ(none.count, 1u);
 }
 
-TEST_F(RegistryTest, OverlongKeysAreCutToTheKeyBuffer)
+TEST_F(Registry, OverlongKeysAreCutToTheKeyBuffer)
 {
     CProbeManager manager(4);
     const std::string longName(2000, 'k');

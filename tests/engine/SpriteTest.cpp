@@ -17,7 +17,7 @@ namespace {
 
 // A device of the given size with the application's cache set-up and a
 // bitmap manager, in a data folder of the test's own.
-class SpriteTest : public testing::Test {
+class Sprite : public testing::Test {
 protected:
     void Start(UINT width, UINT height)
     {
@@ -87,7 +87,7 @@ int Channel(DWORD colour, int shift)
 
 } // namespace
 
-TEST_F(SpriteTest, ConstructionTakesTheImageLessOneTexel)
+TEST_F(Sprite, ConstructionTakesTheImageLessOneTexel)
 {
     dir.Write("Cell.TGA", targa::Solid(80, 60, 0xFFFFFFFF));
     CSprite sprite("Cell");
@@ -122,7 +122,7 @@ TEST_F(SpriteTest, ConstructionTakesTheImageLessOneTexel)
     EXPECT_EQ(sprite.baseWidth, sprite.ownedTexture->normWidth - refWidthInv) << "no resize asked";
 }
 
-TEST_F(SpriteTest, SetCornerAlphaReplacesOnlyThatAlphaByte)
+TEST_F(Sprite, SetCornerAlphaReplacesOnlyThatAlphaByte)
 {
     CSprite sprite;
     sprite.colour[2] = 0x11223344;
@@ -136,7 +136,7 @@ TEST_F(SpriteTest, SetCornerAlphaReplacesOnlyThatAlphaByte)
     EXPECT_EQ(sprite.colour[3], 0xFFFFFFFFu);
 }
 
-TEST_F(SpriteTest, DrawWritesTheRectangleInVertexOrder)
+TEST_F(Sprite, DrawWritesTheRectangleInVertexOrder)
 {
     CSprite sprite;
     sprite.baseWidth = 0.1f;
@@ -172,7 +172,7 @@ TEST_F(SpriteTest, DrawWritesTheRectangleInVertexOrder)
     EXPECT_FLOAT_EQ(Vertices(sprite)[2].x, 0.3f + 0.05f);
 }
 
-TEST_F(SpriteTest, DrawRestoresTheBlendStatesAndBindsThroughTheCache)
+TEST_F(Sprite, DrawRestoresTheBlendStatesAndBindsThroughTheCache)
 {
     dir.Write("Goal.TGA", targa::Solid(4, 4, 0xFFFFFFFF));
     CSprite sprite("Goal");
@@ -215,7 +215,7 @@ TEST_F(SpriteTest, DrawRestoresTheBlendStatesAndBindsThroughTheCache)
     EXPECT_EQ(boundTextureCache[0], nullptr);
 }
 
-TEST_F(SpriteTest, NothingIsDrawnWithoutATextureOrABuffer)
+TEST_F(Sprite, NothingIsDrawnWithoutATextureOrABuffer)
 {
     CSprite sprite;
     sprite.baseWidth = sprite.baseHeight = 1.5f;
@@ -232,7 +232,7 @@ TEST_F(SpriteTest, NothingIsDrawnWithoutATextureOrABuffer)
     EXPECT_EQ(CoverageOf(*device, 0xFF000000).count, 0);
 }
 
-TEST_F(SpriteTest, AtTheReferenceSizeASpriteCoversItsImageLessOnePixel)
+TEST_F(Sprite, AtTheReferenceSizeASpriteCoversItsImageLessOnePixel)
 {
     const struct {
         int width, height;
@@ -253,7 +253,7 @@ TEST_F(SpriteTest, AtTheReferenceSizeASpriteCoversItsImageLessOnePixel)
     }
 }
 
-TEST_F(SpriteTest, SpritesStillDrawAfterADeviceReset)
+TEST_F(Sprite, SpritesStillDrawAfterADeviceReset)
 {
     dir.Write("Leg.TGA", targa::Solid(10, 8, 0xFFFFFFFF));
     CSprite sprite("Leg");
@@ -266,12 +266,12 @@ TEST_F(SpriteTest, SpritesStillDrawAfterADeviceReset)
 }
 
 // On a tiny back buffer a sprite stretched past the edges covers every pixel.
-class SpriteBlendTest : public SpriteTest {
+class SpriteBlend : public Sprite {
 protected:
     void SetUp() override { Start(4, 4); }
 };
 
-TEST_F(SpriteBlendTest, TheThreeBlendModes)
+TEST_F(SpriteBlend, TheThreeBlendModes)
 {
     constexpr D3DCOLOR background = 0xFF204080;
     dir.Write("Half.TGA", targa::Solid(2, 2, 0x80FF4020)); // alpha 128

@@ -26,7 +26,7 @@ constexpr D3DCOLOR OPAQUE_WHITE = 0xFFFFFFFFu;
 // A 16 × 8 back buffer and the 800 × 600 reference. Font "F" has small
 // glyphs for checking vertices in text space; font "P" has one glyph, A, half
 // the screen wide and half high, for checking pixels.
-class TextPrinterTest : public testing::Test {
+class TextPrinter : public testing::Test {
 protected:
     void SetUp() override
     {
@@ -99,7 +99,7 @@ void ExpectVertex(const TexturedVertex& v, float x, float y, float u, float tv, 
     EXPECT_EQ(v.diffuse, colour);
 }
 
-TEST_F(TextPrinterTest, TwoGlyphsGiveTwoQuadsSideBySideBelowThePen)
+TEST_F(TextPrinter, TwoGlyphsGiveTwoQuadsSideBySideBelowThePen)
 {
     ASSERT_FLOAT_EQ(Advance('A'), 0.0125f);
     ASSERT_FLOAT_EQ(font->lineHeight, 0.02f);
@@ -125,7 +125,7 @@ TEST_F(TextPrinterTest, TwoGlyphsGiveTwoQuadsSideBySideBelowThePen)
     EXPECT_EQ(boundTextureCache[0], font->texture->d3dTexture);
 }
 
-TEST_F(TextPrinterTest, ControlBytesMoveThePenWithoutQuads)
+TEST_F(TextPrinter, ControlBytesMoveThePenWithoutQuads)
 {
     const float a = Advance('A');
     const float s = font->spaceWidth;
@@ -158,7 +158,7 @@ TEST_F(TextPrinterTest, ControlBytesMoveThePenWithoutQuads)
     EXPECT_EQ(Vertices()[1].x, 0.0f); // the low byte's quad has no width
 }
 
-TEST_F(TextPrinterTest, TextWithoutGlyphsDrawsNothing)
+TEST_F(TextPrinter, TextWithoutGlyphsDrawsNothing)
 {
     CBitmapFont* empty = MakeFont("E", "not a metrics line\n");
     textColor = OPAQUE_WHITE;
@@ -174,7 +174,7 @@ TEST_F(TextPrinterTest, TextWithoutGlyphsDrawsNothing)
                               "................\n................\n................\n................\n");
 }
 
-TEST_F(TextPrinterTest, ScaleShrinksGlyphsAndLineSpacing)
+TEST_F(TextPrinter, ScaleShrinksGlyphsAndLineSpacing)
 {
     textColor = 0xFFFF0000;
     PrintText(big, -0.5f, 0.5f, "A\nA");
@@ -189,14 +189,14 @@ TEST_F(TextPrinterTest, ScaleShrinksGlyphsAndLineSpacing)
     EXPECT_EQ(device.BackBufferPixels()[8] & 0xFFFFFF, 0xFF0000u);
 }
 
-TEST_F(TextPrinterTest, TextColourTintsAndItsAlphaFades)
+TEST_F(TextPrinter, TextColourTintsAndItsAlphaFades)
 {
     textColor = 0x80FF0000;
     PrintText(big, -0.5f, 0.5f, "A");
     EXPECT_EQ(device.BackBufferPixels()[0] & 0xFFFFFF, 0x800000u);
 }
 
-TEST_F(TextPrinterTest, EachPrintStartsAtItsOwnPosition)
+TEST_F(TextPrinter, EachPrintStartsAtItsOwnPosition)
 {
     PrintText(font, 0.1f, 0.2f, "A");
     PrintText(font, -0.25f, -0.125f, "B");
@@ -209,7 +209,7 @@ TEST_F(TextPrinterTest, EachPrintStartsAtItsOwnPosition)
     EXPECT_EQ(world._42, -0.125f * BUFFER_HEIGHT);
 }
 
-TEST_F(TextPrinterTest, LongTextIsCutTo256Characters)
+TEST_F(TextPrinter, LongTextIsCutTo256Characters)
 {
     const std::string text(300, 'A');
     PrintText(font, 0.0f, 0.0f, "%s", text.c_str());
@@ -221,7 +221,7 @@ TEST_F(TextPrinterTest, LongTextIsCutTo256Characters)
     EXPECT_EQ(DrawnTriangles(), 2u * TEXT_MAX_CHARACTERS);
 }
 
-TEST_F(TextPrinterTest, BlendStatesAreRestoredOnEveryPath)
+TEST_F(TextPrinter, BlendStatesAreRestoredOnEveryPath)
 {
     SetRenderStateCached(D3DRS_ALPHABLENDENABLE, FALSE);
     SetRenderStateCached(D3DRS_SRCBLEND, D3DBLEND_ONE);
@@ -254,7 +254,7 @@ TEST_F(TextPrinterTest, BlendStatesAreRestoredOnEveryPath)
     EXPECT_EQ(Coverage().find('#'), std::string::npos);
 }
 
-TEST_F(TextPrinterTest, MeasureTextGivesTheWidestLine)
+TEST_F(TextPrinter, MeasureTextGivesTheWidestLine)
 {
     EXPECT_EQ(MeasureText(font, "GOAL"), Advance('G') + Advance('O') + Advance('A') + Advance('L'));
     EXPECT_EQ(MeasureText(font, "A\nABB"), Advance('A') + Advance('B') + Advance('B'));
@@ -283,7 +283,7 @@ public:
     DWORD VertexFormat() const override { return TEXTURED_VERTEX_FORMAT; }
 };
 
-TEST(DynamicVertexBufferTest, LocksWithinCapacityOnceAtATime)
+TEST(DynamicVertexBuffer, LocksWithinCapacityOnceAtATime)
 {
     IDirect3DDevice8 device(4, 4);
     SetD3DDevice(&device);

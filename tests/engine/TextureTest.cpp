@@ -11,7 +11,7 @@
 
 namespace {
 
-class TextureTest : public testing::Test {
+class Texture : public testing::Test {
 protected:
     void SetUp() override
     {
@@ -50,7 +50,7 @@ D3DSURFACE_DESC LevelZero(const CTexture& texture)
 
 } // namespace
 
-TEST_F(TextureTest, ReferenceSizeNormalisesPixelSizes)
+TEST_F(Texture, ReferenceSizeNormalisesPixelSizes)
 {
     EXPECT_EQ(refWidthInv, 0.00125f);
     EXPECT_EQ(refHeightInv, 1.0f / 600.0f);
@@ -63,7 +63,7 @@ TEST_F(TextureTest, ReferenceSizeNormalisesPixelSizes)
     EXPECT_EQ(pixels.normWidth, 0.08f);
 }
 
-TEST_F(TextureTest, AMissingFileGivesThe16By16Blank)
+TEST_F(Texture, AMissingFileGivesThe16By16Blank)
 {
     WriteImage("Cell.TGA", targa::Solid(2, 2, 0xFFFFFFFF));
 #ifdef _WIN32
@@ -87,7 +87,7 @@ TEST_F(TextureTest, AMissingFileGivesThe16By16Blank)
     EXPECT_EQ(unnamed.width, 8);
 }
 
-TEST_F(TextureTest, BlankRequestsAreAtLeast8By8WithAFullChain)
+TEST_F(Texture, BlankRequestsAreAtLeast8By8WithAFullChain)
 {
     WriteImage("Water.TGA", targa::Solid(2, 2, 0xFFFFFFFF));
     CTexture small("Water", D3DFMT_X8R8G8B8, 4, 4);
@@ -111,7 +111,7 @@ TEST_F(TextureTest, BlankRequestsAreAtLeast8By8WithAFullChain)
     }
 }
 
-TEST_F(TextureTest, TargaImagesLoadAs32BitPixelsTheRightWayUp)
+TEST_F(Texture, TargaImagesLoadAs32BitPixelsTheRightWayUp)
 {
     const std::vector<std::uint32_t> image = {0xFF102030, 0x80405060, 0x40708090, 0x00A0B0C0};
     // Run-length: a run of three red pixels, then three raw ones.
@@ -153,7 +153,7 @@ TEST_F(TextureTest, TargaImagesLoadAs32BitPixelsTheRightWayUp)
     }
 }
 
-TEST_F(TextureTest, NamesWithBackslashesLoadFromSubFolders)
+TEST_F(Texture, NamesWithBackslashesLoadFromSubFolders)
 {
     WriteImage("Font/Page.TGA", targa::Solid(4, 2, 0xFF336699));
     CTexture page("Font\\Page", D3DFMT_UNKNOWN, -1, -1);
@@ -162,7 +162,7 @@ TEST_F(TextureTest, NamesWithBackslashesLoadFromSubFolders)
     EXPECT_EQ(Texel(page, 3, 1), 0xFF336699u);
 }
 
-TEST_F(TextureTest, MalformedTargaFilesAreUndecodable)
+TEST_F(Texture, MalformedTargaFilesAreUndecodable)
 {
     const std::string header4x4 = targa::Header(targa::TYPE_TRUE_COLOUR, 4, 4, 32, targa::ORIGIN_TOP | 8);
     std::string shortRle = targa::Header(targa::TYPE_TRUE_COLOUR_RLE, 4, 4, 32, targa::ORIGIN_TOP | 8);
@@ -200,7 +200,7 @@ TEST_F(TextureTest, MalformedTargaFilesAreUndecodable)
     }
 }
 
-TEST_F(TextureTest, LocksNestAndKeepTheOuterFlags)
+TEST_F(Texture, LocksNestAndKeepTheOuterFlags)
 {
     CTexture texture(nullptr, D3DFMT_A8R8G8B8, 8, 8);
     texture.Unlock();
@@ -233,7 +233,7 @@ TEST_F(TextureTest, LocksNestAndKeepTheOuterFlags)
     EXPECT_FALSE(texture.Lock(true, true));
 }
 
-TEST_F(TextureTest, PixelsAreWordsAtPitchAndCopiesStopAtTheByteCount)
+TEST_F(Texture, PixelsAreWordsAtPitchAndCopiesStopAtTheByteCount)
 {
     CTexture texture(nullptr, D3DFMT_A8R8G8B8, 8, 8);
     ASSERT_TRUE(texture.Lock(true, false));
@@ -265,7 +265,7 @@ TEST_F(TextureTest, PixelsAreWordsAtPitchAndCopiesStopAtTheByteCount)
     EXPECT_EQ(unlocked[0], 7u) << "no copy without a lock";
 }
 
-TEST_F(TextureTest, RefreshReloadsOnlyWhenTheFileIsNewer)
+TEST_F(Texture, RefreshReloadsOnlyWhenTheFileIsNewer)
 {
     constexpr std::int32_t loaded = 1000000000;
     WriteImage("Rock.TGA", targa::Solid(2, 2, 0xFF0000FF), loaded);

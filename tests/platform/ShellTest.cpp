@@ -40,7 +40,7 @@ private:
 
 using Calls = std::vector<std::string>;
 
-TEST(ShellTest, RunsTheOperationsInTheirOrderAndClosesAfterTheLastFrame)
+TEST(Shell, RunsTheOperationsInTheirOrderAndClosesAfterTheLastFrame)
 {
     RecordingShell shell;
     ASSERT_EQ(shell.Start(nullptr), S_OK);
@@ -53,7 +53,7 @@ TEST(ShellTest, RunsTheOperationsInTheirOrderAndClosesAfterTheLastFrame)
     EXPECT_EQ(shell.Device(), nullptr);
 }
 
-TEST(ShellTest, AFailedStartUndoesWhatItDidAndLeavesNothingRunning)
+TEST(Shell, AFailedStartUndoesWhatItDidAndLeavesNothingRunning)
 {
     const struct {
         const char* failing;

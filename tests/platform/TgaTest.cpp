@@ -60,7 +60,7 @@ struct Decoded {
     IDirect3DTexture8* texture;
 };
 
-class TgaTest : public testing::Test {
+class Tga : public testing::Test {
 protected:
     Decoded Load(const std::string& bytes, D3DFORMAT format = D3DFMT_UNKNOWN, UINT width = D3DX_DEFAULT,
                  UINT height = D3DX_DEFAULT, UINT levels = 1)
@@ -98,7 +98,7 @@ const Pixels OPAQUE_IMAGE = {0xFF102030, 0xFF405060, 0xFF708090, //
 
 } // namespace
 
-TEST_F(TgaTest, DecodesEveryKindWeReadToKnownPixels)
+TEST_F(Tga, DecodesEveryKindWeReadToKnownPixels)
 {
     // Hand-made files: pixels as the file stores them (B, G, R[, A]).
     auto px24 = [](std::uint32_t p) { return targa::Pixel(p, 24); };
@@ -183,7 +183,7 @@ TEST_F(TgaTest, DecodesEveryKindWeReadToKnownPixels)
 
 // Files that lie, are cut short or are of kinds we do not read give no
 // texture: never uninitialised pixels, never a huge allocation.
-TEST_F(TgaTest, RefusesMalformedAndUnsupportedFiles)
+TEST_F(Tga, RefusesMalformedAndUnsupportedFiles)
 {
     const std::string header2x2 = targa::Header(targa::TYPE_TRUE_COLOUR, 2, 2, 32, TOP | 8);
     const std::string pixels2x2(16, '\x55');
@@ -242,7 +242,7 @@ TEST_F(TgaTest, RefusesMalformedAndUnsupportedFiles)
 }
 
 // A side of exactly the limit is still read.
-TEST_F(TgaTest, AcceptsASideAtTheLimit)
+TEST_F(Tga, AcceptsASideAtTheLimit)
 {
     const std::string wide =
         targa::Header(targa::TYPE_GREY, D3DX_MAX_IMAGE_SIDE, 1, 8, TOP) + std::string(D3DX_MAX_IMAGE_SIDE, '\x20');
@@ -257,7 +257,7 @@ TEST_F(TgaTest, AcceptsASideAtTheLimit)
 // The requested format and size: R8G8B8 becomes X8R8G8B8, an explicit format
 // is kept, a size other than the image's is refused (no scaling), and a
 // full chain gets the image in level 0.
-TEST_F(TgaTest, HonoursTheRequestedFormatSizeAndLevels)
+TEST_F(Tga, HonoursTheRequestedFormatSizeAndLevels)
 {
     const std::string image = StbTarga(3, 2, 3, TRANSLUCENT_IMAGE, false);
     Decoded d = Load(image, D3DFMT_R8G8B8);

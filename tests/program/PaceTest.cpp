@@ -1,6 +1,6 @@
 // The real-time pace of play: its option and its key change only when turns
 // run, never what they compute; a headless run, which nobody watches, never
-// waits (in a window the pace is measured in tests/sdl/WindowTest.cpp).
+// waits (in a window the pace is measured in tests/sdl/Window.cpp).
 #include "app/Options.h"
 #include "tests/support/ProgramRun.h"
 

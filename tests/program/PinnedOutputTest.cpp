@@ -73,9 +73,9 @@ const PinnedFrame PINNED_FRAMES[] = {
     {"overlay-turn-120000", 120000, "1 key 59 down\n1 key 201 down\n"},
 };
 
-class PinnedFrameTest : public testing::TestWithParam<PinnedFrame> {};
+class PinnedFrames : public testing::TestWithParam<PinnedFrame> {};
 
-TEST_P(PinnedFrameTest, ThePixelsAreThePinnedOnes)
+TEST_P(PinnedFrames, ThePixelsAreThePinnedOnes)
 {
     const PinnedFrame& frame = GetParam();
     ProgramRun run;
@@ -101,7 +101,7 @@ TEST_P(PinnedFrameTest, ThePixelsAreThePinnedOnes)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Frames, PinnedFrameTest, testing::ValuesIn(PINNED_FRAMES),
+INSTANTIATE_TEST_SUITE_P(Frames, PinnedFrames, testing::ValuesIn(PINNED_FRAMES),
                          [](const testing::TestParamInfo<PinnedFrame>& info) {
                              std::string name = info.param.name;
                              for (char& c : name)

@@ -12,7 +12,7 @@
 
 namespace {
 
-TEST(SdlKeyCodeTest, ScancodesMapToTheInputApiKeyCodes)
+TEST(SdlKeyCode, ScancodesMapToTheInputApiKeyCodes)
 {
     // SDL scancodes are USB keyboard usages.
     const struct {
@@ -40,7 +40,7 @@ TEST(SdlKeyCodeTest, ScancodesMapToTheInputApiKeyCodes)
 
 // Every key of the controls table, pressed in a window, reaches the program
 // as the code the table gives (README, "Controls") and lets go again.
-TEST(SdlKeyCodeTest, TheControlsKeysReachTheProgramAsTheirCodes)
+TEST(SdlKeyCode, TheControlsKeysReachTheProgramAsTheirCodes)
 {
     const struct {
         const char* name;
@@ -78,7 +78,7 @@ TEST(SdlKeyCodeTest, TheControlsKeysReachTheProgramAsTheirCodes)
 // program reads left 0, right 1 (the creature drag), middle 2 (the
 // inspector's pick), then the extra ones. A button goes down where the
 // cursor is.
-TEST(SdlButtonTest, ButtonsReachTheProgramAsItsIndicesWithTheCursor)
+TEST(SdlButton, ButtonsReachTheProgramAsItsIndicesWithTheCursor)
 {
     const struct {
         const char* name;

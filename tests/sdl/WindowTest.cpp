@@ -171,7 +171,7 @@ public:
     std::string name;
 };
 
-class WindowTest : public testing::Test {
+class Window : public testing::Test {
 protected:
     void SetUp() override
     {
@@ -234,7 +234,7 @@ protected:
     ProgramRun run;
 };
 
-TEST_F(WindowTest, AFailedStartShowsItsReasonInAMessageBox)
+TEST_F(Window, AFailedStartShowsItsReasonInAMessageBox)
 {
     if (SANITIZED)
         GTEST_SKIP() << "memory limits do not apply to sanitizer builds";
@@ -256,7 +256,7 @@ TEST_F(WindowTest, AFailedStartShowsItsReasonInAMessageBox)
 
 // An F5 save that cannot be written is shown in a box over the window (the
 // run waits for it), and the run's exit status says so.
-TEST_F(WindowTest, AFailedF5SaveIsShownInAMessageBox)
+TEST_F(Window, AFailedF5SaveIsShownInAMessageBox)
 {
     run.dir.Write("input.txt", "3 key 63 down\n4 key 63 up\n");
     std::filesystem::create_directory(run.dir / "swimlab-3.save"); // no file can replace a folder
@@ -271,7 +271,7 @@ TEST_F(WindowTest, AFailedF5SaveIsShownInAMessageBox)
 
 // Without its data folder the run goes on with blank images and says so in
 // a box over the window too.
-TEST_F(WindowTest, AMissingDataFolderIsShownInAMessageBox)
+TEST_F(Window, AMissingDataFolderIsShownInAMessageBox)
 {
     std::filesystem::remove(run.dir / "Data");
     const std::unique_ptr<Child> program = Start("", "--frames 5");
@@ -287,7 +287,7 @@ TEST_F(WindowTest, AMissingDataFolderIsShownInAMessageBox)
 // ends there with one line and status 1, and writes what its planned end
 // writes: the screenshot, the state dump and a save that resumes to it,
 // beside the statistics of every generation ended.
-TEST_F(WindowTest, AWindowWhoseDisplayIsGoneEndsWithOneLineStatusOneAndItsOutputs)
+TEST_F(Window, AWindowWhoseDisplayIsGoneEndsWithOneLineStatusOneAndItsOutputs)
 {
     const struct {
         const char* name;
@@ -337,7 +337,7 @@ TEST_F(WindowTest, AWindowWhoseDisplayIsGoneEndsWithOneLineStatusOneAndItsOutput
 // hidden and shown again, it has lost the rest, and is sent the whole frame.
 // Grabbed from the screen before and after, the pictures differ at most in
 // the rows the blinking goal label changes.
-TEST_F(WindowTest, AWindowShownAgainGetsTheWholeFrame)
+TEST_F(Window, AWindowShownAgainGetsTheWholeFrame)
 {
     if (!Installed("ffmpeg"))
         GTEST_SKIP() << "ffmpeg is not installed";
@@ -376,7 +376,7 @@ TEST_F(WindowTest, AWindowShownAgainGetsTheWholeFrame)
 // In a window the pace holds play to its steps a second; the pace key
 // switches it off, and breeding is never paced. An upper bound is half of
 // what a failure would take, so a loaded machine does not matter.
-TEST_F(WindowTest, ThePaceHoldsPlayToItsStepsASecondAndThePaceKeySwitchesItOff)
+TEST_F(Window, ThePaceHoldsPlayToItsStepsASecondAndThePaceKeySwitchesItOff)
 {
     auto seconds = [&](const std::string& arguments, const std::string& script) {
         run.dir.Write("input.txt", script);
@@ -400,7 +400,7 @@ TEST_F(WindowTest, ThePaceHoldsPlayToItsStepsASecondAndThePaceKeySwitchesItOff)
 // too large for the screen is made to fit it, a window resized by the user
 // shows the frame letterboxed, and a Ctrl + click lands on the back-buffer
 // pixel under the cursor (the goal an F5 save holds).
-TEST_F(WindowTest, AScaledWindowFitsTheScreenAndMapsClicksToBackBufferPixels)
+TEST_F(Window, AScaledWindowFitsTheScreenAndMapsClicksToBackBufferPixels)
 {
     const struct {
         const char* screen;
@@ -477,7 +477,7 @@ TEST(MemoryLimit, ABackBufferTheMachineCannotHoldIsAStartUpError)
 
 // A window's recording holds every presented frame: play presents every
 // turn, and the last is the screenshot's.
-TEST_F(WindowTest, ARecordingHoldsEveryPresentedFrame)
+TEST_F(Window, ARecordingHoldsEveryPresentedFrame)
 {
     const std::unique_ptr<Child> program = Start("", "--generations 0 --frames 40 --record run.mkv --screenshot shot.png");
     ASSERT_TRUE(Finish(*program)) << "still running";

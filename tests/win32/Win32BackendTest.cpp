@@ -63,7 +63,7 @@ TEST(Win32KeyCodes, ScanCodesBecomeTheInputApisCodes)
         EXPECT_EQ(InputKeyCodeForKeyMessage(c.virtualKey, KeyLParam(c.scanCode, c.extended)), c.expected) << c.key;
 }
 
-class Win32InputFeedTest : public testing::Test {
+class Win32InputFeed : public testing::Test {
 protected:
     void SetUp() override
     {
@@ -74,7 +74,7 @@ protected:
     InputFeed feed;
 };
 
-TEST_F(Win32InputFeedTest, KeysAreHeldFromDownToUpWhetherSystemKeysOrNot)
+TEST_F(Win32InputFeed, KeysAreHeldFromDownToUpWhetherSystemKeysOrNot)
 {
     FeedWindowMessage(feed, nullptr, WM_KEYDOWN, VK_SPACE, KeyLParam(0x39));
     FeedWindowMessage(feed, nullptr, WM_KEYDOWN, VK_NEXT, KeyLParam(0x51, true));
@@ -90,7 +90,7 @@ TEST_F(Win32InputFeedTest, KeysAreHeldFromDownToUpWhetherSystemKeysOrNot)
     EXPECT_EQ(feed.keys[DIK_NEXT], 1);
 }
 
-TEST_F(Win32InputFeedTest, ButtonsAndWheelAreRecordedWithTheCursorOfTheMessage)
+TEST_F(Win32InputFeed, ButtonsAndWheelAreRecordedWithTheCursorOfTheMessage)
 {
     struct Case {
         UINT down, up;
@@ -119,7 +119,7 @@ TEST_F(Win32InputFeedTest, ButtonsAndWheelAreRecordedWithTheCursorOfTheMessage)
 }
 
 // Frames scaled into a client area of another size: the cursor comes in back-buffer pixels.
-TEST_F(Win32InputFeedTest, TheCursorOverAScaledClientAreaIsInBackBufferPixels)
+TEST_F(Win32InputFeed, TheCursorOverAScaledClientAreaIsInBackBufferPixels)
 {
     MapWin32Cursor(320, 200, 320, 200);
     FeedWindowMessage(feed, nullptr, WM_LBUTTONDOWN, 0, MAKELPARAM(12, 34));
@@ -137,7 +137,7 @@ TEST_F(Win32InputFeedTest, TheCursorOverAScaledClientAreaIsInBackBufferPixels)
     FeedWindowMessage(feed, nullptr, WM_LBUTTONUP, 0, MAKELPARAM(638, 20));
 }
 
-TEST_F(Win32InputFeedTest, LosingTheFocusReleasesEveryKey)
+TEST_F(Win32InputFeed, LosingTheFocusReleasesEveryKey)
 {
     FeedWindowMessage(feed, nullptr, WM_KEYDOWN, VK_CONTROL, KeyLParam(0x1D));
     FeedWindowMessage(feed, nullptr, WM_KILLFOCUS, 0, 0);

@@ -90,7 +90,7 @@ TEST(Controls, HelpListsEveryKeyWithItsCodeAndWhenItWorks)
     }
 }
 
-class ControlsReadTest : public testing::Test {
+class ControlsRead : public testing::Test {
 protected:
     void SetUp() override { engine = std::make_unique<StandaloneWorld>(); }
     void TearDown() override { engine.reset(); }
@@ -108,7 +108,7 @@ protected:
 
 // Each key asks for its control alone: once when it goes down, or on every
 // turn while held.
-TEST_F(ControlsReadTest, EachKeyAsksForItsControlOnceOrWhileHeld)
+TEST_F(ControlsRead, EachKeyAsksForItsControlOnceOrWhileHeld)
 {
     for (const ControlKey& key : CONTROL_KEYS) {
         const KeyControls down = Turn([&](InputFeed& f) { f.keys[key.code] = 1; });
@@ -125,7 +125,7 @@ TEST_F(ControlsReadTest, EachKeyAsksForItsControlOnceOrWhileHeld)
 
 // Right Ctrl with a click sets the goal in play and holds the view, as left
 // Ctrl does.
-TEST_F(ControlsReadTest, RightCtrlPlacesTheGoalAndHoldsTheViewAsLeftCtrlDoes)
+TEST_F(ControlsRead, RightCtrlPlacesTheGoalAndHoldsTheViewAsLeftCtrlDoes)
 {
     CWorld& world = *engine->world;
     world.playMode = 1;

@@ -10,7 +10,7 @@ namespace {
 constexpr DWORD DARK_TEAL = 0xFF141E1E;
 constexpr DWORD WHITE = 0xFFFFFFFF;
 
-class SceneryTest : public PondFixture {
+class Scenery : public PondFixture {
 protected:
     std::int16_t& Current(int x, int y) { return CScenery::Cell(scenery->currentHeights, x, y); }
     std::int16_t& Previous(int x, int y) { return CScenery::Cell(scenery->previousHeights, x, y); }
@@ -48,7 +48,7 @@ protected:
     }
 };
 
-TEST_F(SceneryTest, ConstructionRegistersAndSizesTheWater)
+TEST_F(Scenery, ConstructionRegistersAndSizesTheWater)
 {
     ASSERT_NE(scenery->waterTexture, nullptr);
     ASSERT_NE(scenery->rockTexture, nullptr);
@@ -73,7 +73,7 @@ TEST_F(SceneryTest, ConstructionRegistersAndSizesTheWater)
     EXPECT_EQ(water->refCount, waterRefs - 1);
 }
 
-TEST_F(SceneryTest, SlopePaletteRunsFromDarkTealToWhite)
+TEST_F(Scenery, SlopePaletteRunsFromDarkTealToWhite)
 {
     const struct {
         int slope;
@@ -88,7 +88,7 @@ TEST_F(SceneryTest, SlopePaletteRunsFromDarkTealToWhite)
     EXPECT_EQ(scenery->SlopeColour(170), scenery->SlopeColour(-170));
 }
 
-TEST_F(SceneryTest, TouchWaterAnswersOutsideAndStirsInside)
+TEST_F(Scenery, TouchWaterAnswersOutsideAndStirsInside)
 {
     const float hw = 0.5f * scenery->waterSprite->baseWidth;
     const float hh = 0.5f * scenery->waterSprite->baseHeight;
@@ -126,14 +126,14 @@ TEST_F(SceneryTest, TouchWaterAnswersOutsideAndStirsInside)
     }
 }
 
-TEST_F(SceneryTest, TouchWaterWrapsSixteenBitHeights)
+TEST_F(Scenery, TouchWaterWrapsSixteenBitHeights)
 {
     Current(128, 128) = 32760;
     scenery->TouchWater({{-0.4f, -0.2f, 0.0f}}, 1.0f);
     EXPECT_EQ(Current(128, 128), -32768);
 }
 
-TEST_F(SceneryTest, StepWaterSpreadsDampsAndSwaps)
+TEST_F(Scenery, StepWaterSpreadsDampsAndSwaps)
 {
     scenery->StepWater();
     EXPECT_EQ(NonZeroCells(scenery->heightsA) + NonZeroCells(scenery->heightsB), 0);
@@ -164,7 +164,7 @@ TEST_F(SceneryTest, StepWaterSpreadsDampsAndSwaps)
     EXPECT_EQ(Previous(31, 31), -1);
 }
 
-TEST_F(SceneryTest, StepWaterNeverWritesTheBorder)
+TEST_F(Scenery, StepWaterNeverWritesTheBorder)
 {
     Previous(1, 1) = 64;
     Previous(254, 254) = 64;
@@ -179,7 +179,7 @@ TEST_F(SceneryTest, StepWaterNeverWritesTheBorder)
     }
 }
 
-TEST_F(SceneryTest, StepWaterReturnsToFlatWithoutDisturbances)
+TEST_F(Scenery, StepWaterReturnsToFlatWithoutDisturbances)
 {
     scenery->TouchWater({{-0.45f, -0.15f, 0.0f}}, 10.0f);
     for (int step = 0; step < 2000; ++step)
@@ -188,7 +188,7 @@ TEST_F(SceneryTest, StepWaterReturnsToFlatWithoutDisturbances)
     EXPECT_EQ(NonZeroCells(scenery->currentHeights), 0);
 }
 
-TEST_F(SceneryTest, DrawWaterShadesTheDiagonalSlope)
+TEST_F(Scenery, DrawWaterShadesTheDiagonalSlope)
 {
     scenery->DrawWater();
     ASSERT_TRUE(scenery->waterTexture->Lock(false, true));
@@ -211,7 +211,7 @@ TEST_F(SceneryTest, DrawWaterShadesTheDiagonalSlope)
     scenery->waterTexture->Unlock();
 }
 
-TEST_F(SceneryTest, StepBracketLocksTheWaterForReading)
+TEST_F(Scenery, StepBracketLocksTheWaterForReading)
 {
     scenery->BeginStep();
     EXPECT_EQ(scenery->waterTexture->lockCount, 1);

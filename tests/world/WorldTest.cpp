@@ -15,7 +15,7 @@ namespace {
 // The cursor is normalised over width + 1 and height + 1 client pixels.
 constexpr float CURSOR_TOLERANCE = 1.5e-3f;
 
-class WorldTest : public testing::Test {
+class World : public testing::Test {
 protected:
     // Each test starts from its own fresh world.
     void SetUp() override
@@ -53,7 +53,7 @@ protected:
     CWorld* world = nullptr;
 };
 
-TEST_F(WorldTest, ANewWorldIsReadyForTheUnattendedPhase)
+TEST_F(World, ANewWorldIsReadyForTheUnattendedPhase)
 {
     ASSERT_EQ(world->creatures.size(), 64u);
     for (const CCreature& c : world->creatures) {
@@ -86,7 +86,7 @@ TEST_F(WorldTest, ANewWorldIsReadyForTheUnattendedPhase)
     EXPECT_GE(world->goals.capacity(), 8u);
 }
 
-TEST_F(WorldTest, TheSameSeedBuildsTheSamePopulation)
+TEST_F(World, TheSameSeedBuildsTheSamePopulation)
 {
     std::vector<CCreature> first = world->creatures;
     delete engine->world;
@@ -105,7 +105,7 @@ TEST_F(WorldTest, TheSameSeedBuildsTheSamePopulation)
     }
 }
 
-TEST_F(WorldTest, SetGoalRestartsProgressButKeepsPlaceAndEnergy)
+TEST_F(World, SetGoalRestartsProgressButKeepsPlaceAndEnergy)
 {
     CCreature& c = world->creatures[3];
     c.finished = true;
@@ -125,7 +125,7 @@ TEST_F(WorldTest, SetGoalRestartsProgressButKeepsPlaceAndEnergy)
     EXPECT_EQ(c.transform._41, x);
 }
 
-TEST_F(WorldTest, ResetPositionsStacksEveryCreatureAtTheOriginAndEndsADrag)
+TEST_F(World, ResetPositionsStacksEveryCreatureAtTheOriginAndEndsADrag)
 {
     world->grabbedIndex = 5;
     world->creatures[5].held = true;
@@ -139,7 +139,7 @@ TEST_F(WorldTest, ResetPositionsStacksEveryCreatureAtTheOriginAndEndsADrag)
     }
 }
 
-TEST_F(WorldTest, EachGenerationPlacesThreeGoalsOnTheCircleApartFromTheirPredecessors)
+TEST_F(World, EachGenerationPlacesThreeGoalsOnTheCircleApartFromTheirPredecessors)
 {
     world->StepGeneration();
     ASSERT_EQ(world->goals.size(), 3u);
@@ -158,7 +158,7 @@ TEST_F(WorldTest, EachGenerationPlacesThreeGoalsOnTheCircleApartFromTheirPredece
     EXPECT_EQ(world->stepClock, 0.0f);
 }
 
-TEST_F(WorldTest, AGenerationWithNoFinisherLastsTwelveThousandStepsAndBreedsAll)
+TEST_F(World, AGenerationWithNoFinisherLastsTwelveThousandStepsAndBreedsAll)
 {
     StripMembers();
     for (int call = 1; call < 12000; ++call) {
@@ -176,7 +176,7 @@ TEST_F(WorldTest, AGenerationWithNoFinisherLastsTwelveThousandStepsAndBreedsAll)
     EXPECT_EQ(world->statistics.generations[0].parents, 64u);
 }
 
-TEST_F(WorldTest, AnAllDeadPopulationEndsTheGenerationAtOnceAndTheStepCountGoesOn)
+TEST_F(World, AnAllDeadPopulationEndsTheGenerationAtOnceAndTheStepCountGoesOn)
 {
     world->StepGeneration(); // goals placed, everyone reset
     for (int i = 0; i < 100; ++i)
@@ -203,7 +203,7 @@ TEST_F(WorldTest, AnAllDeadPopulationEndsTheGenerationAtOnceAndTheStepCountGoesO
         EXPECT_GT(c.energy, 0.0f);
 }
 
-TEST_F(WorldTest, OnlyFinishersOfTheBetterHalfBecomeParents)
+TEST_F(World, OnlyFinishersOfTheBetterHalfBecomeParents)
 {
     world->StepGeneration();
     // Three finishers, each with a recognisable size; the rest starve now.
@@ -229,7 +229,7 @@ TEST_F(WorldTest, OnlyFinishersOfTheBetterHalfBecomeParents)
     EXPECT_GE(blended, 60);
 }
 
-TEST_F(WorldTest, TheTwentiethGenerationEndsTheCycleWithoutBreeding)
+TEST_F(World, TheTwentiethGenerationEndsTheCycleWithoutBreeding)
 {
     world->StepGeneration();
     world->generation = 19;
@@ -243,7 +243,7 @@ TEST_F(WorldTest, TheTwentiethGenerationEndsTheCycleWithoutBreeding)
     EXPECT_EQ(world->statistics.generations[0].generation, 20u);
 }
 
-TEST_F(WorldTest, EscDuringTheUnattendedPhaseStartsPlayAtTheCornerGoal)
+TEST_F(World, EscDuringTheUnattendedPhaseStartsPlayAtTheCornerGoal)
 {
     Turn();
     Turn([](InputFeed& f) { f.keys[DIK_ESCAPE] = 1; });
@@ -261,7 +261,7 @@ TEST_F(WorldTest, EscDuringTheUnattendedPhaseStartsPlayAtTheCornerGoal)
     EXPECT_EQ(world->stepClock, 1.0f);
 }
 
-TEST_F(WorldTest, TheFirstDrawnStepIsTheSixtiethAndPageUpActsOnlyOnDrawnSteps)
+TEST_F(World, TheFirstDrawnStepIsTheSixtiethAndPageUpActsOnlyOnDrawnSteps)
 {
     for (int i = 1; i <= 60; ++i) {
         Turn([](InputFeed& f) { f.keys[DIK_PRIOR] = 1; });
@@ -286,7 +286,7 @@ TEST_F(WorldTest, TheFirstDrawnStepIsTheSixtiethAndPageUpActsOnlyOnDrawnSteps)
     EXPECT_EQ(world->renderFrequency, 300u);
 }
 
-TEST_F(WorldTest, SpacePausesTheCycleAndTheFrameCounterStands)
+TEST_F(World, SpacePausesTheCycleAndTheFrameCounterStands)
 {
     Turn();
     Turn([](InputFeed& f) { f.keys[DIK_SPACE] = 1; });
@@ -299,7 +299,7 @@ TEST_F(WorldTest, SpacePausesTheCycleAndTheFrameCounterStands)
     EXPECT_FALSE(world->paused);
 }
 
-TEST_F(WorldTest, DraggingWithTheLeftButtonPansAndTheWheelZoomsAboutThePan)
+TEST_F(World, DraggingWithTheLeftButtonPansAndTheWheelZoomsAboutThePan)
 {
     Turn([](InputFeed& f) { Cursor(f, 400, 300); });
     Turn(); // the cursor rectangle takes the client area from the second step on
@@ -323,7 +323,7 @@ TEST_F(WorldTest, DraggingWithTheLeftButtonPansAndTheWheelZoomsAboutThePan)
 // Every wheel turn multiplies the pan by zoom + 1 - old zoom: turns of 20
 // notches back and forth would grow it geometrically to infinity, and a goal
 // placed through an infinite pan would be reached by everyone at once.
-TEST_F(WorldTest, HugeWheelTurnsLeaveTheCameraAndTheGoalFinite)
+TEST_F(World, HugeWheelTurnsLeaveTheCameraAndTheGoalFinite)
 {
     Turn([](InputFeed& f) { Cursor(f, 400, 300); });
     Turn();
@@ -356,7 +356,7 @@ TEST_F(WorldTest, HugeWheelTurnsLeaveTheCameraAndTheGoalFinite)
         EXPECT_FALSE(c.finished) << "no creature reaches a goal this far away";
 }
 
-TEST_F(WorldTest, WithLeftControlHeldTheCameraStays)
+TEST_F(World, WithLeftControlHeldTheCameraStays)
 {
     Turn([](InputFeed& f) {
         Cursor(f, 400, 300);
@@ -372,7 +372,7 @@ TEST_F(WorldTest, WithLeftControlHeldTheCameraStays)
     EXPECT_EQ(world->camera.zoom, 1.0f);
 }
 
-TEST_F(WorldTest, PickingFindsTheFirstCreatureWithinAQuarterOfItsSize)
+TEST_F(World, PickingFindsTheFirstCreatureWithinAQuarterOfItsSize)
 {
     Turn([](InputFeed& f) { Cursor(f, 400, 300); });
     Turn();
@@ -391,7 +391,7 @@ TEST_F(WorldTest, PickingFindsTheFirstCreatureWithinAQuarterOfItsSize)
     EXPECT_EQ(world->PickCreature(underCursor), -1);
 }
 
-TEST_F(WorldTest, ARightDragCarriesTheCreatureAndLetsGo)
+TEST_F(World, ARightDragCarriesTheCreatureAndLetsGo)
 {
     Turn([](InputFeed& f) { f.keys[DIK_ESCAPE] = 1; }); // play, everyone at the origin
     Turn([](InputFeed& f) {
@@ -410,7 +410,7 @@ TEST_F(WorldTest, ARightDragCarriesTheCreatureAndLetsGo)
     EXPECT_FALSE(world->creatures[0].held);
 }
 
-TEST_F(WorldTest, ControlClickSetsAGoalOnlyDuringPlay)
+TEST_F(World, ControlClickSetsAGoalOnlyDuringPlay)
 {
     Turn([](InputFeed& f) {
         Cursor(f, 600, 150);
@@ -433,7 +433,7 @@ TEST_F(WorldTest, ControlClickSetsAGoalOnlyDuringPlay)
     EXPECT_EQ(world->goals[0].store, 10000.0f);
 }
 
-TEST_F(WorldTest, HomeBringsTheCameraBackToZoomOneWithoutPan)
+TEST_F(World, HomeBringsTheCameraBackToZoomOneWithoutPan)
 {
     world->camera.zoom = 0.01f;
     world->camera.pan = D3DXVECTOR3{{3.0f, -2.0f, 0.0f}};
@@ -446,7 +446,7 @@ TEST_F(WorldTest, HomeBringsTheCameraBackToZoomOneWithoutPan)
     EXPECT_NEAR(world->camera.zoom, 1.12f, 1e-6f);
 }
 
-TEST_F(WorldTest, F1ShowsAndHidesTheOverlayAndChangesNothingElse)
+TEST_F(World, F1ShowsAndHidesTheOverlayAndChangesNothingElse)
 {
     EXPECT_FALSE(world->overlayShown);
     Turn([](InputFeed& f) { f.keys[DIK_F1] = 1; });
@@ -461,7 +461,7 @@ TEST_F(WorldTest, F1ShowsAndHidesTheOverlayAndChangesNothingElse)
     EXPECT_EQ(world->camera.zoom, 1.0f);
 }
 
-TEST_F(WorldTest, PlayCountsArrivalsSinceTheLastGoal)
+TEST_F(World, PlayCountsArrivalsSinceTheLastGoal)
 {
     Turn([](InputFeed& f) { f.keys[DIK_ESCAPE] = 1; });
     ASSERT_TRUE(world->playMode);
