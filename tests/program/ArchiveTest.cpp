@@ -733,9 +733,16 @@ TEST(Archive, AWriterKilledAtAnyMomentLeavesAWholeArchive)
         SCOPED_TRACE("killed after " + std::to_string(delays[static_cast<std::size_t>(k)]) + " ms");
         const std::string name = std::to_string(k) + ".sqlite";
         const std::filesystem::path path = dir / name;
-        // Killed before it made the archive, the run leaves none.
-        if (std::filesystem::exists(path))
+        // Killed before it made the archive, the run leaves none. A killed
+        // writer's log is recovered by the first connection that may write,
+        // as the program's readers open it; Query's read-only one cannot.
+        if (std::filesystem::exists(path)) {
+            sqlite3* db = nullptr;
+            EXPECT_EQ(sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+            EXPECT_EQ(sqlite3_exec(db, "SELECT COUNT(*) FROM sqlite_master", nullptr, nullptr, nullptr), SQLITE_OK);
+            sqlite3_close(db);
             ExpectAWholeArchive(path.string());
+        }
         // The next writer of the same files, lock file and all.
         const int status = RunProgramIn(dir.path, "--headless --frames 1 --archive " + name + " 2>stderr.txt");
         const std::string error = dir.ReadText("stderr.txt");

@@ -154,6 +154,14 @@ def test_a_grid_merged_by_the_sweep_reads_as_its_runs(tmp_path):
     assert "--archive seed-2-mutation-3-steps-6000-reproduced.sqlite" in text
 
 
+def generations_written(archive, count):
+    """Whether the archive holds that many generations; a writer makes the file a moment before its tables."""
+    try:
+        return os.path.exists(archive) and rows(archive, "SELECT COUNT(*) FROM generation")[0][0] >= count
+    except sqlite3.OperationalError:
+        return False
+
+
 def test_an_archive_being_written_and_one_of_a_killed_writer_are_reported_whole(tmp_path):
     if not PROGRAM:
         pytest.skip("SWIMLAB_BINARY names no program")
@@ -164,7 +172,7 @@ def test_an_archive_being_written_and_one_of_a_killed_writer_are_reported_whole(
                               cwd=folder, stdout=subprocess.DEVNULL)
     try:
         deadline = time.monotonic() + 30
-        while not (os.path.exists(archive) and rows(archive, "SELECT COUNT(*) FROM generation")[0][0] >= 3):
+        while not generations_written(archive, 3):
             assert writer.poll() is None and time.monotonic() < deadline
             time.sleep(0.05)
         for attempt in range(3):
