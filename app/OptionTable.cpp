@@ -215,19 +215,18 @@ using W = const OptionWords&;
 using O = ProgramOptions&;
 using E = std::string&;
 
-} // namespace
-
-const ProgramOption PROGRAM_OPTIONS[] = {
+const ProgramOption OPTION_ROWS[] = {
     {"--headless", nullptr, nullptr, false, "a window", "",
      "run with no window and no display (default: a window)",
      "no window and no display needed; everything else runs as in a window", OptionBuilds::EVERY,
      [](W, O o, E) { return On(o.shell.headless); }},
-    {"--frames", nullptr, "N", false, "a window runs until it is closed; a headless run ends by itself", "",
+    {"--frames", nullptr, "N", false, "none", "",
      "close after N turns of the frame loop, 0: right after start-up (default: a\n"
      "window runs until it is closed; a headless run ends when play begins, with\n"
      "--input after the script's last turn)",
      "close after the N-th turn of the frame loop; `--frames 0` closes right after start-up. Without it a window "
-     "runs until it is closed and a headless run ends by itself (see below)",
+     "runs until it is closed and a headless run ends by itself: when play begins, or with `--input` after the "
+     "script's last turn",
      OptionBuilds::EVERY, SetFrames},
     {"--screenshot", nullptr, "FILE", false, "none", "",
      "at close, write the last presented frame in the format FILE's name ends in:\n" SCREENSHOT_EXTENSIONS
@@ -362,7 +361,10 @@ const ProgramOption PROGRAM_OPTIONS[] = {
      "print the version, the usage, the keys, the statistics columns and the parameters, and end",
      OptionBuilds::EVERY, [](W, O o, E) { return On(o.help); }},
 };
-const std::size_t PROGRAM_OPTION_COUNT = std::size(PROGRAM_OPTIONS);
+
+} // namespace
+
+const std::span<const ProgramOption> PROGRAM_OPTIONS = OPTION_ROWS;
 
 const ProgramOption* FindProgramOption(const std::string& name)
 {
@@ -410,7 +412,9 @@ std::string ProgramUsage()
     return text;
 }
 
-const ExitStatus EXIT_STATUSES[] = {
+namespace {
+
+const ExitStatus EXIT_STATUS_ROWS[] = {
     {"0", "the run closed normally and every output was written"},
     {"1", "the run closed, but an output (screenshot, state dump, save, F5 save, a statistics row) could not be "
           "written, or its window lost its display; or the start failed (no window, no memory for the back buffer)"},
@@ -418,4 +422,7 @@ const ExitStatus EXIT_STATUSES[] = {
     {"128 + N", "the run was stopped by signal N: 130 for SIGINT (Ctrl+C), 143 for SIGTERM, 129 for SIGHUP (also "
                 "when an output failed as well)"},
 };
-const std::size_t EXIT_STATUS_COUNT = std::size(EXIT_STATUSES);
+
+} // namespace
+
+const std::span<const ExitStatus> EXIT_STATUSES = EXIT_STATUS_ROWS;
