@@ -211,6 +211,7 @@ bool SetExportGenome(const OptionWords& w, ProgramOptions& out, std::string& err
     return true;
 }
 
+// The parameters of the rows' apply functions, short so that a row reads as one line.
 using W = const OptionWords&;
 using O = ProgramOptions&;
 using E = std::string&;

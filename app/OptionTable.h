@@ -6,6 +6,7 @@
 
 #include "app/Options.h"
 
+#include <span>
 #include <string>
 
 // The words of one option on the command line.
@@ -40,8 +41,8 @@ struct ProgramOption {
     bool (*apply)(const OptionWords& words, ProgramOptions& out, std::string& error);
 };
 
-extern const ProgramOption PROGRAM_OPTIONS[];
-extern const std::size_t PROGRAM_OPTION_COUNT;
+// In the order --help lists them.
+extern const std::span<const ProgramOption> PROGRAM_OPTIONS;
 
 // The row of a name or short name; null when none has it.
 const ProgramOption* FindProgramOption(const std::string& name);
@@ -55,5 +56,4 @@ struct ExitStatus {
     const char* meaning;
 };
 
-extern const ExitStatus EXIT_STATUSES[];
-extern const std::size_t EXIT_STATUS_COUNT;
+extern const std::span<const ExitStatus> EXIT_STATUSES;

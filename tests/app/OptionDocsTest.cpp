@@ -250,6 +250,29 @@ TEST(OptionDocs, TheGeneratedSectionsNameEveryRow)
     }
 }
 
+// The usage gives each row its lines, the text in one column beside the
+// option and its value; --generation is told in --replay's text.
+TEST(OptionDocs, TheUsageListsEveryOptionInItsColumn)
+{
+    const std::string usage = ProgramUsage();
+    for (const char* lines : {
+             "\n  --headless           run with no window and no display (default: a window)\n  --frames N  ",
+             "\n  --dump-state FILE    when --frames or a headless run's end closes it, write the world's state\n"
+             "                       (default: none)\n",
+             "\n  --export-genome ID FILE  write the genome of creature ID (G.I) of --load SAVE or --replay "
+             "ARCHIVE\n                       and end (default: none)\n",
+             "\n  --help               show this text\n",
+         })
+        EXPECT_NE(usage.find(lines), std::string::npos) << lines << "\nin\n" << usage;
+    EXPECT_EQ(usage.rfind("usage: swimlab [options]   (a value follows its option", 0), 0u);
+    EXPECT_EQ(usage.back(), '\n');
+    for (const ProgramOption& option : PROGRAM_OPTIONS) {
+        const std::string label = "\n  " + OptionLabel(option) + " ";
+        EXPECT_EQ(usage.find(label) != std::string::npos, option.usage != nullptr) << option.name;
+        EXPECT_NE(usage.find(option.name), std::string::npos) << option.name;
+    }
+}
+
 // A value each option accepts, with the options it needs beside it.
 const std::map<std::string, std::vector<const char*>> SAMPLES = {
     {"--seed", {"--seed", "3"}},
