@@ -6,6 +6,7 @@
 #include "app/InputScript.h"
 #include "app/KeysHelp.h"
 #include "app/MainApp.h"
+#include "app/OptionTable.h"
 #include "app/Options.h"
 #include "app/ProgressReport.h"
 #include "app/SaveFile.h"
@@ -83,7 +84,7 @@ int main(int argc, char** argv)
     ProgramOptions options;
     std::string error;
     if (!ParseProgramOptions(argc, argv, options, error)) {
-        std::fprintf(stderr, "swimlab: %s\n%s", PrintablePath(error).c_str(), PROGRAM_USAGE);
+        std::fprintf(stderr, "swimlab: %s\n%s", PrintablePath(error).c_str(), ProgramUsage().c_str());
         return 2;
     }
     if (options.version && !options.help) {
@@ -92,7 +93,7 @@ int main(int argc, char** argv)
     }
     if (options.help) {
         std::printf("%s\n", PROGRAM_VERSION);
-        std::fputs(PROGRAM_USAGE, stdout);
+        std::fputs(ProgramUsage().c_str(), stdout);
         std::fputs(KeysHelp().c_str(), stdout);
         std::fputs(PROGRAM_FORMATS, stdout);
         std::printf("\nColumns of the --stats file:\n  %s\n", StatisticsCsvHeader().c_str());

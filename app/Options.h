@@ -43,7 +43,6 @@ struct ProgramOptions {
     bool version = false; // --version
 };
 
-extern const char* const PROGRAM_USAGE;
 // Where the formats of --input, --dump-state and the save files are
 // described, shown by --help.
 extern const char* const PROGRAM_FORMATS;

@@ -2,7 +2,7 @@
 // key's name, what it asks for, when it works and its help texts. The
 // world's controls, the F5 save and the pace read the keys through it;
 // --help, the overlay's help line, the README's table and the input scripts'
-// key names come from it. Plain data below every layer, so that a window
+// key names come from it; the mouse's rows follow. Plain data below every layer, so that a window
 // backend can read it as well.
 #pragma once
 
@@ -79,6 +79,23 @@ inline constexpr ControlKey CONTROL_KEYS[] = {
     {DIK_A, "A", Control::REPLAY_PARENT, false, ControlPhase::ALWAYS,
      "in a replay: replay the generation of the selected creature's first parent, with the parent selected", nullptr,
      nullptr},
+};
+
+// What the mouse does, for the README and the manual page; the world reads
+// the buttons themselves (world/Controls.h).
+struct MouseControl {
+    const char* action; // "left button drag"
+    ControlPhase phase;
+    const char* help;
+};
+
+inline constexpr MouseControl MOUSE_CONTROLS[] = {
+    {"left button drag", ControlPhase::ALWAYS, "pan the tank (not while Ctrl is held)"},
+    {"wheel", ControlPhase::ALWAYS, "zoom (not while Ctrl is held)"},
+    {"right button drag", ControlPhase::ALWAYS, "pick up the creature under the cursor and move it"},
+    {"Ctrl + left click", ControlPhase::PLAY, "place the goal under the cursor"},
+    {"middle click", ControlPhase::ALWAYS,
+     "select the creature under the cursor for the inspector; on empty water: end the selection"},
 };
 
 // The key a script names: a row's name without its spaces, in any case
