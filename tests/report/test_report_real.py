@@ -164,7 +164,10 @@ def test_an_archive_being_written_and_one_of_a_killed_writer_are_reported_whole(
                               cwd=folder, stdout=subprocess.DEVNULL)
     try:
         deadline = time.monotonic() + 30
-        while not (os.path.exists(archive) and rows(archive, "SELECT COUNT(*) FROM generation")[0][0] >= 3):
+        # The file is made before the run begins; its tables come as the run begins.
+        while not (os.path.exists(archive) and rows(archive, "SELECT COUNT(*) FROM sqlite_master WHERE name = "
+                                                    "'generation'")[0][0] == 1
+                   and rows(archive, "SELECT COUNT(*) FROM generation")[0][0] >= 3):
             assert writer.poll() is None and time.monotonic() < deadline
             time.sleep(0.05)
         for attempt in range(3):
