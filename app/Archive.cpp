@@ -2,6 +2,7 @@
 
 #if SWIMLAB_ARCHIVE
 
+#include "app/ArchiveSchema.h"
 #include "app/GenomeFile.h"
 #include "app/SaveFile.h"
 #include "app/SaveRecords.h"
@@ -24,32 +25,13 @@
 #include <cstdint>
 #include <ctime>
 #include <filesystem>
+#include <string>
+#include <vector>
 
 namespace {
 
 constexpr std::size_t MAX_KEYFRAME_BYTES = 64u << 20; // a save file's own limit (a save is about 330 KB)
 const std::string GENERATION_RECORD = "generationStatistics ";
-
-constexpr const char* SCHEMA =
-    "CREATE TABLE IF NOT EXISTS run (seed INTEGER NOT NULL, generations INTEGER NOT NULL, program TEXT NOT NULL,"
-    " parameters TEXT NOT NULL, started TEXT NOT NULL, fork_seed INTEGER, fork_generation INTEGER,"
-    " parent_parameters TEXT, planted TEXT);"
-    "CREATE TABLE IF NOT EXISTS generation (generation INTEGER PRIMARY KEY, steps INTEGER, end_step INTEGER,"
-    " finished INTEGER, dead INTEGER, best_time REAL, median_time REAL, worst_time REAL, parents INTEGER,"
-    " mean_fins REAL, mean_size REAL, mean_weight REAL, mean_fin_power REAL, mean_energy REAL,"
-    " mean_firings_per_step REAL);"
-    "CREATE TABLE IF NOT EXISTS creature (id TEXT NOT NULL, generation INTEGER NOT NULL, idx INTEGER NOT NULL,"
-    " parent_a TEXT, parent_b TEXT, rank INTEGER NOT NULL, finished INTEGER NOT NULL, finish_time REAL,"
-    " energy REAL NOT NULL, size REAL NOT NULL, weight REAL NOT NULL, red REAL NOT NULL, green REAL NOT NULL,"
-    " blue REAL NOT NULL, fins INTEGER NOT NULL, fin_firings INTEGER NOT NULL, PRIMARY KEY (generation, idx))"
-    " WITHOUT ROWID;"
-    "CREATE TABLE IF NOT EXISTS fin (creature TEXT NOT NULL, generation INTEGER NOT NULL, idx INTEGER NOT NULL,"
-    " angle REAL NOT NULL, power REAL NOT NULL, fire_count INTEGER NOT NULL, PRIMARY KEY (generation, creature, idx))"
-    " WITHOUT ROWID;"
-    "CREATE TABLE IF NOT EXISTS keyframe (generation INTEGER PRIMARY KEY, save BLOB NOT NULL);"
-    "CREATE TABLE IF NOT EXISTS outside_change (generation INTEGER NOT NULL, seq INTEGER NOT NULL,"
-    " frame INTEGER NOT NULL, kind INTEGER NOT NULL, creature INTEGER, held INTEGER, x REAL, y REAL, z REAL,"
-    " render_frequency INTEGER, draw_flag INTEGER, PRIMARY KEY (generation, seq)) WITHOUT ROWID;";
 
 // One prepared statement, finalised when it goes.
 class CStatement {
@@ -100,6 +82,62 @@ bool Fail(sqlite3* db, std::string& error)
     return false;
 }
 
+// What the schema makes, learnt by running it into an in-memory database: the
+// application id and version an archive holds, and its tables.
+struct CSchema {
+    std::int64_t applicationId = 0;
+    std::int64_t version = 0;
+    std::vector<std::string> tables; // in the schema's order
+};
+
+bool ReadSchema(CSchema& out, std::string& error)
+{
+    sqlite3* memory = nullptr;
+    bool read = sqlite3_open_v2(":memory:", &memory, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) ==
+                    SQLITE_OK &&
+                Exec(memory, ARCHIVE_SCHEMA, error);
+    if (read) {
+        CStatement id(memory, "PRAGMA application_id");
+        CStatement version(memory, "PRAGMA user_version");
+        CStatement tables(memory, "SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY rowid");
+        read = id.Ok() && id.Row() && version.Ok() && version.Row() && tables.Ok();
+        out.applicationId = read ? id.Int(0) : 0;
+        out.version = read ? version.Int(0) : 0;
+        while (read && tables.Row())
+            out.tables.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(tables.Handle(), 0)));
+    }
+    sqlite3_close(memory);
+    if (!read)
+        error = "no memory for the archive's schema";
+    return read;
+}
+
+// Counts the schema's tables an archive has; a view of a table's name does
+// not count (one could make a read run for ever).
+std::string CountTablesSql(const CSchema& schema)
+{
+    std::string names;
+    for (const std::string& table : schema.tables)
+        names += (names.empty() ? "'" : ", '") + table + "'";
+    return "SELECT COUNT(*) FROM sqlite_master WHERE type = 'table' AND name IN (" + names + ")";
+}
+
+// An archive's application id and version are the schema's, or both 0: an
+// archive written before they were set, read as it always was. Why not in error.
+bool KindReadable(const CSchema& schema, std::int64_t applicationId, std::int64_t version, std::string& error)
+{
+    if ((applicationId == 0 && version == 0) ||
+        (applicationId == schema.applicationId && version == schema.version))
+        return true;
+    if (applicationId != schema.applicationId)
+        error = "it is not a Swimlab archive (application id " + std::to_string(applicationId) + ")";
+    else
+        error = "it was written by " + std::string(version > schema.version ? "a newer" : "an older") +
+                " Swimlab (archive version " + std::to_string(version) + "; this one reads " +
+                std::to_string(schema.version) + ")";
+    return false;
+}
+
 // Binds a generation's statistics in the statistics file's column order.
 struct CBindColumns {
     CStatement& statement;
@@ -118,9 +156,6 @@ struct CBindColumns {
 constexpr int READER_BUSY_TIMEOUT = 5000; // milliseconds
 // How often a running read looks at the stop signal.
 constexpr int READER_PROGRESS_PERIOD = 10000; // SQLite virtual machine instructions
-// The tables a reader asks; each must be a table (a view could make a read run for ever).
-constexpr const char* READ_TABLES = "'run', 'generation', 'creature', 'fin', 'keyframe', 'outside_change'";
-constexpr int READ_TABLE_COUNT = 6;
 
 bool Damaged(const std::string& what, std::string& error)
 {
@@ -263,13 +298,19 @@ struct CReadOnlyArchive {
         sqlite3_progress_handler(db, READER_PROGRESS_PERIOD, [](void*) { return StopSignalReceived(); }, nullptr);
         if (!Exec(db, "PRAGMA query_only = 1;", error))
             return ReadFailed(db, error);
-        CStatement tables(db, (std::string("SELECT COUNT(*) FROM sqlite_master WHERE type = 'table' AND name IN (") +
-                               READ_TABLES + ")")
-                                  .c_str());
+        CSchema schema;
+        if (!ReadSchema(schema, error))
+            return false;
+        CStatement kind(db, "SELECT (SELECT * FROM pragma_application_id), (SELECT * FROM pragma_user_version)");
         bool row = false;
+        if (!kind.Ok() || !NextRow(db, kind, row, error))
+            return ReadFailed(db, error);
+        if (!KindReadable(schema, kind.Int(0), kind.Int(1), error))
+            return false;
+        CStatement tables(db, CountTablesSql(schema).c_str());
         if (!tables.Ok() || !NextRow(db, tables, row, error))
             return ReadFailed(db, error);
-        if (tables.Int(0) != READ_TABLE_COUNT) {
+        if (tables.Int(0) != static_cast<std::int64_t>(schema.tables.size())) {
             error = "not a swimlab archive (it lacks its tables)";
             return false;
         }
@@ -352,16 +393,28 @@ std::string Text(CStatement& statement, int column)
 
 bool ReadArchivedRun(sqlite3* db, CArchivedRun& out, std::string& error)
 {
-    CStatement tables(db, "SELECT COUNT(*) FROM sqlite_master");
+    CSchema schema;
+    if (!ReadSchema(schema, error))
+        return false;
+    CStatement tables(db, "SELECT (SELECT COUNT(*) FROM sqlite_master), (SELECT * FROM pragma_application_id),"
+                          " (SELECT * FROM pragma_user_version)");
     if (!tables.Ok() || !tables.Row()) {
         error = "not a swimlab archive (" + std::string(sqlite3_errmsg(db)) + ")";
         return false;
     }
+    // A file of another program or version is refused even without tables.
+    if (!KindReadable(schema, tables.Int(1), tables.Int(2), error))
+        return false;
     if (tables.Int(0) == 0)
         return true;
     CStatement run(db, "SELECT seed, parameters, fork_seed, fork_generation, (SELECT COUNT(*) FROM run) FROM run");
     if (!run.Ok() || !run.Row() || run.Int(4) != 1) {
         error = "not a swimlab archive (" + std::string(run.Ok() ? "not one run row" : sqlite3_errmsg(db)) + ")";
+        return false;
+    }
+    CStatement all(db, CountTablesSql(schema).c_str());
+    if (!all.Ok() || !all.Row() || all.Int(0) != static_cast<std::int64_t>(schema.tables.size())) {
+        error = "not a swimlab archive (it lacks its tables)";
         return false;
     }
     CStatement range(db, "SELECT MIN(generation), MAX(generation), (SELECT MIN(generation) FROM keyframe)"
@@ -511,8 +564,6 @@ bool CArchive::Begin(const CWorld& world, std::string& error)
         }
     }
     return Transaction(db, error, [&] {
-        if (!Exec(db, SCHEMA, error))
-            return false;
         if (continued) {
             const std::string keep = std::to_string(world.generation);
             // Keyframes are of generation starts: the next one the world reaches is kept only when it has it.
@@ -525,6 +576,8 @@ bool CArchive::Begin(const CWorld& world, std::string& error)
             if (!Exec(db, drop.c_str(), error))
                 return false;
         } else {
+            if (!Exec(db, ARCHIVE_SCHEMA, error))
+                return false;
             CStatement row(db, "INSERT INTO run VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)");
             char started[32] = "";
             const std::time_t now = std::time(nullptr);

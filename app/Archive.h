@@ -2,9 +2,10 @@
 // ended generation (its statistics, its creatures and their fins), a
 // compressed save of the world at the start of every KEYFRAME_INTERVAL-th
 // generation and the outside changes of breeding, from which a replay
-// (--replay) rebuilds the start of any generation. README.md, "Archive",
-// describes the tables. Builds without SQLite (Windows, the browser) have no
-// archive: ArchiveAvailable() is false and every operation fails.
+// (--replay) rebuilds the start of any generation. app/ArchiveSchema.sql
+// holds the tables, README.md ("Archive") describes them. Builds without
+// SQLite (Windows, the browser) have no archive: ArchiveAvailable() is false
+// and every operation fails.
 #pragma once
 
 #include "app/SaveState.h"

@@ -961,6 +961,54 @@ TEST(Archive, TheSweepMergesTheSeedsArchivesKeyedBySeed)
     EXPECT_EQ(Query(merged, "SELECT seed, generations FROM run ORDER BY seed"), "3|2\n4|2\n");
     EXPECT_EQ(Query(merged, "SELECT seed, generation, finished FROM generation WHERE seed = 4"),
               Query((dir / "out" / "seed-4.sqlite").string(), "SELECT 4, generation, finished FROM generation"));
+    // The merge is marked as one, and a seed's archive of another version is refused by name.
+    EXPECT_EQ(Query(merged, "PRAGMA application_id; PRAGMA user_version"), "1398230093\n2\n");
+    Change((dir / "out" / "seed-4.sqlite").string(), "PRAGMA user_version = 3");
+    const std::string mergeOnly = "cd '" + dir.path.string() + "' && '" SWIMLAB_SOURCE_DIR
+                                  "/tools/sweep' --seeds 3-4 --generations 2 --out out --archive --merge-only"
+                                  " >stdout.txt 2>stderr.txt";
+    EXPECT_NE(std::system(mergeOnly.c_str()), 0);
+    EXPECT_EQ(dir.ReadText("stderr.txt"), "sweep: seed 4: " + (dir / "out" / "seed-4.sqlite").string() +
+                                              " was written by a newer Swimlab (archive version 3; this one reads 2)\n"
+                                              "sweep: failed; no all.csv written and no all.sqlite\n");
+    EXPECT_FALSE(std::filesystem::exists(merged));
+}
+
+// A new archive holds Swimlab's application id and the schema's version; one
+// of another application or version is refused by name by the readers and the
+// writer and stays as it was, and one written before both were set (0, 0)
+// replays and is continued as before.
+TEST(Archive, AnArchiveOfAnotherApplicationOrVersionIsRefusedByName)
+{
+    ProgramRun run;
+    ASSERT_EQ(run.Run("--generations 4 --frames 24000 --archive a.sqlite --save g2.save"), 0);
+    EXPECT_EQ(Query((run.dir / "a.sqlite").string(), "PRAGMA application_id; PRAGMA user_version"), "1398230082\n2\n");
+    const struct {
+        std::string sql, expected;
+    } cases[] = {
+        {"PRAGMA application_id = 7", "it is not a Swimlab archive (application id 7)"},
+        {"PRAGMA application_id = 0", "it is not a Swimlab archive (application id 0)"},
+        {"PRAGMA application_id = 1398230093", "it is not a Swimlab archive (application id 1398230093)"}, // a sweep's merge
+        {"PRAGMA user_version = 3", "it was written by a newer Swimlab (archive version 3; this one reads 2)"},
+        {"PRAGMA user_version = 1", "it was written by an older Swimlab (archive version 1; this one reads 2)"},
+    };
+    const std::string path = (run.dir / "c.sqlite").string();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.sql);
+        std::filesystem::copy_file((run.dir / "a.sqlite").string(), path, std::filesystem::copy_options::overwrite_existing);
+        Change(path, c.sql);
+        const std::string before = run.dir.Read("c.sqlite");
+        EXPECT_EQ(run.Run("--replay c.sqlite --generation 2 --frames 1"), 2);
+        EXPECT_EQ(run.dir.ReadText("stderr.txt"), "swimlab: cannot replay " + path + ": " + c.expected + "\n");
+        EXPECT_EQ(run.Run("--load g2.save --frames 1 --archive c.sqlite"), 2);
+        EXPECT_EQ(run.dir.ReadText("stderr.txt"), "swimlab: cannot write the archive " + path + ": " + c.expected + "\n");
+        EXPECT_EQ(run.dir.Read("c.sqlite"), before);
+    }
+    std::filesystem::copy_file((run.dir / "a.sqlite").string(), path, std::filesystem::copy_options::overwrite_existing);
+    Change(path, "PRAGMA application_id = 0; PRAGMA user_version = 0");
+    EXPECT_EQ(run.Run("--replay c.sqlite --generation 2 --frames 1"), 0) << run.dir.ReadText("stderr.txt");
+    EXPECT_EQ(run.Run("--load g2.save --frames 12000 --archive c.sqlite"), 0) << run.dir.ReadText("stderr.txt");
+    EXPECT_EQ(Query(path, "SELECT COUNT(*) FROM generation; PRAGMA application_id; PRAGMA user_version"), "3\n0\n0\n");
 }
 
 #else

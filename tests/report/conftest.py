@@ -1,4 +1,5 @@
-"""Fixtures of the report's tests: tiny run archives in the archive's schema."""
+"""Fixtures of the report's tests: tiny run archives in the schema of those written before archives had a version
+(without run.parent_parameters and run.planted)."""
 import os
 import sqlite3
 
@@ -19,6 +20,9 @@ CREATE TABLE creature (id TEXT NOT NULL, generation INTEGER NOT NULL, idx INTEGE
 CREATE TABLE fin (creature TEXT NOT NULL, generation INTEGER NOT NULL, idx INTEGER NOT NULL, angle REAL NOT NULL,
     power REAL NOT NULL, fire_count INTEGER NOT NULL, PRIMARY KEY (generation, creature, idx)) WITHOUT ROWID;
 CREATE TABLE keyframe (generation INTEGER PRIMARY KEY, save BLOB NOT NULL);
+CREATE TABLE outside_change (generation INTEGER NOT NULL, seq INTEGER NOT NULL, frame INTEGER NOT NULL,
+    kind INTEGER NOT NULL, creature INTEGER, held INTEGER, x REAL, y REAL, z REAL, render_frequency INTEGER,
+    draw_flag INTEGER, PRIMARY KEY (generation, seq)) WITHOUT ROWID;
 """
 
 POPULATION = 6  # creatures of a fixture generation
@@ -76,7 +80,7 @@ def merge_archives(paths, target, varied=()):
         db.execute("ATTACH DATABASE ? AS one", (path,))
         seed = db.execute("SELECT seed FROM one.run").fetchone()[0]
         values = [values[number] for _, values in varied]
-        for table in ("run", "generation", "creature", "fin", "keyframe"):
+        for table in ("run", "generation", "creature", "fin", "keyframe", "outside_change"):
             columns = db.execute(f"PRAGMA one.table_info({table})").fetchall()
             keys = names if table == "run" else ["seed"] + names
             if number == 0:

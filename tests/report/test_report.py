@@ -262,6 +262,32 @@ def test_bad_arguments_and_inputs_are_refused_in_one_line(tmp_path, arguments, e
     assert (tmp_path / "run.sqlite").read_bytes() == before
 
 
+RUN_ARCHIVE_ID = 1398230082  # Swimlab's application id; a sweep's merge has 1398230093
+
+
+@pytest.mark.parametrize("pragmas, expected", [
+    ("application_id = 7", "run.sqlite is not a Swimlab archive (application id 7)"),
+    (f"application_id = {RUN_ARCHIVE_ID}; PRAGMA user_version = 3",
+     "run.sqlite was written by a newer Swimlab (archive version 3; this one reads 2)"),
+    (f"application_id = {RUN_ARCHIVE_ID}; PRAGMA user_version = 1",
+     "run.sqlite was written by an older Swimlab (archive version 1; this one reads 2)"),
+    ("user_version = 2", "run.sqlite is not a Swimlab archive (application id 0)"),
+])
+def test_an_archive_of_another_application_or_version_is_refused_by_name_by_the_report_and_the_reel(
+        tmp_path, pragmas, expected):
+    archive = make_archive(str(tmp_path / "run.sqlite"), 1, 2)
+    db = sqlite3.connect(archive)
+    db.executescript(f"PRAGMA {pragmas}")
+    db.close()
+    before = (tmp_path / "run.sqlite").read_bytes()
+    reel = subprocess.run(["/usr/bin/python3", os.path.join(ROOT, "tools", "reel"), "run.sqlite", "-o", "reel.mp4"],
+                          capture_output=True, text=True, cwd=tmp_path)
+    for tool, done in (("report", report("run.sqlite", "-o", "report.html", cwd=tmp_path)), ("reel", reel)):
+        assert done.returncode == 2 and done.stderr == f"{tool}: {expected}\n", done.stderr
+    assert sorted(p.name for p in tmp_path.iterdir()) == ["run.sqlite"]
+    assert (tmp_path / "run.sqlite").read_bytes() == before
+
+
 def test_a_page_that_cannot_be_written_leaves_nothing_and_keeps_the_older_one(tmp_path):
     archive = make_archive(str(tmp_path / "run.sqlite"), 1, 2)
     done = report(archive, "-o", str(tmp_path / "missing" / "report.html"))
