@@ -46,6 +46,8 @@ install(FILES ${SWIMLAB_PACKAGING}/swimlab.desktop DESTINATION share/application
 install(FILES ${SWIMLAB_PACKAGING_OUT}/swimlab.1.gz DESTINATION share/man/man1)
 install(FILES ${CMAKE_SOURCE_DIR}/README.md ${SWIMLAB_PACKAGING}/copyright ${SWIMLAB_PACKAGING_OUT}/changelog.gz
         DESTINATION share/doc/swimlab)
+# The reference and the screenshot the README links to, at the same relative paths.
+install(DIRECTORY ${CMAKE_SOURCE_DIR}/docs/ DESTINATION share/doc/swimlab/docs)
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME swimlab)

@@ -1,4 +1,4 @@
-# The program's layers as libraries (see "Layout" in README.md). Each layer's
+# The program's layers as libraries (see "Layout" in docs/architecture.md). Each layer's
 # library links only the layers below it, and compiles against an include
 # folder of its own that holds links to its own headers and to those of the
 # layers below, and to nothing else: an include of a later layer's header is

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Writes the Windows releases into build-windows/: the archives
 # swimlab-windows-x86_64.zip and swimlab-windows-i686.zip (the program,
-# main.INI, Data/, a short readme, the licence and the whole README as HTML
+# main.INI, Data/, a short readme, the licence, the README and docs/ as HTML
 # in one folder "swimlab"), and the installer swimlab-<version>-setup.exe of
 # the 64-bit program with its icon (packaging/swimlab.nsi). Text files end
 # their lines in CRLF. Brings the programs' builds up to date first.
@@ -12,21 +12,28 @@ root="$(cd "$(dirname "$0")/.." && pwd)"
 
 crlf() { sed 's/\r*$/\r/'; }
 
-# The whole README as one HTML page.
-readme_html() {
+# One Markdown document as an HTML page; its links to other documents lead to
+# their HTML pages.
+html_page() {
     printf '<!DOCTYPE html>\n<html lang="en">\n<head>\n<meta charset="utf-8">\n<title>Swimlab</title>\n'
     printf '<style>body{font-family:sans-serif;max-width:60em;margin:auto;padding:1em}'
     printf 'table{border-collapse:collapse}td,th{border:1px solid #aaa;padding:.2em .5em}</style>\n</head>\n<body>\n'
-    markdown -f fencedcode "$root/README.md"
+    sed 's/\(]([^)#]*\)\.md\([#)]\)/\1.html\2/g' "$1" | markdown -f fencedcode
     printf '</body>\n</html>\n'
 }
 
-# The readme, README.html and the licence of one program into folder.
+# The readme, README.html with docs\ as HTML and the screenshot, and the
+# licence of one program into folder.
 user_files() {
-    local folder="$1" version="$2" bits="$3"
+    local folder="$1" version="$2" bits="$3" page
     crlf <"$root/LICENSE" >"$folder/LICENSE.txt"
     sed "s/@VERSION@/$version/; s/@BITS@/$bits/" "$root/packaging/README-windows.txt" | crlf >"$folder/README.txt"
-    readme_html | crlf >"$folder/README.html"
+    html_page "$root/README.md" | crlf >"$folder/README.html"
+    mkdir -p "$folder/docs"
+    for page in "$root"/docs/*.md; do
+        html_page "$page" | crlf >"$folder/docs/$(basename "$page" .md).html"
+    done
+    cp "$root/docs/screenshot.png" "$folder/docs/"
 }
 
 for target in x86_64 i686; do

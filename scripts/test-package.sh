@@ -64,6 +64,8 @@ dpkg-deb --fsys-tarfile "$deb" | tar -t | sed 's|^\./|/|; s|/$||' | grep -v '^$'
     while read -r path; do [ -e "$path" ] || echo "$path"; done >"$work/new-paths.txt"
 apt-get install -y -qq -o DPkg::Lock::Timeout=600 "$deb" >"$work/apt.txt" 2>&1 || { cat "$work/apt.txt"; fail "apt-get install"; exit 1; }
 desktop-file-validate /usr/share/applications/swimlab.desktop || fail "the desktop entry does not validate"
+[ -f /usr/share/doc/swimlab/docs/options.md ] && [ -f /usr/share/doc/swimlab/docs/screenshot.png ] ||
+    fail "the package has no docs/ under /usr/share/doc/swimlab"
 [ "$(swimlab --version)" = "$("$root/build/swimlab" --version)" ] || fail "the installed program's version differs"
 
 mkdir "$work/run" "$work/home"
@@ -98,6 +100,7 @@ shortcut="$(wine_path "$(wine_run cmd /c echo %APPDATA%\\Microsoft\\Windows\\Sta
 [ -f "$shortcut" ] || fail "no Start-menu entry"
 [ -f "$programs/bin/swimlab.exe" ] || fail "no program in $programs"
 [ -f "$programs/README.html" ] && [ -f "$programs/README.txt" ] || fail "no readme in $programs"
+[ -f "$programs/docs/options.html" ] && [ -f "$programs/docs/screenshot.png" ] || fail "no docs\\ in $programs"
 [ -f "$programs/LICENSE.txt" ] || fail "no licence in $programs"
 wine_run reg query 'HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\Swimlab' /v UninstallString \
     >/dev/null 2>&1 || fail "the uninstaller is not registered"

@@ -1,4 +1,5 @@
-// The README's options, mouse and exit status tables and the manual page's
+// The options and exit status tables of docs/options.md, the mouse table of
+// docs/controls.md and the manual page's
 // OPTIONS, KEYS and EXIT STATUS sections are made from the option table and
 // the controls table; with SWIMLAB_UPDATE_DOCS set (scripts/update-docs.sh)
 // these tests rewrite them instead. Also: the table's conflicts are the
@@ -19,7 +20,8 @@
 
 namespace {
 
-const std::filesystem::path README = std::filesystem::path(SWIMLAB_SOURCE_DIR) / "README.md";
+const std::filesystem::path OPTIONS = std::filesystem::path(SWIMLAB_SOURCE_DIR) / "docs" / "options.md";
+const std::filesystem::path CONTROLS = std::filesystem::path(SWIMLAB_SOURCE_DIR) / "docs" / "controls.md";
 const std::filesystem::path MANUAL = std::filesystem::path(SWIMLAB_SOURCE_DIR) / "packaging" / "swimlab.1";
 
 bool UpdatingDocs() { return std::getenv("SWIMLAB_UPDATE_DOCS") != nullptr; }
@@ -77,7 +79,7 @@ std::string MarkdownCell(const std::string& text)
 
 std::string Code(const std::string& text) { return "`" + text + "`"; }
 
-std::string ReadmeOptionsTable()
+std::string ReferenceOptionsTable()
 {
     std::string table = "| option | default | meaning |\n|---|---|---|\n";
     for (const ProgramOption& option : PROGRAM_OPTIONS) {
@@ -92,7 +94,7 @@ std::string ReadmeOptionsTable()
     return table;
 }
 
-std::string ReadmeMouseTable()
+std::string ReferenceMouseTable()
 {
     std::string table = "| mouse | when | what it does |\n|---|---|---|\n";
     for (const MouseControl& mouse : MOUSE_CONTROLS)
@@ -101,7 +103,7 @@ std::string ReadmeMouseTable()
     return table;
 }
 
-std::string ReadmeExitStatusTable()
+std::string ReferenceExitStatusTable()
 {
     std::string table = "| status | meaning |\n|---|---|\n";
     for (const ExitStatus& status : EXIT_STATUSES)
@@ -210,15 +212,15 @@ void ExpectSection(const std::filesystem::path& path, const std::string& begin, 
         << expected;
 }
 
-TEST(OptionDocs, TheReadmeListsEveryOptionMouseActionAndExitStatus)
+TEST(OptionDocs, TheReferenceListsEveryOptionMouseActionAndExitStatus)
 {
     // A table runs from its heading row up to the blank line after it.
     auto table = [](const std::string& text, const std::string& heading) {
         return text.substr(heading.size(), text.size() - heading.size() - 1);
     };
-    ExpectSection(README, "## Options\n\n", "\n\n", table(ReadmeOptionsTable(), ""));
-    ExpectSection(README, "\n\n| mouse |", "\n\n", table(ReadmeMouseTable(), "| mouse |"));
-    ExpectSection(README, "\n\n| status |", "\n\n", table(ReadmeExitStatusTable(), "| status |"));
+    ExpectSection(OPTIONS, "\n\n| option |", "\n\n", table(ReferenceOptionsTable(), "| option |"));
+    ExpectSection(CONTROLS, "\n\n| mouse |", "\n\n", table(ReferenceMouseTable(), "| mouse |"));
+    ExpectSection(OPTIONS, "\n\n| status |", "\n\n", table(ReferenceExitStatusTable(), "| status |"));
 }
 
 TEST(OptionDocs, TheManualPageListsEveryOptionKeyAndExitStatus)
@@ -232,20 +234,20 @@ TEST(OptionDocs, TheManualPageListsEveryOptionKeyAndExitStatus)
 // generators would otherwise go unnoticed with the files made from them.
 TEST(OptionDocs, TheGeneratedSectionsNameEveryRow)
 {
-    const std::string readme = ReadmeOptionsTable() + ReadmeMouseTable() + ReadmeExitStatusTable();
+    const std::string reference = ReferenceOptionsTable() + ReferenceMouseTable() + ReferenceExitStatusTable();
     const std::string manual = ManualOptions() + ManualKeys() + ManualExitStatus();
     for (const ProgramOption& option : PROGRAM_OPTIONS) {
-        EXPECT_NE(readme.find("| " + Code(OptionLabel(option))), std::string::npos) << option.name;
+        EXPECT_NE(reference.find("| " + Code(OptionLabel(option))), std::string::npos) << option.name;
         EXPECT_NE(manual.find(Roff(option.name) + (option.value ? " \" " : "\n")), std::string::npos) << option.name;
     }
-    EXPECT_NE(readme.find("`-h`"), std::string::npos);
+    EXPECT_NE(reference.find("`-h`"), std::string::npos);
     EXPECT_NE(manual.find(".B \\-h, \\-\\-help\n"), std::string::npos) << manual;
     for (const ControlKey& key : CONTROL_KEYS)
         EXPECT_NE(manual.find(".B " + std::string(key.name) + "\n"), std::string::npos) << key.name;
     for (const char* study : {"Left", "Right", "Tab", "A", "middle click"})
         EXPECT_NE(manual.find(".B " + std::string(study) + "\n"), std::string::npos) << study;
     for (const char* status : {"0", "1", "2", "128 + N"}) {
-        EXPECT_NE(readme.find("| " + std::string(status) + " | "), std::string::npos) << status;
+        EXPECT_NE(reference.find("| " + std::string(status) + " | "), std::string::npos) << status;
         EXPECT_NE(manual.find(".B " + std::string(status) + "\n"), std::string::npos) << status;
     }
 }

@@ -1,6 +1,6 @@
 // The evolution's parameters: the table and its checks, --set and the
 // experiment file, runs under other parameters, the save's record of them,
-// forks, and the README's table.
+// forks, and the parameters' table of docs/formats.md.
 #include "app/Experiment.h"
 #include "app/Options.h"
 #include "app/SaveFile.h"
@@ -395,18 +395,18 @@ TEST(Parameters, AForkContinuesTheRunUnderItsNewParameters)
     EXPECT_EQ(run.dir.Read("same.save").find("\nfork "), std::string::npos);
 }
 
-// The README's table is the program's.
-TEST(Parameters, TheReadmeTableIsTheTable)
+// The parameters' table of docs/formats.md is the program's.
+TEST(Parameters, TheDocumentedTableIsTheTable)
 {
-    std::ifstream in(std::string(SWIMLAB_SOURCE_DIR) + "/README.md");
-    const std::string readme{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    std::ifstream in(std::string(SWIMLAB_SOURCE_DIR) + "/docs/formats.md");
+    const std::string document{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     const EvolutionParameters defaults;
     for (const ParameterInfo& info : ParameterTable()) {
         std::string range = ParameterRangeText(info);
         range.replace(range.find("..."), 3, "…");
         const std::string row = std::string("| `") + info.name + "` | " + info.meaning + " | " + info.unit + " | " +
                                 ParameterText(info, defaults) + " | " + range + " |\n";
-        EXPECT_NE(readme.find(row), std::string::npos) << row;
+        EXPECT_NE(document.find(row), std::string::npos) << row;
     }
 }
 

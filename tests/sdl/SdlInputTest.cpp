@@ -39,7 +39,7 @@ TEST(SdlKeyCode, ScancodesMapToTheInputApiKeyCodes)
 }
 
 // Every key of the controls table, pressed in a window, reaches the program
-// as the code the table gives (README, "Controls") and lets go again.
+// as the code the table gives (docs/controls.md) and lets go again.
 TEST(SdlKeyCode, TheControlsKeysReachTheProgramAsTheirCodes)
 {
     const struct {

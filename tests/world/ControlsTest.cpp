@@ -1,5 +1,5 @@
 // The controls table and what reads it: the world's controls, the names
-// input scripts use, the overlay's help line, --help and the README.
+// input scripts use, the overlay's help line, --help and docs/controls.md.
 #include "platform/ControlKeys.h"
 #include "tests/support/ProgramRun.h"
 #include "tests/support/StandaloneWorld.h"
@@ -24,7 +24,7 @@ std::string MarkdownCell(const char* text)
     return cell;
 }
 
-std::string ReadmeKeysTable()
+std::string ControlsDocKeysTable()
 {
     std::string table = "| key | code | when | what it does |\n|---|---|---|---|\n";
     for (const ControlKey& key : CONTROL_KEYS)
@@ -33,16 +33,16 @@ std::string ReadmeKeysTable()
     return table;
 }
 
-TEST(Controls, TheReadmeListsEveryKeyOfTheTable)
+TEST(Controls, TheControlsDocumentListsEveryKeyOfTheTable)
 {
-    std::ifstream file(std::filesystem::path(SWIMLAB_SOURCE_DIR) / "README.md");
-    const std::string readme((std::istreambuf_iterator<char>(file)), {});
-    const std::string expected = ReadmeKeysTable();
-    const std::size_t begin = readme.find(expected.substr(0, expected.find('\n') + 1));
-    ASSERT_NE(begin, std::string::npos) << "README.md has no keys table; it should be\n" << expected;
-    const std::size_t end = readme.find("\n\n", begin);
-    EXPECT_EQ(readme.substr(begin, end == std::string::npos ? std::string::npos : end + 1 - begin), expected)
-        << "the keys table of README.md should be\n" << expected;
+    std::ifstream file(std::filesystem::path(SWIMLAB_SOURCE_DIR) / "docs" / "controls.md");
+    const std::string document((std::istreambuf_iterator<char>(file)), {});
+    const std::string expected = ControlsDocKeysTable();
+    const std::size_t begin = document.find(expected.substr(0, expected.find('\n') + 1));
+    ASSERT_NE(begin, std::string::npos) << "docs/controls.md has no keys table; it should be\n" << expected;
+    const std::size_t end = document.find("\n\n", begin);
+    EXPECT_EQ(document.substr(begin, end == std::string::npos ? std::string::npos : end + 1 - begin), expected)
+        << "the keys table of docs/controls.md should be\n" << expected;
 }
 
 TEST(Controls, EveryKeyHasItsOwnCodeAndNameAndIsOfferedOnlyWhenItWorks)
