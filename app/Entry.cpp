@@ -97,7 +97,7 @@ int main(int argc, char** argv)
         std::fputs(KeysHelp().c_str(), stdout);
         std::fputs(PROGRAM_FORMATS, stdout);
         std::printf("\nColumns of the --stats file:\n  %s\n", StatisticsCsvHeader().c_str());
-        std::printf("\nParameters of --set and --experiment (README, \"Experiments\"):\n%s", ParameterHelp().c_str());
+        std::printf("\nParameters of --set and --experiment (docs/formats, \"Experiments\"):\n%s", ParameterHelp().c_str());
         return 0;
     }
 

@@ -9,21 +9,21 @@
 #include <optional>
 #include <set>
 
-// Where the README comes with the program.
+// Where the file formats' reference comes with the program.
 #ifdef _WIN32
-#define README_SHIPPED "README.html beside swimlab.exe (installed: in the installation's folder)"
+#define FORMATS_SHIPPED "docs\\formats.html beside swimlab.exe (installed: in the installation's folder)"
 #else
-#define README_SHIPPED "README.md in the source tree (installed: /usr/share/doc/swimlab/README.md)"
+#define FORMATS_SHIPPED "docs/formats.md in the source tree (installed: /usr/share/doc/swimlab/docs/formats.md)"
 #endif
 
 const char* const PROGRAM_FORMATS =
     "\n"
     "The --input script, the --dump-state file, the --stats file and the save files are described in\n"
-    "the README, sections \"Input scripts\", \"State dump\", \"Statistics file\" and \"Saves\":\n"
-    "  " README_SHIPPED "\n"
+    "docs/formats, sections \"Input scripts\", \"State dump\", \"Statistics file\" and \"Saves\":\n"
+    "  " FORMATS_SHIPPED "\n"
     "\n"
     "An installed program started elsewhere writes F5 saves and its log in the user's data folder\n"
-    "(README, \"Installing\").\n"
+    "(docs/running, \"Installing\").\n"
     "Mouse: the left button drags the view, the wheel zooms, the right button carries a creature,\n"
     "Ctrl with a left click sets the goal.\n"
     "\n"
