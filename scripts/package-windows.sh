@@ -18,12 +18,13 @@ html_page() {
     printf '<!DOCTYPE html>\n<html lang="en">\n<head>\n<meta charset="utf-8">\n<title>Swimlab</title>\n'
     printf '<style>body{font-family:sans-serif;max-width:60em;margin:auto;padding:1em}'
     printf 'table{border-collapse:collapse}td,th{border:1px solid #aaa;padding:.2em .5em}</style>\n</head>\n<body>\n'
-    sed 's/\(]([^)#]*\)\.md\([#)]\)/\1.html\2/g' "$1" | markdown -f fencedcode
+    sed 's/\(]([^)#]*\)\.md\([#)]\)/\1.html\2/g; s/\(](\(\.\.\/\)*LICENSE\))/\1.txt)/g' "$1" | markdown -f fencedcode
     printf '</body>\n</html>\n'
 }
 
-# The readme, README.html with docs\ as HTML and the screenshot, and the
-# licence of one program into folder.
+# The readme, README.html with docs\ as HTML and the screenshot, the pages
+# they link to (CONTRIBUTING, the tools' readme), and the licence of one
+# program into folder.
 user_files() {
     local folder="$1" version="$2" bits="$3" page
     crlf <"$root/LICENSE" >"$folder/LICENSE.txt"
@@ -34,6 +35,9 @@ user_files() {
         html_page "$page" | crlf >"$folder/docs/$(basename "$page" .md).html"
     done
     cp "$root/docs/screenshot.png" "$folder/docs/"
+    html_page "$root/CONTRIBUTING.md" | crlf >"$folder/CONTRIBUTING.html"
+    mkdir -p "$folder/tools"
+    html_page "$root/tools/README.md" | crlf >"$folder/tools/README.html"
 }
 
 for target in x86_64 i686; do

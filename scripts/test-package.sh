@@ -102,6 +102,12 @@ shortcut="$(wine_path "$(wine_run cmd /c echo %APPDATA%\\Microsoft\\Windows\\Sta
 [ -f "$programs/README.html" ] && [ -f "$programs/README.txt" ] || fail "no readme in $programs"
 [ -f "$programs/docs/options.html" ] && [ -f "$programs/docs/screenshot.png" ] || fail "no docs\\ in $programs"
 [ -f "$programs/LICENSE.txt" ] || fail "no licence in $programs"
+# Every page the readme and docs\ link to is installed beside them.
+for page in "$programs"/README.html "$programs"/docs/*.html; do
+    for target in $(grep -o 'href="[^"#]*' "$page" | sed 's/^href="//' | grep -v -e ':' -e '^$' | sort -u); do
+        [ -e "$(dirname "$page")/$target" ] || fail "$(basename "$page") links to $target, which is not installed"
+    done
+done
 wine_run reg query 'HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\Swimlab' /v UninstallString \
     >/dev/null 2>&1 || fail "the uninstaller is not registered"
 mkdir "$work/wine-run"
