@@ -23,7 +23,7 @@ html_page() {
 }
 
 # The readme, README.html with docs\ as HTML and the screenshot, the pages
-# they link to (CONTRIBUTING, the tools' readme), and the licence of one
+# they link to (CONTRIBUTING, CONVENTIONS, the tools' readme), and the licence of one
 # program into folder.
 user_files() {
     local folder="$1" version="$2" bits="$3" page
@@ -36,6 +36,7 @@ user_files() {
     done
     cp "$root/docs/screenshot.png" "$folder/docs/"
     html_page "$root/CONTRIBUTING.md" | crlf >"$folder/CONTRIBUTING.html"
+    html_page "$root/CONVENTIONS.md" | crlf >"$folder/CONVENTIONS.html"
     mkdir -p "$folder/tools"
     html_page "$root/tools/README.md" | crlf >"$folder/tools/README.html"
 }
